@@ -1,0 +1,3 @@
+#include "core/gui/modMain.h"
+
+int main(int argc, char** argv) { return Main(argc, argv); }

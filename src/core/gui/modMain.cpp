@@ -1,0 +1,82 @@
+#include "core/gui/modMain.h"
+
+#include "core/clsErrors.h"
+#include "core/clsSettings.h"
+#include "core/gui/modWindowsGui.h"
+#include "core/modApplication.h"
+#include "core/modClasses.h"
+#include "core/modLanguage.h"
+#include "tree/frmMain.h"
+
+#include <QApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+
+namespace {
+const QByteArray kActivate = QByteArrayLiteral("activate\n");
+
+// Asks a running instance to come to the front; false when none answers.
+bool ActivateRunningInstance() {
+    QLocalSocket socket;
+    socket.connectToServer(InstanceServerName());
+    if (!socket.waitForConnected(1000))
+        return false;
+    socket.write(kActivate);
+    socket.waitForBytesWritten(1000);
+    socket.disconnectFromServer();
+    return true;
+}
+} // namespace
+
+QString InstanceServerName() {
+    return QLatin1String(kApplicationTitle) + QLatin1Char('-') + qEnvironmentVariable("USER", QStringLiteral("user"));
+}
+
+int Main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    SetApplicationIdentity();
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    InitGlobalObjects();
+    cErrors->setPromptService(std::make_unique<GuiPrompts>());
+    cSettings->LoadSettings(true);
+
+    if (cSettings->blnOneInstanceOnly() && ActivateRunningInstance()) {
+        FreeGlobalObjects();
+        return 0;
+    }
+
+    // Every instance listens, so that a later start with the option on finds it.
+    QLocalServer server;
+    if (!server.listen(InstanceServerName())) {
+        QLocalServer::removeServer(InstanceServerName());
+        server.listen(InstanceServerName());
+    }
+
+    LoadLanguage(QStringLiteral("0.0"));
+
+    QPointer<frmMain> main = new frmMain;
+    QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, &main] {
+        while (QLocalSocket* peer = server.nextPendingConnection()) {
+            QObject::connect(peer, &QLocalSocket::readyRead, peer, [peer, &main] {
+                if (peer->readAll().contains("activate") && main)
+                    main->ActivateFromOutside();
+            });
+            QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+        }
+    });
+    QObject::connect(main, &QObject::destroyed, &app, &QCoreApplication::quit);
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    main->show();
+
+    const int rc = app.exec();
+
+    // Windows still open when the main window has gone are closed with it.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->deleteLater();
+    delete main.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FreeGlobalObjects();
+    return rc;
+}

@@ -1,0 +1,109 @@
+#include "core/modSettingsStore.h"
+
+#include "core/clsErrors.h"
+#include "core/modClasses.h"
+
+#include <QSettings>
+
+namespace {
+// Keys may be file paths (per-store settings); QSettings would read "/" and "\" as groups.
+QString encodeKey(const QString& strKey) {
+    QString out;
+    out.reserve(strKey.size());
+    for (QChar c : strKey) {
+        if (c == QLatin1Char('%'))
+            out += QLatin1String("%25");
+        else if (c == QLatin1Char('/'))
+            out += QLatin1String("%2F");
+        else if (c == QLatin1Char('\\'))
+            out += QLatin1String("%5C");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString fullKey(const QString& strSection, const QString& strKey) {
+    return encodeKey(strSection) + QLatin1Char('/') + encodeKey(strKey);
+}
+
+QSettings& store() {
+    static QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("LKH3"), QStringLiteral("LKH3"));
+    return s;
+}
+
+int batchDepth = 0;
+
+void checkWritten() {
+    static bool reported = false;
+    if (batchDepth > 0)
+        return;
+    store().sync();
+    if (store().status() == QSettings::AccessError && !reported) {
+        reported = true;
+        if (cErrors)
+            cErrors->ErrorMsg(QStringLiteral("Die Einstellungen konnten nicht gespeichert werden (%1).")
+                                  .arg(store().fileName()));
+    }
+}
+} // namespace
+
+QString GetSetting(const QString& strSection, const QString& strKey, const QString& strDefault) {
+    const QVariant v = store().value(fullKey(strSection, strKey));
+    if (!v.isValid())
+        return strDefault;
+    return v.toString();
+}
+
+bool HasSetting(const QString& strSection, const QString& strKey) {
+    return store().contains(fullKey(strSection, strKey));
+}
+
+void SaveSetting(const QString& strSection, const QString& strKey, const QString& strValue) {
+    store().setValue(fullKey(strSection, strKey), strValue);
+    checkWritten();
+}
+
+void DeleteSetting(const QString& strSection, const QString& strKey) {
+    store().remove(fullKey(strSection, strKey));
+    checkWritten();
+}
+
+bool GetSettingBool(const QString& strSection, const QString& strKey, bool blnDefault) {
+    const QString v = GetSetting(strSection, strKey).trimmed();
+    if (v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (v.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    return ok ? n != 0 : blnDefault;
+}
+
+qint64 GetSettingLong(const QString& strSection, const QString& strKey, qint64 lngDefault) {
+    bool ok = false;
+    const qint64 n = GetSetting(strSection, strKey).trimmed().toLongLong(&ok);
+    return ok ? n : lngDefault;
+}
+
+void SaveSettingBool(const QString& strSection, const QString& strKey, bool blnValue) {
+    SaveSetting(strSection, strKey, blnValue ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+void SaveSettingLong(const QString& strSection, const QString& strKey, qint64 lngValue) {
+    SaveSetting(strSection, strKey, QString::number(lngValue));
+}
+
+QString SettingsFilePath() { return store().fileName(); }
+
+SettingsBatch::SettingsBatch() { ++batchDepth; }
+
+SettingsBatch::~SettingsBatch() {
+    if (--batchDepth == 0)
+        checkWritten();
+}
+
+void ClearAllSettings() {
+    store().clear();
+    store().sync();
+}
