@@ -2,6 +2,7 @@
 
 #include "core/modClasses.h"
 #include "core/modLanguage.h"
+#include "store/clsDbEngine.h"
 
 clsErrors::clsErrors() : m_prompts(std::make_unique<ScriptedPrompts>()) {}
 
@@ -32,6 +33,18 @@ void clsErrors::Info(const QString& strText, const QString& strCaption) {
 
 void clsErrors::Warning(const QString& strText, const QString& strCaption) {
     m_prompts->message({strText, strCaption, PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok});
+}
+
+bool clsErrors::Guard(const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (const DbError& e) {
+        ErrorMsg(QString(), e.number());
+    } catch (const std::exception& e) {
+        ErrorMsg(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
 }
 
 PromptAnswer clsErrors::Message(const PromptRequest& request) { return m_prompts->message(request); }

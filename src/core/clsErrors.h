@@ -3,6 +3,7 @@
 
 #include "core/clsPrompts.h"
 
+#include <functional>
 #include <memory>
 
 class clsErrors {
@@ -20,6 +21,10 @@ public:
     void Warning(const QString& strText, const QString& strCaption = QString());
     PromptAnswer Message(const PromptRequest& request);
     std::optional<QString> AskPassword(const QString& strMessage);
+
+    // Runs work at an event boundary (a menu command, a button): an engine or file error that
+    // reaches here is shown as the numbered error box instead of ending the program.
+    bool Guard(const std::function<void()>& work);
 
     PromptService& prompts() { return *m_prompts; }
     // Installs the service that answers; the previous one is released.

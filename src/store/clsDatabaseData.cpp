@@ -1,0 +1,172 @@
+#include "store/clsDatabaseData.h"
+
+#include "core/clsErrors.h"
+#include "core/clsSettings.h"
+#include "core/modApplication.h"
+#include "core/modClasses.h"
+#include "core/modLanguage.h"
+#include "store/clsBookmark.h"
+#include "store/clsDatabaseDefinition.h"
+#include "store/clsDatabaseRead.h"
+#include "store/clsDbEngine.h"
+#include "store/clsStore.h"
+
+#include <QDateTime>
+
+namespace {
+const QString kSameTitle = QStringLiteral("SELECT Id FROM Favoriten WHERE Parent=? AND Titel=? AND Ordner=%1");
+
+bool ask(const QString& key) {
+    return cErrors->Ask(GetLanguageText(key), QLatin1String(kApplicationTitle), false);
+}
+
+// Entries are stored with at most 255 characters of title; the same-title lookup compares
+// with what would be stored, so a long title finds its own earlier copy.
+QString storedTitle(const QString& title) { return title.left(255); }
+} // namespace
+
+clsDbDatabase* clsDatabaseData::db() const {
+    if (!m_parent || !m_parent->db())
+        throw DbError(DbErr::General, QStringLiteral("Die Datenbank ist nicht geöffnet."));
+    return m_parent->db();
+}
+
+long clsDatabaseData::AddFileToDb(long lngParent, const QString& strTitle, const QString& strURL,
+                                  const QString& strDescription, const QString& strKeywords, int intBewertung,
+                                  bool blnForceAdding, bool blnOverwrite) {
+    clsDbDatabase* d = db();
+    auto match = m_parent->cDatabaseRead().GetBookmarkFromQuery(kSameTitle.arg(DbBool(false)),
+                                                                 {qlonglong(lngParent), storedTitle(strTitle)});
+    if (match && blnOverwrite) {
+        match->setStrTitel(strTitle);
+        match->setStrURL(strURL);
+        if (!strDescription.isEmpty())
+            match->setStrBeschreibung(strDescription);
+        if (!strKeywords.isEmpty())
+            match->setStrStichworte(strKeywords);
+        if (intBewertung > 0)
+            match->setIntBewertung(intBewertung);
+        match->Save();
+        return match->lngId();
+    }
+    if (match && !blnForceAdding)
+        return match->lngId();
+    return long(d->Insert(QStringLiteral("Favoriten"),
+                          {QStringLiteral("Titel"), QStringLiteral("URL"), QStringLiteral("Beschreibung"),
+                           QStringLiteral("Stichworte"), QStringLiteral("bytBewertung"), QStringLiteral("Ordner"),
+                           QStringLiteral("Trash"), QStringLiteral("datAdded"), QStringLiteral("Parent")},
+                          {storedTitle(strTitle), strURL.left(255), strDescription, strKeywords, intBewertung,
+                           DbBool(false), DbBool(false), DbDate(QDateTime::currentDateTime()), qlonglong(lngParent)}));
+}
+
+long clsDatabaseData::AddFolderToDb(long lngParent, const QString& strTitle, const QString& strDescription,
+                                    const QString& strKeywords, int intBewertung, bool blnForceAdding, bool blnOverwrite) {
+    clsDbDatabase* d = db();
+    if (!blnForceAdding) {
+        auto match = m_parent->cDatabaseRead().GetBookmarkFromQuery(kSameTitle.arg(DbBool(true)),
+                                                                     {qlonglong(lngParent), storedTitle(strTitle)});
+        if (match) {
+            if (blnOverwrite) {
+                match->setStrTitel(strTitle);
+                if (!strDescription.isEmpty())
+                    match->setStrBeschreibung(strDescription);
+                if (!strKeywords.isEmpty())
+                    match->setStrStichworte(strKeywords);
+                if (intBewertung > 0)
+                    match->setIntBewertung(intBewertung);
+                match->Save();
+            }
+            return match->lngId();
+        }
+    }
+    return long(d->Insert(QStringLiteral("Favoriten"),
+                          {QStringLiteral("Titel"), QStringLiteral("URL"), QStringLiteral("Beschreibung"),
+                           QStringLiteral("Stichworte"), QStringLiteral("bytBewertung"), QStringLiteral("Ordner"),
+                           QStringLiteral("Trash"), QStringLiteral("datAdded"), QStringLiteral("Parent")},
+                          {storedTitle(strTitle), QString(), strDescription, strKeywords, intBewertung, DbBool(true),
+                           DbBool(false), DbDate(QDateTime::currentDateTime()), qlonglong(lngParent)}));
+}
+
+long clsDatabaseData::DeleteEntry(long lngId, bool blnNeverAsk, bool blnDontUseTrash) {
+    if (lngId == 0)
+        return 0;
+    clsDbDatabase* d = db();
+    clsDatabaseRead& read = m_parent->cDatabaseRead();
+    long trash = read.GetTrashId();
+    if (trash == 0)
+        trash = m_parent->cDatabaseDefinition().CreateTrash(d);
+
+    if (cSettings->blnUseTrash() && !blnDontUseTrash && !read.EntryIsChild(lngId, trash) && lngId != trash) {
+        d->Execute(QStringLiteral("UPDATE Favoriten SET Parent=? WHERE Id=?"), {qlonglong(trash), qlonglong(lngId)});
+        return trash;
+    }
+    if (!blnNeverAsk) {
+        if (cSettings->blnAskBeforeDeleting() && !ask(QStringLiteral("AskDelete")))
+            return -1;
+        if (cSettings->blnAskWhenDeletingSubitems() && read.HasSubitems(lngId) && !ask(QStringLiteral("AskDeleteWithSubitems")))
+            return -1;
+    }
+    clsSanduhr hourglass;
+    DeleteSubtree(lngId);
+    return 0;
+}
+
+bool clsDatabaseData::DeleteSubtree(long lngId) {
+    if (lngId == 0)
+        return false;
+    // One statement over the whole subtree, children included, in one transaction. UNION
+    // (not UNION ALL) ends even on a parent chain that loops.
+    auto trans = db()->BeginTrans();
+    db()->Execute(QStringLiteral("WITH RECURSIVE sub(id) AS (SELECT ? UNION SELECT f.Id FROM Favoriten f JOIN sub ON "
+                                 "f.Parent=sub.id) DELETE FROM Favoriten WHERE Id IN (SELECT id FROM sub)"),
+                  {qlonglong(lngId)});
+    trans->Commit();
+    return true;
+}
+
+bool clsDatabaseData::EmptyFolder(long lngId) {
+    if (lngId == 0)
+        return false;
+    clsDbDatabase* d = db();
+    QList<long> ids;
+    {
+        auto rs = d->OpenRecordset(
+            QStringLiteral("SELECT id,titel,ordner,trash,LastHTTPStatus,LastAccess,bytBewertung FROM favoriten WHERE "
+                           "parent=? AND Trash=0"),
+            {qlonglong(lngId)});
+        for (; !rs->EOF_(); rs->MoveNext())
+            ids << long(rs->Field(0).toLongLong());
+    }
+    auto trans = d->BeginTrans();
+    for (long id : ids)
+        DeleteEntry(id, true, false);
+    trans->Commit();
+    return true;
+}
+
+bool clsDatabaseData::MoveEntry(long lngId, long lngTarget) {
+    clsDatabaseRead& read = m_parent->cDatabaseRead();
+    auto entry = read.GetBookmarkWithId(lngId);
+    const QString sameFolder = kSameTitle.arg(DbBool(true));
+    std::unique_ptr<clsBookmark> existing;
+    if (entry->blnFolder())
+        existing = read.GetBookmarkFromQuery(sameFolder, {qlonglong(lngTarget), entry->strTitel()});
+    if (!existing || existing->lngId() == lngId) {
+        entry->setLngParent(lngTarget);
+        return true;
+    }
+    if (cSettings->blnAskObZusammenführen() &&
+        !cErrors->Ask(GetLanguageText(QStringLiteral("AskMerge"), QString(), entry->strTitel()),
+                      QLatin1String(kApplicationTitle), true)) {
+        entry->setLngParent(lngTarget);
+        return true;
+    }
+    clsDbDatabase* d = db();
+    auto trans = d->BeginTrans();
+    d->Execute(QStringLiteral("UPDATE Favoriten SET Parent=? WHERE Parent=?"), {qlonglong(existing->lngId()), qlonglong(lngId)});
+    DeleteEntry(lngId, true, true);
+    trans->Commit();
+    return true;
+}
+
+void clsDatabaseData::DeleteTemporaryItems() { db()->Execute(QStringLiteral("DELETE FROM Favoriten WHERE bytBewertung=255")); }

@@ -1,0 +1,555 @@
+#include "store/clsDbEngine.h"
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringView>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+DbError::DbError(int number, const QString& message)
+    : std::runtime_error(message.toStdString()), m_number(number), m_message(message) {}
+
+namespace {
+
+QString foldPrimary(QStringView s) {
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        const QChar lower = c.toLower();
+        if (lower == QChar(0x00DF)) { // sharp s sorts as "ss"
+            out += QLatin1String("ss");
+            continue;
+        }
+        if (lower.decompositionTag() == QChar::Canonical) {
+            const QString d = lower.decomposition();
+            if (!d.isEmpty()) {
+                out += d.at(0);
+                continue;
+            }
+        }
+        out += lower;
+    }
+    return out;
+}
+
+int compareRaw(QStringView a, QStringView b) {
+    const int r = a.compare(b, Qt::CaseSensitive);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+int collate(void*, int n1, const void* p1, int n2, const void* p2) {
+    const auto* a = static_cast<const unsigned char*>(p1);
+    const auto* b = static_cast<const unsigned char*>(p2);
+    // Plain ASCII on both sides is the common case: compare without building texts.
+    bool ascii = true;
+    for (int i = 0; i < n1 && ascii; ++i)
+        ascii = a[i] < 0x80;
+    for (int i = 0; i < n2 && ascii; ++i)
+        ascii = b[i] < 0x80;
+    if (ascii) {
+        const int n = std::min(n1, n2);
+        for (int i = 0; i < n; ++i) {
+            int ca = a[i], cb = b[i];
+            if (ca >= 'A' && ca <= 'Z')
+                ca += 32;
+            if (cb >= 'A' && cb <= 'Z')
+                cb += 32;
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
+        }
+        return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
+    }
+    return CompareTitles(QString::fromUtf8(reinterpret_cast<const char*>(a), n1),
+                         QString::fromUtf8(reinterpret_cast<const char*>(b), n2));
+}
+
+int mapRc(int rc) {
+    switch (rc & 0xFF) {
+    case SQLITE_NOTADB:
+        return DbErr::NotADatabase;
+    case SQLITE_CORRUPT:
+        return DbErr::Corrupt;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbErr::FileInUse;
+    case SQLITE_CANTOPEN:
+        return DbErr::FileNotFound;
+    default:
+        return DbErr::General;
+    }
+}
+
+bool hasPlainHeader(const QString& path, qint64* size) {
+    QFile f(path);
+    *size = QFileInfo(path).size();
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(16);
+    return head == QByteArray("SQLite format 3\0", 16);
+}
+
+// An encrypted store is whole pages of random bytes; anything else is not a store at all.
+bool looksEncrypted(qint64 size) { return size >= 1024 && size % 512 == 0; }
+
+void bindAll(sqlite3_stmt* stmt, const QVariantList& params) {
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params.at(i);
+        const int idx = i + 1;
+        if (v.isNull() || !v.isValid()) {
+            sqlite3_bind_null(stmt, idx);
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            sqlite3_bind_int(stmt, idx, DbBool(v.toBool()));
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::UChar:
+        case QMetaType::Char:
+            sqlite3_bind_int64(stmt, idx, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            sqlite3_bind_double(stmt, idx, v.toDouble());
+            break;
+        case QMetaType::QDateTime: {
+            const QVariant d = DbDate(v.toDateTime());
+            if (d.isNull())
+                sqlite3_bind_null(stmt, idx);
+            else {
+                const QByteArray u = d.toString().toUtf8();
+                sqlite3_bind_text(stmt, idx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            }
+            break;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob(stmt, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray u = v.toString().toUtf8();
+            sqlite3_bind_text(stmt, idx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                          sqlite3_column_bytes(stmt, i)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
+    default:
+        return QVariant(QMetaType::fromType<QString>());
+    }
+}
+
+QString quoteIdent(const QString& name) {
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+void applyKey(sqlite3* db, const QString& key) {
+    const QByteArray k = key.toUtf8();
+    sqlite3_key(db, k.constData(), int(k.size()));
+}
+
+// Copies the whole database of an open connection into a new file with the given key.
+void exportTo(clsDbDatabase& source, const QString& target, const QString& key) {
+    QFile::remove(target);
+    source.Execute(QStringLiteral("ATTACH DATABASE ? AS lkhexport KEY ?"), {target, key});
+    try {
+        source.Scalar(QStringLiteral("SELECT sqlcipher_export('lkhexport')"));
+        source.Execute(QStringLiteral("DETACH DATABASE lkhexport"));
+    } catch (...) {
+        try {
+            source.Execute(QStringLiteral("DETACH DATABASE lkhexport"));
+        } catch (...) {
+        }
+        QFile::remove(target);
+        throw;
+    }
+}
+} // namespace
+
+int CompareTitles(QStringView a, QStringView b) {
+    const int primary = compareRaw(foldPrimary(a), foldPrimary(b));
+    if (primary != 0)
+        return primary;
+    return compareRaw(a.toString().toLower(), b.toString().toLower());
+}
+
+QVariant DbDate(const QDateTime& dt) {
+    if (!dt.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime DbParseDate(const QVariant& v) {
+    if (v.isNull())
+        return {};
+    const QString s = v.toString().trimmed();
+    QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, Qt::ISODate);
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid())
+            dt = QDateTime(d, QTime(0, 0));
+    }
+    return dt;
+}
+
+clsDbDatabase::~clsDbDatabase() { Close(); }
+
+void clsDbDatabase::Fail(int rc, const QString& context) {
+    const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    throw DbError(mapRc(rc), context.isEmpty() ? msg : context + QStringLiteral(": ") + msg);
+}
+
+std::unique_ptr<clsDbDatabase> clsDbDatabase::Open(const QString& strPath, bool blnExclusive, const QString& strPassword) {
+    if (!QFileInfo(strPath).isFile())
+        throw DbError(DbErr::FileNotFound, QStringLiteral("Datei nicht gefunden: %1").arg(strPath));
+    std::unique_ptr<clsDbDatabase> db(new clsDbDatabase);
+    db->m_path = strPath;
+    db->m_exclusive = blnExclusive;
+
+    // The advisory lock stands for the whole session: shared opens coexist, an exclusive open
+    // fails at once while anyone else has the file open, in this process or another.
+    const QByteArray native = QFile::encodeName(strPath);
+    db->m_lockFd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    if (db->m_lockFd < 0)
+        throw DbError(errno == ENOENT ? DbErr::FileNotFound : DbErr::FileInUse,
+                      QStringLiteral("Datei kann nicht geöffnet werden: %1").arg(strPath));
+    if (::flock(db->m_lockFd, (blnExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
+        throw DbError(DbErr::FileInUse, QStringLiteral("Die Datei wird bereits verwendet: %1").arg(strPath));
+
+    qint64 size = 0;
+    const bool plain = hasPlainHeader(strPath, &size);
+    if (!plain && size > 0 && strPassword.isEmpty()) {
+        if (looksEncrypted(size))
+            throw DbError(DbErr::WrongPassword, QStringLiteral("Kein gültiges Kennwort."));
+        throw DbError(DbErr::NotADatabase, QStringLiteral("Keine Datenbank: %1").arg(strPath));
+    }
+
+    const int rc = sqlite3_open_v2(native.constData(), &db->m_db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK)
+        db->Fail(rc, QString());
+    // A store without password opens whatever password is given, as it always did.
+    if (!plain && size > 0)
+        applyKey(db->m_db, strPassword);
+    sqlite3_busy_timeout(db->m_db, 3000);
+    sqlite3_create_collation(db->m_db, "NOCASE", SQLITE_UTF8, nullptr, collate);
+    sqlite3_extended_result_codes(db->m_db, 0);
+
+    sqlite3_stmt* probe = nullptr;
+    int prc = sqlite3_prepare_v2(db->m_db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+    if (prc == SQLITE_OK)
+        prc = sqlite3_step(probe);
+    sqlite3_finalize(probe);
+    if (prc != SQLITE_ROW) {
+        if ((prc & 0xFF) == SQLITE_NOTADB && !plain && looksEncrypted(size))
+            throw DbError(DbErr::WrongPassword, QStringLiteral("Kein gültiges Kennwort."));
+        db->Fail(prc, QString());
+    }
+    return db;
+}
+
+std::unique_ptr<clsDbDatabase> clsDbDatabase::Create(const QString& strPath) {
+    std::unique_ptr<clsDbDatabase> db(new clsDbDatabase);
+    db->m_path = strPath;
+    const QByteArray native = QFile::encodeName(strPath);
+    const int rc = sqlite3_open_v2(native.constData(), &db->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK)
+        db->Fail(rc, QStringLiteral("Datei kann nicht erstellt werden"));
+    sqlite3_create_collation(db->m_db, "NOCASE", SQLITE_UTF8, nullptr, collate);
+    db->m_lockFd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    if (db->m_lockFd >= 0)
+        ::flock(db->m_lockFd, LOCK_EX | LOCK_NB);
+    db->m_exclusive = true;
+    return db;
+}
+
+void clsDbDatabase::Compact(const QString& strSource, const QString& strTarget, const QString& strPassword) {
+    auto db = Open(strSource, false, strPassword);
+    exportTo(*db, strTarget, strPassword);
+    db->Close();
+}
+
+void clsDbDatabase::Close() {
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+}
+
+sqlite3_stmt* clsDbDatabase::Prepare(const QString& strSql, const QVariantList& params) {
+    if (!m_db)
+        throw DbError(DbErr::General, QStringLiteral("Die Datenbank ist nicht geöffnet."));
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray sql = strSql.toUtf8();
+    const int rc = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        Fail(rc, QString());
+    }
+    bindAll(stmt, params);
+    return stmt;
+}
+
+void clsDbDatabase::Execute(const QString& strSql, const QVariantList& params) {
+    sqlite3_stmt* stmt = Prepare(strSql, params);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        Fail(rc, QString());
+}
+
+std::unique_ptr<clsDbRecordset> clsDbDatabase::OpenRecordset(const QString& strSql, const QVariantList& params) {
+    sqlite3_stmt* stmt = Prepare(strSql, params);
+    std::unique_ptr<clsDbRecordset> rs(new clsDbRecordset(this, stmt));
+    rs->MoveNext();
+    rs->m_bof = rs->m_eof;
+    return rs;
+}
+
+QVariant clsDbDatabase::Scalar(const QString& strSql, const QVariantList& params) {
+    auto rs = OpenRecordset(strSql, params);
+    if (rs->EOF_())
+        return QVariant();
+    return rs->Field(0);
+}
+
+qint64 clsDbDatabase::Insert(const QString& strTable, const QStringList& fields, const QVariantList& values) {
+    QStringList marks;
+    QStringList names;
+    for (const QString& f : fields) {
+        names << quoteIdent(f);
+        marks << QStringLiteral("?");
+    }
+    Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdent(strTable), names.join(QLatin1Char(',')),
+                                                                   marks.join(QLatin1Char(','))),
+            values);
+    return LastInsertId();
+}
+
+qint64 clsDbDatabase::LastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+
+int clsDbDatabase::Changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+
+bool clsDbDatabase::TableExists(const QString& strTable) {
+    return Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
+                  {strTable})
+               .toLongLong() > 0;
+}
+
+QList<DbColumnInfo> clsDbDatabase::Columns(const QString& strTable) {
+    QList<DbColumnInfo> out;
+    auto rs = OpenRecordset(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(strTable)));
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        DbColumnInfo c;
+        c.strName = rs->Text(QStringLiteral("name"));
+        c.strDeclType = rs->Text(QStringLiteral("type")).toUpper();
+        if (c.strDeclType.startsWith(QLatin1String("BOOLEAN")))
+            c.type = DbType::Boolean;
+        else if (c.strDeclType.startsWith(QLatin1String("SMALLINT")))
+            c.type = DbType::Integer;
+        else if (c.strDeclType.startsWith(QLatin1String("INTEGER")))
+            c.type = DbType::Long;
+        else if (c.strDeclType.startsWith(QLatin1String("DATETIME")))
+            c.type = DbType::Date;
+        else if (c.strDeclType.startsWith(QLatin1String("LONGTEXT")))
+            c.type = DbType::Memo;
+        else
+            c.type = DbType::Text;
+        out << c;
+    }
+    return out;
+}
+
+bool clsDbDatabase::FieldExists(const QString& strTable, const QString& strField) {
+    for (const DbColumnInfo& c : Columns(strTable))
+        if (c.strName.compare(strField, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+DbColumnInfo clsDbDatabase::Field(const QString& strTable, const QString& strField) {
+    for (const DbColumnInfo& c : Columns(strTable))
+        if (c.strName.compare(strField, Qt::CaseInsensitive) == 0)
+            return c;
+    throw DbError(DbErr::ItemNotFound, QStringLiteral("Element in dieser Auflistung nicht gefunden: %1.%2").arg(strTable, strField));
+}
+
+QString clsDbDatabase::SqlType(const DbField& field) {
+    switch (field.type) {
+    case DbType::Boolean:
+        return QStringLiteral("BOOLEAN");
+    case DbType::Integer:
+        return QStringLiteral("SMALLINT");
+    case DbType::Long:
+        return field.blnAutoIncrement ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT") : QStringLiteral("INTEGER");
+    case DbType::Date:
+        return QStringLiteral("DATETIME");
+    case DbType::Memo:
+        return QStringLiteral("LONGTEXT COLLATE NOCASE");
+    case DbType::Text:
+        return QStringLiteral("TEXT(%1) COLLATE NOCASE").arg(field.intSize > 0 ? field.intSize : 255);
+    }
+    return QStringLiteral("TEXT");
+}
+
+void clsDbDatabase::CreateTable(const QString& strTable, const QList<DbField>& fields) {
+    QStringList cols;
+    for (const DbField& f : fields)
+        cols << quoteIdent(f.strName) + QLatin1Char(' ') + SqlType(f);
+    Execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(strTable), cols.join(QStringLiteral(", "))));
+}
+
+bool clsDbDatabase::AppendField(const QString& strTable, const DbField& field) {
+    if (FieldExists(strTable, field.strName))
+        return false;
+    Execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quoteIdent(strTable), quoteIdent(field.strName), SqlType(field)));
+    return true;
+}
+
+void clsDbDatabase::CreateIndex(const QString& strName, const QString& strTable, const QStringList& fields) {
+    QStringList cols;
+    for (const QString& f : fields)
+        cols << quoteIdent(f);
+    Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                .arg(quoteIdent(strName), quoteIdent(strTable), cols.join(QLatin1Char(','))));
+}
+
+void clsDbDatabase::NewPassword(const QString& strOld, const QString& strNew) {
+    Q_UNUSED(strOld);
+    if (!m_exclusive)
+        throw DbError(DbErr::FileInUse, QStringLiteral("Die Datenbank ist nicht exklusiv geöffnet."));
+    // Re-encrypting is done by exporting into a new file and putting it in place of the old
+    // one: the library cannot re-key a plain file in place.
+    const QString tmp = m_path + QStringLiteral(".rekey");
+    exportTo(*this, tmp, strNew);
+    const QString path = m_path;
+    Close();
+    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(tmp);
+        throw DbError(DbErr::General, QStringLiteral("Die Datei konnte nicht ersetzt werden: %1").arg(path));
+    }
+    auto reopened = Open(path, true, strNew);
+    std::swap(m_db, reopened->m_db);
+    std::swap(m_lockFd, reopened->m_lockFd);
+}
+
+std::unique_ptr<clsDbTransaction> clsDbDatabase::BeginTrans() { return std::make_unique<clsDbTransaction>(this); }
+
+clsDbRecordset::clsDbRecordset(clsDbDatabase* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+
+clsDbRecordset::~clsDbRecordset() { Close(); }
+
+void clsDbRecordset::Close() {
+    if (m_stmt) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
+    m_eof = true;
+}
+
+void clsDbRecordset::MoveNext() {
+    if (!m_stmt) {
+        m_eof = true;
+        return;
+    }
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) {
+        m_eof = false;
+        return;
+    }
+    m_eof = true;
+    if (rc != SQLITE_DONE) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db->handle()));
+        throw DbError(mapRc(rc), msg);
+    }
+}
+
+int clsDbRecordset::FieldCount() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
+
+QString clsDbRecordset::FieldName(int index) const {
+    return m_stmt ? QString::fromUtf8(sqlite3_column_name(m_stmt, index)) : QString();
+}
+
+int clsDbRecordset::IndexOf(const QString& strName) const {
+    const int n = FieldCount();
+    for (int i = 0; i < n; ++i)
+        if (QString::fromUtf8(sqlite3_column_name(m_stmt, i)).compare(strName, Qt::CaseInsensitive) == 0)
+            return i;
+    throw DbError(DbErr::ItemNotFound, QStringLiteral("Element in dieser Auflistung nicht gefunden: %1").arg(strName));
+}
+
+QVariant clsDbRecordset::Field(const QString& strName) const { return Field(IndexOf(strName)); }
+
+QVariant clsDbRecordset::Field(int index) const {
+    if (!m_stmt || m_eof)
+        throw DbError(DbErr::General, QStringLiteral("Kein aktueller Datensatz."));
+    return columnValue(m_stmt, index);
+}
+
+clsDbTransaction::clsDbTransaction(clsDbDatabase* db) : m_db(db) {
+    if (m_db->m_transDepth == 0) {
+        m_db->Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        m_savepoint = QStringLiteral("lkh_sp%1").arg(++m_db->m_savepointSeq);
+        m_db->Execute(QStringLiteral("SAVEPOINT ") + m_savepoint);
+    }
+    ++m_db->m_transDepth;
+}
+
+void clsDbTransaction::Commit() {
+    if (m_done)
+        return;
+    m_db->Execute(m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_savepoint);
+    m_done = true;
+    --m_db->m_transDepth;
+}
+
+clsDbTransaction::~clsDbTransaction() {
+    if (m_done || !m_db->handle())
+        return;
+    --m_db->m_transDepth;
+    try {
+        if (m_savepoint.isEmpty()) {
+            m_db->Execute(QStringLiteral("ROLLBACK"));
+        } else {
+            m_db->Execute(QStringLiteral("ROLLBACK TO ") + m_savepoint);
+            m_db->Execute(QStringLiteral("RELEASE ") + m_savepoint);
+        }
+    } catch (const DbError&) {
+        // The engine rolls back by itself when the failure ended the transaction.
+    }
+}

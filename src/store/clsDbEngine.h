@@ -1,0 +1,170 @@
+#pragma once
+// Thin engine layer over the SQLCipher C API: databases opened shared or exclusive with an
+// optional key, forward recordsets with field access by name, bound statements, schema
+// building, compaction, re-keying and transactions. Errors are DbError with the engine numbers
+// the program tests for.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace DbErr {
+constexpr int FileNotFound = 3024;
+constexpr int WrongPassword = 3031;   // not a valid password
+constexpr int FileInUse = 3045;       // could not use the file; already in use
+constexpr int CannotSortMemo = 3117;  // kept for callers; this engine sorts long texts
+constexpr int ItemNotFound = 3265;    // item not found in this collection
+constexpr int NotADatabase = 3343;    // unrecognised database format
+constexpr int Corrupt = 3049;         // database is corrupted
+constexpr int General = 3000;         // any other engine failure
+} // namespace DbErr
+
+class DbError : public std::runtime_error {
+public:
+    DbError(int number, const QString& message);
+    int number() const { return m_number; }
+    QString message() const { return m_message; }
+
+private:
+    int m_number;
+    QString m_message;
+};
+
+// Field types of the schema, numbered as the program has always numbered them.
+enum class DbType { Boolean = 1, Integer = 3, Long = 4, Date = 8, Text = 10, Memo = 12 };
+
+struct DbField {
+    QString strName;
+    DbType type = DbType::Text;
+    int intSize = 0;          // Text only
+    bool blnAutoIncrement = false;
+};
+
+struct DbColumnInfo {
+    QString strName;
+    QString strDeclType;
+    DbType type = DbType::Text;
+};
+
+class clsDbRecordset;
+class clsDbTransaction;
+
+class clsDbDatabase {
+public:
+    ~clsDbDatabase();
+    clsDbDatabase(const clsDbDatabase&) = delete;
+    clsDbDatabase& operator=(const clsDbDatabase&) = delete;
+
+    // Opens an existing file. A wrong or missing key is DbErr::WrongPassword; a file another
+    // session holds when an exclusive open is asked (or held exclusively) is DbErr::FileInUse.
+    static std::unique_ptr<clsDbDatabase> Open(const QString& strPath, bool blnExclusive, const QString& strPassword);
+    // Creates a new, empty, unprotected database file (the caller removes an old file first).
+    static std::unique_ptr<clsDbDatabase> Create(const QString& strPath);
+    // Writes a compacted copy of a closed file, keeping its password.
+    static void Compact(const QString& strSource, const QString& strTarget, const QString& strPassword);
+
+    QString strPath() const { return m_path; }
+    bool blnExclusive() const { return m_exclusive; }
+
+    // Runs a statement without result; texts and numbers always come in as bound values.
+    void Execute(const QString& strSql, const QVariantList& params = {});
+    std::unique_ptr<clsDbRecordset> OpenRecordset(const QString& strSql, const QVariantList& params = {});
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant Scalar(const QString& strSql, const QVariantList& params = {});
+    // Inserts one row from field/value pairs; returns the new row's id.
+    qint64 Insert(const QString& strTable, const QStringList& fields, const QVariantList& values);
+    qint64 LastInsertId() const;
+    int Changes() const;
+
+    // Schema.
+    bool TableExists(const QString& strTable);
+    bool FieldExists(const QString& strTable, const QString& strField);
+    QList<DbColumnInfo> Columns(const QString& strTable);
+    // Throws DbErr::ItemNotFound when the table or field does not exist.
+    DbColumnInfo Field(const QString& strTable, const QString& strField);
+    void CreateTable(const QString& strTable, const QList<DbField>& fields);
+    // False when the field exists already.
+    bool AppendField(const QString& strTable, const DbField& field);
+    void CreateIndex(const QString& strName, const QString& strTable, const QStringList& fields);
+    static QString SqlType(const DbField& field);
+
+    // Sets, changes or removes the key (strNew "" removes it). Needs an exclusive open.
+    void NewPassword(const QString& strOld, const QString& strNew);
+
+    std::unique_ptr<clsDbTransaction> BeginTrans();
+    bool InTransaction() const { return m_transDepth > 0; }
+
+    void Close();
+    sqlite3* handle() const { return m_db; }
+
+private:
+    friend class clsDbTransaction;
+    clsDbDatabase() = default;
+    sqlite3_stmt* Prepare(const QString& strSql, const QVariantList& params);
+    [[noreturn]] void Fail(int rc, const QString& context);
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    bool m_exclusive = false;
+    int m_lockFd = -1;
+    int m_transDepth = 0;
+    int m_savepointSeq = 0;
+};
+
+// Forward recordset over the rows of one statement.
+class clsDbRecordset {
+public:
+    ~clsDbRecordset();
+    bool EOF_() const { return m_eof; }
+    bool BOF() const { return m_bof; }
+    void MoveNext();
+    QVariant Field(const QString& strName) const;
+    QVariant Field(int index) const;
+    QString Text(const QString& strName) const { return Field(strName).toString(); }
+    qint64 Long(const QString& strName) const { return Field(strName).toLongLong(); }
+    bool Bool(const QString& strName) const { return Field(strName).toLongLong() != 0; }
+    bool IsNull(const QString& strName) const { return Field(strName).isNull(); }
+    int FieldCount() const;
+    QString FieldName(int index) const;
+    void Close();
+
+private:
+    friend class clsDbDatabase;
+    clsDbRecordset(clsDbDatabase* db, sqlite3_stmt* stmt);
+    int IndexOf(const QString& strName) const;
+    clsDbDatabase* m_db;
+    sqlite3_stmt* m_stmt;
+    bool m_eof = true;
+    bool m_bof = true;
+};
+
+// All or nothing: rolls back in its destructor unless Commit ran. Nests as savepoints.
+class clsDbTransaction {
+public:
+    explicit clsDbTransaction(clsDbDatabase* db);
+    ~clsDbTransaction();
+    clsDbTransaction(const clsDbTransaction&) = delete;
+    clsDbTransaction& operator=(const clsDbTransaction&) = delete;
+    void Commit();
+
+private:
+    clsDbDatabase* m_db;
+    QString m_savepoint;
+    bool m_done = false;
+};
+
+// Booleans are stored as -1 and 0, so that ascending order puts True first.
+inline int DbBool(bool v) { return v ? -1 : 0; }
+// Dates are ISO text in local time; an invalid date gives Null.
+QVariant DbDate(const QDateTime& dt);
+QDateTime DbParseDate(const QVariant& v);
+
+// Compares two texts in the order a German user expects: letter case and umlauts do not
+// split the alphabet; accents decide only between otherwise equal texts; case never does.
+int CompareTitles(QStringView a, QStringView b);
