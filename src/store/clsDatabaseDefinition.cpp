@@ -127,11 +127,10 @@ void clsDatabaseDefinition::UpdateVer300(clsDbDatabase* db) {
             {QStringLiteral("bytBewertung"), DbType::Integer, 0, false},
             {QStringLiteral("datLastModified"), DbType::Date, 0, false},
         };
-        for (const DbField& f : added) {
-            // A boolean field of an existing row reads as False, never as empty.
-            if (db->AppendField(kFavoriten, f) && f.type == DbType::Boolean)
-                db->Execute(QStringLiteral("UPDATE Favoriten SET %1=0 WHERE %1 IS NULL").arg(f.strName));
-        }
+        for (const DbField& f : added)
+            db->AppendField(kFavoriten, f);
+        // A boolean field of an existing row reads as False, never as empty.
+        db->Execute(QStringLiteral("UPDATE Favoriten SET Trash=0 WHERE Trash IS NULL"));
         CreateTrash(db);
         trans->Commit();
     }

@@ -178,6 +178,13 @@ void applyKey(sqlite3* db, const QString& key) {
 // Copies the whole database of an open connection into a new file with the given key.
 void exportTo(clsDbDatabase& source, const QString& target, const QString& key) {
     QFile::remove(target);
+    // Connections are opened without the right to create files, and an attached file inherits
+    // that: the empty target is made here.
+    {
+        QFile empty(target);
+        if (!empty.open(QIODevice::WriteOnly))
+            throw DbError(DbErr::General, QStringLiteral("Die Datei kann nicht erstellt werden: %1").arg(target));
+    }
     source.Execute(QStringLiteral("ATTACH DATABASE ? AS lkhexport KEY ?"), {target, key});
     try {
         source.Scalar(QStringLiteral("SELECT sqlcipher_export('lkhexport')"));

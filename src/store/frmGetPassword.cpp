@@ -39,6 +39,7 @@ frmGetPassword::frmGetPassword(QWidget* parent) : QDialog(parent) {
 
     InitLanguage();
     lblMessage->setMinimumWidth(320);
+    adjustSize();
     LoadPos(this, 0, 0, true);
 }
 

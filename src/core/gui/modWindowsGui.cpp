@@ -40,7 +40,6 @@ void SavePos(QWidget* window, double sngOverwriteLeft, double sngOverwriteTop, d
 void LoadPos(QWidget* window, long lngMinWidth, long lngMinHeight, bool blnIgnoreSize) {
     if (!window || !cWindows)
         return;
-    window->adjustSize();
     const QRect g = window->geometry();
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
