@@ -21,7 +21,7 @@
 namespace {
 
 void line(const QString& what, const QString& figure) {
-    std::printf("%-52s %s\n", qUtf8Printable(what), qUtf8Printable(figure));
+    std::printf("%-56s %s\n", qUtf8Printable(what), qUtf8Printable(figure));
 }
 
 QString perCall(qint64 nsec, qint64 calls, const QString& unit = QStringLiteral("call")) {
