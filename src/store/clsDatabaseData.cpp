@@ -14,7 +14,8 @@
 #include <QDateTime>
 
 namespace {
-const QString kSameTitle = QStringLiteral("SELECT Id FROM Favoriten WHERE Parent=? AND Titel=? AND Ordner=%1");
+// Titles are matched exactly as they are stored.
+const QString kSameTitle = QStringLiteral("SELECT Id FROM Favoriten WHERE Parent=? AND Titel=? COLLATE BINARY AND Ordner=%1");
 
 bool ask(const QString& key) {
     return cErrors->Ask(GetLanguageText(key), QLatin1String(kApplicationTitle), false);

@@ -56,8 +56,8 @@ void clsDatabaseDefinition::CreateSyncTable(clsDbDatabase* db) { db->CreateTable
 
 void clsDatabaseDefinition::CreateIndexes(clsDbDatabase* db) {
     // Id is the table's key. Children are read by parent, and same-title lookups go by parent
-    // and title; the trash row is found through a small partial index.
-    db->CreateIndex(QStringLiteral("Favoriten_Parent_Titel"), kFavoriten, {QStringLiteral("Parent"), QStringLiteral("Titel")});
+    // and exact title; the trash row is found through a small partial index.
+    db->Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS Favoriten_Parent_Titel ON Favoriten (Parent, Titel COLLATE BINARY)"));
     db->Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS Favoriten_Trash ON Favoriten (Trash) WHERE Trash<>0"));
 }
 

@@ -4,7 +4,6 @@
 #include "store/clsDbEngine.h"
 #include "store/clsStore.h"
 
-#include <QSet>
 
 namespace {
 const QString kSelectEntry = QStringLiteral(
@@ -46,42 +45,29 @@ std::unique_ptr<clsBookmark> clsDatabaseRead::GetBookmarkFromQuery(const QString
 }
 
 bool clsDatabaseRead::EntryIsChild(long lngCheckForChild, long lngParent) {
-    clsDbDatabase* d = db();
-    long current = lngCheckForChild;
-    // A damaged store may hold a parent chain that loops; such a chain has no ancestor.
-    QSet<long> seen;
-    while (!seen.contains(current)) {
-        seen.insert(current);
-        const QVariant parent = d->Scalar(QStringLiteral("SELECT Parent FROM Favoriten WHERE Id=?"), {qlonglong(current)});
-        if (!parent.isValid())
-            return false;
-        const long p = long(parent.toLongLong());
-        if (p == lngParent)
-            return true;
-        current = p;
-    }
-    return false;
+    // One statement walks the whole chain of parents; UNION ends it on a chain that loops.
+    return db()->Scalar(QStringLiteral("WITH RECURSIVE up(id) AS (SELECT Parent FROM Favoriten WHERE Id=? UNION "
+                                       "SELECT f.Parent FROM Favoriten f JOIN up ON f.Id=up.id) "
+                                       "SELECT 1 FROM up WHERE id=? LIMIT 1"),
+                        {qlonglong(lngCheckForChild), qlonglong(lngParent)})
+        .isValid();
 }
 
 QString clsDatabaseRead::GetOrdnerStruktur(long lngFirstParent) {
-    clsDbDatabase* d = db();
+    // The folders above the entry, nearest first, in one statement; the depth bound ends a
+    // chain that loops.
+    auto rs = db()->OpenRecordset(
+        QStringLiteral("WITH RECURSIVE up(id, depth) AS (SELECT Parent, 1 FROM Favoriten WHERE Id=? UNION ALL "
+                       "SELECT f.Parent, up.depth+1 FROM Favoriten f JOIN up ON f.Id=up.id WHERE up.depth < 1000) "
+                       "SELECT f.Titel FROM up JOIN Favoriten f ON f.Id=up.id ORDER BY up.depth"),
+        {qlonglong(lngFirstParent)});
     QStringList titles;
     int length = 0;
-    QSet<long> seen;
-    QVariant parent = d->Scalar(QStringLiteral("SELECT Parent FROM Favoriten WHERE Id=?"), {qlonglong(lngFirstParent)});
-    while (parent.isValid() && !seen.contains(long(parent.toLongLong()))) {
-        const long id = long(parent.toLongLong());
-        seen.insert(id);
-        auto rs = d->OpenRecordset(QStringLiteral("SELECT Titel, Parent FROM Favoriten WHERE Id=?"), {qlonglong(id)});
-        if (rs->EOF_())
-            break;
+    for (; !rs->EOF_(); rs->MoveNext()) {
         const QString title = rs->Field(0).toString();
         titles.prepend(title);
         length += int(title.size()) + 1;
         if (length >= 1000)
-            break;
-        parent = rs->Field(1);
-        if (parent.isNull())
             break;
     }
     return titles.join(QStringLiteral(" / "));

@@ -18,6 +18,11 @@ DbError::DbError(int number, const QString& message)
 
 namespace {
 
+// Text columns are declared NOCASE. On our connections that name sorts as a German user
+// expects; any other SQLite program reads the same file with its own ASCII NOCASE. No index
+// depends on it (the title index is BINARY), so neither side can find an index out of order.
+constexpr const char* kTitleCollation = "NOCASE";
+
 QString foldPrimary(QStringView s) {
     QString out;
     out.reserve(s.size());
@@ -267,7 +272,7 @@ std::unique_ptr<clsDbDatabase> clsDbDatabase::Open(const QString& strPath, bool 
     if (!plain && size > 0)
         applyKey(db->m_db, strPassword);
     sqlite3_busy_timeout(db->m_db, 3000);
-    sqlite3_create_collation(db->m_db, "NOCASE", SQLITE_UTF8, nullptr, collate);
+    sqlite3_create_collation(db->m_db, kTitleCollation, SQLITE_UTF8, nullptr, collate);
     sqlite3_extended_result_codes(db->m_db, 0);
 
     sqlite3_stmt* probe = nullptr;
@@ -290,7 +295,7 @@ std::unique_ptr<clsDbDatabase> clsDbDatabase::Create(const QString& strPath) {
     const int rc = sqlite3_open_v2(native.constData(), &db->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK)
         db->Fail(rc, QStringLiteral("Datei kann nicht erstellt werden"));
-    sqlite3_create_collation(db->m_db, "NOCASE", SQLITE_UTF8, nullptr, collate);
+    sqlite3_create_collation(db->m_db, kTitleCollation, SQLITE_UTF8, nullptr, collate);
     db->m_lockFd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
     if (db->m_lockFd >= 0)
         ::flock(db->m_lockFd, LOCK_EX | LOCK_NB);
@@ -299,12 +304,16 @@ std::unique_ptr<clsDbDatabase> clsDbDatabase::Create(const QString& strPath) {
 }
 
 void clsDbDatabase::Compact(const QString& strSource, const QString& strTarget, const QString& strPassword) {
-    auto db = Open(strSource, false, strPassword);
+    // Exclusive: the copy replaces the file, so nobody may be writing into the old one.
+    auto db = Open(strSource, true, strPassword);
     exportTo(*db, strTarget, strPassword);
     db->Close();
 }
 
 void clsDbDatabase::Close() {
+    for (sqlite3_stmt* stmt : std::as_const(m_idle))
+        sqlite3_finalize(stmt);
+    m_idle.clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -318,15 +327,30 @@ void clsDbDatabase::Close() {
 sqlite3_stmt* clsDbDatabase::Prepare(const QString& strSql, const QVariantList& params) {
     if (!m_db)
         throw DbError(DbErr::General, QStringLiteral("Die Datenbank ist nicht geöffnet."));
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray sql = strSql.toUtf8();
-    const int rc = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        Fail(rc, QString());
+    sqlite3_stmt* stmt = m_idle.take(strSql);
+    if (!stmt) {
+        const QByteArray sql = strSql.toUtf8();
+        const int rc = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            Fail(rc, QString());
+        }
     }
     bindAll(stmt, params);
     return stmt;
+}
+
+void clsDbDatabase::Release(sqlite3_stmt* stmt) {
+    if (!stmt)
+        return;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    const QString sql = QString::fromUtf8(sqlite3_sql(stmt));
+    if (!m_db || m_idle.contains(sql) || m_idle.size() >= 64) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    m_idle.insert(sql, stmt);
 }
 
 void clsDbDatabase::Execute(const QString& strSql, const QVariantList& params) {
@@ -334,9 +358,12 @@ void clsDbDatabase::Execute(const QString& strSql, const QVariantList& params) {
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        Fail(rc, QString());
+    if (rc != SQLITE_DONE) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_finalize(stmt);
+        throw DbError(mapRc(rc), msg);
+    }
+    Release(stmt);
 }
 
 std::unique_ptr<clsDbRecordset> clsDbDatabase::OpenRecordset(const QString& strSql, const QVariantList& params) {
@@ -426,9 +453,9 @@ QString clsDbDatabase::SqlType(const DbField& field) {
     case DbType::Date:
         return QStringLiteral("DATETIME");
     case DbType::Memo:
-        return QStringLiteral("LONGTEXT COLLATE NOCASE");
+        return QStringLiteral("LONGTEXT");
     case DbType::Text:
-        return QStringLiteral("TEXT(%1) COLLATE NOCASE").arg(field.intSize > 0 ? field.intSize : 255);
+        return QStringLiteral("TEXT(%1) COLLATE %2").arg(field.intSize > 0 ? field.intSize : 255).arg(QLatin1String(kTitleCollation));
     }
     return QStringLiteral("TEXT");
 }
@@ -482,7 +509,7 @@ clsDbRecordset::~clsDbRecordset() { Close(); }
 
 void clsDbRecordset::Close() {
     if (m_stmt) {
-        sqlite3_finalize(m_stmt);
+        m_db->Release(m_stmt);
         m_stmt = nullptr;
     }
     m_eof = true;

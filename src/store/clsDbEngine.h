@@ -4,6 +4,7 @@
 // building, compaction, re-keying and transactions. Errors are DbError with the engine numbers
 // the program tests for.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -105,14 +106,18 @@ public:
 
 private:
     friend class clsDbTransaction;
+    friend class clsDbRecordset;
     clsDbDatabase() = default;
     sqlite3_stmt* Prepare(const QString& strSql, const QVariantList& params);
+    // Statements are kept for reuse: the same statement text is prepared once per connection.
+    void Release(sqlite3_stmt* stmt);
     [[noreturn]] void Fail(int rc, const QString& context);
 
     sqlite3* m_db = nullptr;
     QString m_path;
     bool m_exclusive = false;
     int m_lockFd = -1;
+    QHash<QString, sqlite3_stmt*> m_idle;
     int m_transDepth = 0;
     int m_savepointSeq = 0;
 };

@@ -15,9 +15,16 @@ PasswordChange ChangeStorePassword(const QString& strFilename, const QString& st
     std::unique_ptr<clsDbDatabase> db;
     try {
         db = clsDbDatabase::Open(strFilename, true, strOld);
-    } catch (const DbError&) {
-        cErrors->ErrorMsg(GetLanguageText(QStringLiteral("DBExclusive"), QStringLiteral("cErrors")));
-        return PasswordChange::Exclusive;
+    } catch (const DbError& e) {
+        if (e.number() == DbErr::FileInUse) {
+            cErrors->ErrorMsg(GetLanguageText(QStringLiteral("DBExclusive"), QStringLiteral("cErrors")));
+            return PasswordChange::Exclusive;
+        }
+        if (e.number() == DbErr::WrongPassword)
+            cErrors->ErrorMsg(GetLanguageText(QStringLiteral("WrongPassword"), QStringLiteral("frmPasswortschutz")));
+        else
+            cErrors->ErrorMsg(QString(), e.number());
+        return PasswordChange::Failed;
     }
     try {
         db->NewPassword(strOld, strNew);
@@ -60,6 +67,13 @@ long RepairLostEntries(clsStore& store, long lngTarget, const std::function<void
         }
         return true;
     };
+
+    // Entries hung into a folder that is lost itself would stay lost.
+    if (!connected(lngTarget)) {
+        cErrors->Warning(QStringLiteral("Der Zielordner ist selbst nicht mit dem Hauptordner verbunden. Bitte wählen Sie einen "
+                                        "anderen Ordner."));
+        return -1;
+    }
 
     long moved = 0;
     auto trans = db->BeginTrans();

@@ -293,6 +293,8 @@ TEST_F(StoreTest, RepairHangsLostEntriesIntoTargetIncludingLoops) {
 
     EXPECT_EQ(RepairLostEntries(store(), kept), -1) << "a bookmark is no target";
     EXPECT_EQ(prompts().texts().last(), QStringLiteral("Der angegebene Ordner existiert nicht."));
+    EXPECT_EQ(RepairLostEntries(store(), loopA), -1) << "a lost folder is no target";
+    EXPECT_EQ(parentOf(orphan), 9999);
 
     const long moved = RepairLostEntries(store(), target);
     EXPECT_EQ(moved, 3) << "the lost folder, one folder of the loop, the orphan";
@@ -317,4 +319,24 @@ TEST_F(StoreTest, UnfinishedTransactionRollsBack) {
         EXPECT_EQ(count(QStringLiteral("Titel='vorläufig'")), 1);
     }
     EXPECT_EQ(count(), 2);
+}
+
+TEST_F(StoreTest, OtherSqliteProgramsSeeAConsistentFile) {
+    const QString path = openNew();
+    for (const char* t : {"Zebra", "Äpfel", "apfel", "Öl", "Birne"})
+        bookmark(1, QString::fromUtf8(t));
+    store().cDatabaseBase().CloseDB();
+    const auto shell = [&](const QString& sql) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {path, sql});
+        p.waitForFinished(20000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed() + QString::fromUtf8(p.readAllStandardError()).trimmed();
+    };
+    EXPECT_EQ(shell(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(shell(QStringLiteral("SELECT Id FROM Favoriten WHERE Parent=1 AND Titel='Zebra'")), QStringLiteral("3"));
+    EXPECT_EQ(shell(QStringLiteral("INSERT INTO Favoriten (Titel, Ordner, Trash, Parent) VALUES ('Ärger', 0, 0, 1)")), QString());
+    ASSERT_TRUE(store().cDatabaseBase().OpenDB(path, QString(), false));
+    const long shellRow = long(db().Scalar(QStringLiteral("SELECT Id FROM Favoriten WHERE Titel='Ärger'")).toLongLong());
+    EXPECT_EQ(bookmark(1, QStringLiteral("Ärger")), shellRow) << "a row written elsewhere is found by the same-title rule";
+    EXPECT_NE(bookmark(1, QStringLiteral("ärger")), shellRow) << "titles match exactly as they are";
 }
