@@ -4,11 +4,17 @@
 #include "core/modLanguage.h"
 #include "core/modSettingsStore.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
 void LkhTestInit() {
+    // Every test program gets a home of its own: programs running side by side (ctest -j, other
+    // developers) never share a settings file, and nothing touches the real home.
+    static QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
     QStandardPaths::setTestModeEnabled(true);
     SetApplicationIdentity();
 }
