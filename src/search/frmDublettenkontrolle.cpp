@@ -318,13 +318,16 @@ void frmDublettenkontrolle::TidyUp() {
     // A group row followed by a spacer or another group has lost all its members.
     int i = 1;
     while (i < lstDubletten->topLevelItemCount()) {
-        if ((isSpacer(at(i)) || isGroup(at(i))) && isGroup(at(i - 1)))
+        if ((isSpacer(at(i)) || isGroup(at(i))) && isGroup(at(i - 1))) {
             remove(i - 1);
-        else if (isSpacer(at(i)) && isSpacer(at(i - 1)))
-            // The spacers of a group that went leave two in a row.
+            // The row now before this one has to be looked at again.
+            i = std::max(1, i - 1);
+        } else if (isSpacer(at(i)) && isSpacer(at(i - 1))) {
+            // The spacers around a group that went are two in a row now.
             remove(i);
-        else
+        } else {
             ++i;
+        }
         cErrors->prompts().processEvents();
     }
     int last = lstDubletten->topLevelItemCount() - 1;

@@ -16,8 +16,8 @@ protected:
 TEST_F(CliSearchTest, SearchPrintsHitsAndNotices) {
     const long obst = folder(1, QStringLiteral("Obst"));
     const long sub = folder(obst, QStringLiteral("Äpfel"));
-    const long a = bookmark(sub, QStringLiteral("Boskoop"), QStringLiteral("http://boskoop.example/"), QString(),
-                            QString(), 3);
+    const long a =
+        bookmark(sub, QStringLiteral("Boskoop"), QStringLiteral("http://boskoop.example/"), QString(), QString(), 3);
     bookmark(1, QStringLiteral("Boskoop elsewhere"), QStringLiteral("http://b.example/"));
     for (int i = 0; i < 51; ++i)
         bookmark(1, QStringLiteral("many %1").arg(i));
@@ -29,15 +29,20 @@ TEST_F(CliSearchTest, SearchPrintsHitsAndNotices) {
     };
     const QString hit = QStringLiteral("%1\tBoskoop\tBookmarks / Obst / Äpfel\thttp://boskoop.example/").arg(a);
     const Row rows[] = {
-        {"folder with subfolders", {QStringLiteral("BOSKOOP"), QStringLiteral("--folder"), QString::number(obst)}, {hit}},
-        {"without subfolders", {QStringLiteral("boskoop"), QStringLiteral("--folder"), QString::number(obst),
-                                QStringLiteral("--no-subfolders")},
+        {"folder with subfolders",
+         {QStringLiteral("BOSKOOP"), QStringLiteral("--folder"), QString::number(obst)},
+         {hit}},
+        {"without subfolders",
+         {QStringLiteral("boskoop"), QStringLiteral("--folder"), QString::number(obst),
+          QStringLiteral("--no-subfolders")},
          {QStringLiteral("(Es wurden keine passende Einträge gefunden)")}},
-        {"rating and field", {QStringLiteral("boskoop.example"), QStringLiteral("--fields"), QStringLiteral("url"),
-                              QStringLiteral("--rating"), QStringLiteral("gt:2")},
+        {"rating and field",
+         {QStringLiteral("boskoop.example"), QStringLiteral("--fields"), QStringLiteral("url"),
+          QStringLiteral("--rating"), QStringLiteral("gt:2")},
          {hit}},
         {"too many", {QStringLiteral("many")}, {QStringLiteral("(Es wurden zu viele Einträge gefunden)")}},
-        {"folders only", {QStringLiteral("Äpfel"), QStringLiteral("--folders")},
+        {"folders only",
+         {QStringLiteral("Äpfel"), QStringLiteral("--folders")},
          {QStringLiteral("%1\tÄpfel\tBookmarks / Obst\t").arg(sub)}},
     };
     for (const Row& row : rows) {
@@ -57,23 +62,32 @@ TEST_F(CliSearchTest, BadInputIsRefusedWithAMessage) {
         const char* err;
     };
     const Row rows[] = {
-        {"rating without value", {QStringLiteral("search"), file, QStringLiteral("x"), QStringLiteral("--rating"),
-                                  QStringLiteral("gt")},
-         2, "--rating needs OP:N"},
-        {"rating out of range", {QStringLiteral("search"), file, QStringLiteral("x"), QStringLiteral("--rating"),
-                                 QStringLiteral("=:5")},
-         2, "--rating needs OP:N"},
-        {"unknown field", {QStringLiteral("search"), file, QStringLiteral("x"), QStringLiteral("--fields"),
-                           QStringLiteral("title,body")},
-         2, "unknown field 'body'"},
-        {"both kinds excluded", {QStringLiteral("search"), file, QStringLiteral("x"), QStringLiteral("--bookmarks"),
-                                 QStringLiteral("--folders")},
-         2, "exclude each other"},
-        {"folder is a bookmark", {QStringLiteral("search"), file, QStringLiteral("x"), QStringLiteral("--folder"),
-                                  QString::number(bm)},
-         1, "wurde nicht gefunden"},
-        {"move target is a bookmark", {QStringLiteral("dupes"), file, QStringLiteral("--move-to"), QString::number(bm)},
-         1, "wurde nicht gefunden"},
+        {"rating without value",
+         {QStringLiteral("search"), file, QStringLiteral("x"), QStringLiteral("--rating"), QStringLiteral("gt")},
+         2,
+         "--rating needs OP:N"},
+        {"rating out of range",
+         {QStringLiteral("search"), file, QStringLiteral("x"), QStringLiteral("--rating"), QStringLiteral("=:5")},
+         2,
+         "--rating needs OP:N"},
+        {"unknown field",
+         {QStringLiteral("search"), file, QStringLiteral("x"), QStringLiteral("--fields"),
+          QStringLiteral("title,body")},
+         2,
+         "unknown field 'body'"},
+        {"both kinds excluded",
+         {QStringLiteral("search"), file, QStringLiteral("x"), QStringLiteral("--bookmarks"),
+          QStringLiteral("--folders")},
+         2,
+         "exclude each other"},
+        {"folder is a bookmark",
+         {QStringLiteral("search"), file, QStringLiteral("x"), QStringLiteral("--folder"), QString::number(bm)},
+         1,
+         "wurde nicht gefunden"},
+        {"move target is a bookmark",
+         {QStringLiteral("dupes"), file, QStringLiteral("--move-to"), QString::number(bm)},
+         1,
+         "wurde nicht gefunden"},
         {"missing store", {QStringLiteral("dupes"), tempPath(QStringLiteral("none.lkh"))}, 1, "wurde nicht gefunden"},
     };
     for (const Row& row : rows) {
@@ -95,7 +109,8 @@ TEST_F(CliSearchTest, DupesPrintsGroupsAndMovesOnRequest) {
 
     CliResult r = run({QStringLiteral("dupes"), file});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, QStringLiteral("http://y.example/\n  %1\ty1\tBookmarks / a\n  %2\ty2\tBookmarks\n").arg(y1).arg(y2));
+    EXPECT_EQ(r.out,
+              QStringLiteral("http://y.example/\n  %1\ty1\tBookmarks / a\n  %2\ty2\tBookmarks\n").arg(y1).arg(y2));
 
     r = run({QStringLiteral("dupes"), file, QStringLiteral("--path"), QStringLiteral("--move-to"),
              QString::number(target)});
