@@ -113,6 +113,7 @@ frmFind::frmFind(clsStore* store, QWidget* parent) : QDialog(parent), m_store(st
     lblSuchbegriff->setObjectName(QStringLiteral("lblSuchbegriff"));
     txtSuchbegriff = new QLineEdit(this);
     txtSuchbegriff->setObjectName(QStringLiteral("txtSuchbegriff"));
+    txtSuchbegriff->installEventFilter(this);
     lblSuchbegriff->setBuddy(txtSuchbegriff);
     cmdSuchen = new QPushButton(this);
     cmdSuchen->setObjectName(QStringLiteral("cmdSuchen"));
@@ -305,6 +306,7 @@ frmFind::frmFind(clsStore* store, QWidget* parent) : QDialog(parent), m_store(st
 
 frmFind::~frmFind() {
     // The children outlive this part of the window; their events must not reach it any more.
+    txtSuchbegriff->removeEventFilter(this);
     lblSuchoptionen->removeEventFilter(this);
     lstErgebnis->removeEventFilter(this);
     lstErgebnis->viewport()->removeEventFilter(this);
@@ -602,6 +604,8 @@ QMenu* frmFind::PreparePopup(const QPoint& pos) {
 }
 
 bool frmFind::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtSuchbegriff && event->type() == QEvent::FocusIn)
+        SelectAllText(txtSuchbegriff);
     if (watched == lblSuchoptionen && event->type() == QEvent::MouseButtonRelease) {
         SetOptionsShown(!m_blnOptionsShown);
         return true;
