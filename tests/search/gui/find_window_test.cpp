@@ -57,8 +57,15 @@ TEST_F(FindWindowTest, SearchListsHitsOrTheNoticeRows) {
     EXPECT_EQ(w.lstErgebnis->topLevelItem(0)->text(2), QStringLiteral("http://elstar.example/"));
 
     w.txtSuchbegriff->setText(QStringLiteral("o"));
-    w.SetSearchFolder(obst, QStringLiteral("Obst"));
+    EXPECT_EQ(w.txtSuchenIn->text(), QStringLiteral("(Alle Bookmarks)"));
+    w.setFolderChooser([obst](QWidget*, long& id, QString& title) {
+        id = obst;
+        title = QStringLiteral("Obst");
+        return true;
+    });
+    QTest::mouseClick(w.cmdSuchenIn, Qt::LeftButton);
     EXPECT_EQ(w.txtSuchenIn->text(), QStringLiteral("Obst"));
+    EXPECT_EQ(w.lngSearchFolder(), obst);
     QTest::mouseClick(w.cmdSuchen, Qt::LeftButton);
     EXPECT_EQ(column(w.lstErgebnis, 0), QStringList{QStringLiteral("Boskoop")});
     EXPECT_EQ(column(w.lstErgebnis, 1), QStringList{QStringLiteral("Bookmarks / Obst")});
