@@ -159,7 +159,13 @@ void clsDatabaseDefinition::ConvertURLToText() {
     session.CloseDB();
 
     // The rebuild runs on an exclusive connection and in one transaction: it either replaces
-    // the table completely or leaves it as it was.
+    // the table completely or leaves it as it was. Whatever happens, the session is open again
+    // afterwards.
+    struct Reopen {
+        clsDatabaseBase& session;
+        QString file, password;
+        ~Reopen() { session.OpenDB(file, password, false); }
+    } reopen{session, file, password};
     {
         auto db = clsDbDatabase::Open(file, true, password);
         auto trans = db->BeginTrans();
@@ -177,5 +183,4 @@ void clsDatabaseDefinition::ConvertURLToText() {
         CreateIndexes(db.get());
         trans->Commit();
     }
-    session.OpenDB(file, password, false);
 }
