@@ -128,11 +128,14 @@ clsFind::Condition clsFind::ConstructSearchString(const QString& strField, const
     // The field name is the only text that goes into the statement; it must be one of ours.
     if (!searchFields().contains(strField))
         throw DbError(DbErr::ItemNotFound, QStringLiteral("Unbekanntes Suchfeld: %1").arg(strField));
+    return ConditionFor(QStringLiteral("%1(%2)").arg(QLatin1String(kFoldFunction), strField), arSuchbegriffe);
+}
+
+clsFind::Condition clsFind::ConditionFor(const QString& strExpression, const QStringList& arSuchbegriffe) {
     Condition c;
     for (const Pattern& p : parseTerms(arSuchbegriffe)) {
         c.strSql += p.strJoin;
-        c.strSql += QStringLiteral("%1(%2)%3 LIKE ? ESCAPE '\\'")
-                        .arg(QLatin1String(kFoldFunction), strField, p.blnNotLike ? QStringLiteral(" NOT") : QString());
+        c.strSql += QStringLiteral("%1%2 LIKE ? ESCAPE '\\'").arg(strExpression, p.blnNotLike ? QStringLiteral(" NOT") : QString());
         c.params << LikePattern(p.words.join(QLatin1Char(' ')));
     }
     return c;
@@ -164,29 +167,39 @@ std::optional<clsFind::Condition> clsFind::BuildStatement(const QString& strSear
                                    "SELECT f.Id FROM Favoriten f JOIN sub ON f.Parent=sub.id) ");
         st.params << qlonglong(lngSearchFolder);
     }
-    st.strSql += QStringLiteral("SELECT Id,Titel,URL,Ordner FROM Favoriten WHERE");
+    QStringList filters;
     if (subtree) {
-        st.strSql += QStringLiteral(" Id IN (SELECT id FROM sub) AND");
+        filters << QStringLiteral("Id IN (SELECT id FROM sub)");
     } else if (lngSearchFolder > 0) {
-        st.strSql += QStringLiteral(" Parent=? AND");
+        filters << QStringLiteral("Parent=?");
         st.params << qlonglong(lngSearchFolder);
     }
     if (!blnIncludeBookmarks)
-        st.strSql += QStringLiteral(" Ordner<>0 AND");
+        filters << QStringLiteral("Ordner<>0");
     if (!blnIncludeFolders)
-        st.strSql += QStringLiteral(" Ordner=0 AND");
+        filters << QStringLiteral("Ordner=0");
     const QString op = RatingOperator(intRating1);
     if (!op.isEmpty()) {
-        st.strSql += QStringLiteral(" bytBewertung%1? AND").arg(op);
+        filters << QStringLiteral("bytBewertung%1?").arg(op);
         st.params << intRating2;
     }
     if (blnDeadLink)
-        st.strSql += QStringLiteral(" LastHTTPStatus>400 AND");
+        filters << QStringLiteral("LastHTTPStatus>400");
+
+    // Each chosen field is folded once per row in the inner query, however many terms test it.
+    // The inner LIMIT keeps the engine from merging the two levels (which would fold again for
+    // every term).
+    QStringList folded;
+    for (const QString& field : fields)
+        folded << QStringLiteral("%1(%2) AS fold_%2").arg(QLatin1String(kFoldFunction), field);
+    st.strSql += QStringLiteral("SELECT Id,Titel,URL,Ordner FROM (SELECT Id,Titel,URL,Ordner,%1 FROM Favoriten%2 LIMIT -1) WHERE")
+                     .arg(folded.join(QLatin1Char(',')),
+                          filters.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filters.join(QStringLiteral(" AND ")));
 
     const QStringList terms = SplitSearchString(strSearchString);
     QStringList conditions;
     for (const QString& field : fields) {
-        const Condition c = ConstructSearchString(field, terms);
+        const Condition c = ConditionFor(QStringLiteral("fold_") + field, terms);
         conditions << c.strSql;
         st.params += c.params;
     }

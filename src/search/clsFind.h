@@ -48,6 +48,8 @@ public:
     static QStringList SplitSearchString(const QString& strSearchString);
     // The condition for one field ("Titel", "URL", "Beschreibung" or "Stichworte").
     static Condition ConstructSearchString(const QString& strField, const QStringList& arSuchbegriffe);
+    // The same condition over any expression of the program's own (a folded column).
+    static Condition ConditionFor(const QString& strExpression, const QStringList& arSuchbegriffe);
     // The LIKE pattern that finds a phrase anywhere in a field, letter case folded, with the
     // wildcard and escape characters of the phrase taken literally.
     static QString LikePattern(const QString& strPhrase);

@@ -130,8 +130,8 @@ TEST(FindTerms, StatementCarriesTheFiltersInOrder) {
          1,
          2,
          false,
-         "SELECT Id,Titel,URL,Ordner FROM Favoriten WHERE Ordner=0 AND bytBewertung>? AND (Titel LIKE ? OR URL LIKE "
-         "?) LIMIT 51",
+         "SELECT Id,Titel,URL,Ordner FROM (SELECT Id,Titel,URL,Ordner,Titel AS fold_Titel,URL AS fold_URL FROM "
+         "Favoriten WHERE Ordner=0 AND bytBewertung>? LIMIT -1) WHERE (fold_Titel LIKE ? OR fold_URL LIKE ?) LIMIT 51",
          {"2", "%apple%", "%apple%"}},
         {"all four fields in their order",
          0,
@@ -145,8 +145,9 @@ TEST(FindTerms, StatementCarriesTheFiltersInOrder) {
          -1,
          -1,
          false,
-         "SELECT Id,Titel,URL,Ordner FROM Favoriten WHERE (Titel LIKE ? OR URL LIKE ? OR Beschreibung LIKE ? OR "
-         "Stichworte LIKE ?) LIMIT 51",
+         "SELECT Id,Titel,URL,Ordner FROM (SELECT Id,Titel,URL,Ordner,Titel AS fold_Titel,URL AS fold_URL,Beschreibung "
+         "AS fold_Beschreibung,Stichworte AS fold_Stichworte FROM Favoriten LIMIT -1) WHERE (fold_Titel LIKE ? OR "
+         "fold_URL LIKE ? OR fold_Beschreibung LIKE ? OR fold_Stichworte LIKE ?) LIMIT 51",
          {"%apple%", "%apple%", "%apple%", "%apple%"}},
         {"one folder without subfolders, folders only, unequal 0, dead links",
          7,
@@ -160,8 +161,8 @@ TEST(FindTerms, StatementCarriesTheFiltersInOrder) {
          3,
          0,
          true,
-         "SELECT Id,Titel,URL,Ordner FROM Favoriten WHERE Parent=? AND Ordner<>0 AND bytBewertung<>? AND "
-         "LastHTTPStatus>400 AND (Titel LIKE ?) LIMIT 51",
+         "SELECT Id,Titel,URL,Ordner FROM (SELECT Id,Titel,URL,Ordner,Titel AS fold_Titel FROM Favoriten WHERE "
+         "Parent=? AND Ordner<>0 AND bytBewertung<>? AND LastHTTPStatus>400 LIMIT -1) WHERE (fold_Titel LIKE ?) LIMIT 51",
          {"7", "0", "%apple%"}},
         {"folder with subfolders",
          7,
@@ -176,8 +177,9 @@ TEST(FindTerms, StatementCarriesTheFiltersInOrder) {
          4,
          false,
          "WITH RECURSIVE sub(id) AS (SELECT Id FROM Favoriten WHERE Parent=? UNION SELECT f.Id FROM Favoriten f JOIN "
-         "sub ON f.Parent=sub.id) SELECT Id,Titel,URL,Ordner FROM Favoriten WHERE Id IN (SELECT id FROM sub) AND "
-         "bytBewertung=? AND (Stichworte LIKE ?) LIMIT 51",
+         "sub ON f.Parent=sub.id) SELECT Id,Titel,URL,Ordner FROM (SELECT Id,Titel,URL,Ordner,Stichworte AS "
+         "fold_Stichworte FROM Favoriten WHERE Id IN (SELECT id FROM sub) AND bytBewertung=? LIMIT -1) WHERE "
+         "(fold_Stichworte LIKE ?) LIMIT 51",
          {"7", "4", "%apple%"}},
         {"no kind", 0, true, false, false, true, true, true, true, -1, -1, false, nullptr, {}},
         {"no field", 0, true, true, true, false, false, false, false, -1, -1, false, nullptr, {}},
