@@ -5,6 +5,10 @@
 // context-menu layout and what a drop onto the tree does. The widget only forwards its events
 // here and shows the nodes through BaumstrukturView, so all of it runs headless in tests.
 
+#include "store/clsBookmark.h"
+#include "tree/clsBaumstrukt.h"
+#include "tree/clsBaumstruktLoadStruct.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -13,9 +17,6 @@
 #include <memory>
 
 class BaumstrukturView;
-class clsBaumstrukt;
-class clsBaumstruktLoadStruct;
-class clsBookmark;
 class clsDbDatabase;
 class clsStore;
 
