@@ -226,7 +226,18 @@ void clsBaumstrukturCore::NewBookmark(const QString& strURL, long lngParent, con
     if (lngParent <= 0 ||
         !store->db()->Scalar(QStringLiteral("SELECT 1 FROM Favoriten WHERE Id=?"), {qlonglong(lngParent)}).isValid())
         lngParent = SelectedFolder(true);
-    m_commands->NewBookmark(lngParent, strURL, strTitle, false);
+    // The same link dropped twice into a folder is added once. Links dropped without a title
+    // all start as "Neuer Bookmark", so a different link under that title is still added.
+    bool force = false;
+    if (!strURL.isEmpty()) {
+        const QString title = strTitle.isEmpty() ? GetLanguageText(QStringLiteral("DBNewBookmark")) : strTitle;
+        force =
+            !store->db()
+                 ->Scalar(QStringLiteral("SELECT 1 FROM Favoriten WHERE Parent=? AND Titel=? AND Ordner=0 AND URL=?"),
+                          {qlonglong(lngParent), title.left(255), strURL.left(255)})
+                 .isValid();
+    }
+    m_commands->NewBookmark(lngParent, strURL, strTitle, force);
 }
 
 void clsBaumstrukturCore::NodeExpanded(const QString& strKey) {

@@ -133,7 +133,8 @@ private:
     ctlBaumstruktur* m_c;
 };
 
-ctlBaumstruktur::ctlBaumstruktur(QWidget* parent) : QWidget(parent), m_core(std::make_unique<clsBaumstrukturCore>(this)) {
+ctlBaumstruktur::ctlBaumstruktur(QWidget* parent)
+    : QWidget(parent), m_core(std::make_unique<clsBaumstrukturCore>(this)) {
     setObjectName(QStringLiteral("ctlBaumstruktur"));
     InstallDesktopBrowserTransport();
 
@@ -150,10 +151,11 @@ ctlBaumstruktur::ctlBaumstruktur(QWidget* parent) : QWidget(parent), m_core(std:
     trvBaumstruktur->viewport()->setAcceptDrops(true);
     auto* delegate = new LabelDelegate(this);
     trvBaumstruktur->setItemDelegate(delegate);
-    connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
-        if (hint == QAbstractItemDelegate::RevertModelCache)
-            QMetaObject::invokeMethod(this, &ctlBaumstruktur::OnLabelEditCancelled, Qt::QueuedConnection);
-    });
+    connect(delegate, &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::RevertModelCache)
+                    QMetaObject::invokeMethod(this, &ctlBaumstruktur::OnLabelEditCancelled, Qt::QueuedConnection);
+            });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -257,24 +259,42 @@ void ctlBaumstruktur::BuildMenu() {
     auto on = [this](QAction* a, std::function<void()> command, bool changed) {
         connect(a, &QAction::triggered, this, [this, command, changed] { RunCommand(command, changed); });
     };
-    on(mnuPÖffnen, [this] { Commands().OpenLinkWithBrowser(-1); }, false);
-    on(mnuPÖmStandardBrowser, [this] { Commands().OpenLinkWithBrowser(0); }, false);
-    on(mnuPÖmInternetExplorer, [this] { Commands().OpenLinkWithBrowser(1); }, false);
-    on(mnuPÖmNetscapeCommunicator, [this] { Commands().OpenLinkWithBrowser(2); }, false);
-    on(mnuPÖmOpera, [this] { Commands().OpenLinkWithBrowser(3); }, false);
-    on(mnuPNeuerBookmark, [this] { Commands().NewBookmark(0, QString(), QString(), true); }, true);
-    on(mnuPNeuerOrdner, [this] { Commands().NewFolder(); }, true);
-    on(mnuPLöschen, [this] { Commands().DeleteCurrentBookmarkOrFolder(false, false); }, true);
-    on(mnuPLeeren, [this] { Commands().EmptyCurrFolder(); }, true);
-    on(mnuPUmbenennen, [this] { StartLabelEdit(SelectedKey()); }, true);
-    on(mnuPKopieren, [this] { Commands().CopyBookmark(); }, false);
-    on(mnuPAusschneiden, [this] { Commands().CutBookmark(); }, true);
-    on(mnuPEinfügen, [this] { Commands().PasteBookmark(); }, true);
-    on(mnuPVerschieben, [this] { Commands().MoveSelected(); }, true);
-    on(mnuPCheckLink, [this] { Commands().CheckCurrentLink(); }, false);
-    on(mnuPSendMail, [this] { Commands().SendCurrentBookmarkOrFolder(); }, false);
-    on(mnuPResetHTTPStatus, [this] { Commands().ResetHTTPStatus(); }, true);
-    on(mnuPEigenschaften, [this] { Commands().ShowProperties(); }, false);
+    on(
+        mnuPÖffnen, [this] { Commands().OpenLinkWithBrowser(-1); }, false);
+    on(
+        mnuPÖmStandardBrowser, [this] { Commands().OpenLinkWithBrowser(0); }, false);
+    on(
+        mnuPÖmInternetExplorer, [this] { Commands().OpenLinkWithBrowser(1); }, false);
+    on(
+        mnuPÖmNetscapeCommunicator, [this] { Commands().OpenLinkWithBrowser(2); }, false);
+    on(
+        mnuPÖmOpera, [this] { Commands().OpenLinkWithBrowser(3); }, false);
+    on(
+        mnuPNeuerBookmark, [this] { Commands().NewBookmark(0, QString(), QString(), true); }, true);
+    on(
+        mnuPNeuerOrdner, [this] { Commands().NewFolder(); }, true);
+    on(
+        mnuPLöschen, [this] { Commands().DeleteCurrentBookmarkOrFolder(false, false); }, true);
+    on(
+        mnuPLeeren, [this] { Commands().EmptyCurrFolder(); }, true);
+    on(
+        mnuPUmbenennen, [this] { StartLabelEdit(SelectedKey()); }, true);
+    on(
+        mnuPKopieren, [this] { Commands().CopyBookmark(); }, false);
+    on(
+        mnuPAusschneiden, [this] { Commands().CutBookmark(); }, true);
+    on(
+        mnuPEinfügen, [this] { Commands().PasteBookmark(); }, true);
+    on(
+        mnuPVerschieben, [this] { Commands().MoveSelected(); }, true);
+    on(
+        mnuPCheckLink, [this] { Commands().CheckCurrentLink(); }, false);
+    on(
+        mnuPSendMail, [this] { Commands().SendCurrentBookmarkOrFolder(); }, false);
+    on(
+        mnuPResetHTTPStatus, [this] { Commands().ResetHTTPStatus(); }, true);
+    on(
+        mnuPEigenschaften, [this] { Commands().ShowProperties(); }, false);
 }
 
 void ctlBaumstruktur::InitLanguage() {
@@ -396,7 +416,9 @@ void ctlBaumstruktur::Clear() {
     trvBaumstruktur->clear();
 }
 
-QString ctlBaumstruktur::FirstKey() const { return KeyOfItem(trvBaumstruktur->topLevelItem(0)); }
+QString ctlBaumstruktur::FirstKey() const {
+    return KeyOfItem(trvBaumstruktur->topLevelItem(0));
+}
 
 QString ctlBaumstruktur::ParentKey(const QString& strKey) const {
     const QTreeWidgetItem* item = m_items.value(strKey);
@@ -441,7 +463,9 @@ void ctlBaumstruktur::ResetNodeColor(const QString& strKey) {
         item->setForeground(0, QBrush());
 }
 
-QString ctlBaumstruktur::SelectedKey() const { return KeyOfItem(trvBaumstruktur->currentItem()); }
+QString ctlBaumstruktur::SelectedKey() const {
+    return KeyOfItem(trvBaumstruktur->currentItem());
+}
 
 void ctlBaumstruktur::SelectNode(const QString& strKey) {
     QTreeWidgetItem* item = m_items.value(strKey);
@@ -467,7 +491,9 @@ bool ctlBaumstruktur::IsExpanded(const QString& strKey) const {
     return item && item->isExpanded();
 }
 
-void ctlBaumstruktur::LetEventsRun() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+void ctlBaumstruktur::LetEventsRun() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 void ctlBaumstruktur::StartLabelEdit(const QString& strKey) {
     QTreeWidgetItem* item = m_items.value(strKey);
@@ -477,7 +503,9 @@ void ctlBaumstruktur::StartLabelEdit(const QString& strKey) {
     trvBaumstruktur->editItem(item, 0);
 }
 
-QString ctlBaumstruktur::ClipboardText() { return GetClipboardText(); }
+QString ctlBaumstruktur::ClipboardText() {
+    return GetClipboardText();
+}
 
 void ctlBaumstruktur::SetClipboardText(const QString& strText) {
     QClipboard* cb = QGuiApplication::clipboard();
@@ -531,7 +559,9 @@ void ctlBaumstruktur::OnLabelEditCancelled() {
     cErrors->Guard([this] { m_core->EscapePressed(); });
 }
 
-QTreeWidgetItem* ctlBaumstruktur::ItemAt(const QPoint& viewportPos) const { return trvBaumstruktur->itemAt(viewportPos); }
+QTreeWidgetItem* ctlBaumstruktur::ItemAt(const QPoint& viewportPos) const {
+    return trvBaumstruktur->itemAt(viewportPos);
+}
 
 bool ctlBaumstruktur::eventFilter(QObject* watched, QEvent* event) {
     if (watched == trvBaumstruktur && event->type() == QEvent::KeyPress)

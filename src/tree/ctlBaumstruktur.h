@@ -161,8 +161,8 @@ Q_SIGNALS:
     void SelectionChange();
     void Changed();
     // Data from another program was dropped on the tree (after the control added it).
-    void OLEDragDrop(const QMimeData* data, Qt::DropAction Effect, Qt::MouseButtons Button,
-                     Qt::KeyboardModifiers Shift, int x, int y);
+    void OLEDragDrop(const QMimeData* data, Qt::DropAction Effect, Qt::MouseButtons Button, Qt::KeyboardModifiers Shift,
+                     int x, int y);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
