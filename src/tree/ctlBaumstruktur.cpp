@@ -145,7 +145,8 @@ ctlBaumstruktur::ctlBaumstruktur(QWidget* parent)
     trvBaumstruktur->setSelectionMode(QAbstractItemView::SingleSelection);
     trvBaumstruktur->setEditTriggers(QAbstractItemView::NoEditTriggers);
     trvBaumstruktur->setDragDropMode(QAbstractItemView::NoDragDrop);
-    trvBaumstruktur->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The right button is handled on its press, the menu key by the keyboard table.
+    trvBaumstruktur->setContextMenuPolicy(Qt::PreventContextMenu);
     trvBaumstruktur->setUniformRowHeights(true);
     trvBaumstruktur->setExpandsOnDoubleClick(true);
     trvBaumstruktur->viewport()->setAcceptDrops(true);
@@ -196,16 +197,6 @@ ctlBaumstruktur::ctlBaumstruktur(QWidget* parent)
             RunCommand([this] { Commands().OpenLinkWithBrowser(-1); }, false);
         else
             item->setExpanded(!item->isExpanded());
-    });
-    connect(trvBaumstruktur, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        if (QTreeWidgetItem* item = ItemAt(pos)) {
-            {
-                Busy busy(this);
-                trvBaumstruktur->setCurrentItem(item);
-            }
-            cErrors->Guard([this] { m_core->CallNodeClick(); });
-        }
-        ShowPopupMenu();
     });
     connect(m_core.get(), &clsBaumstrukturCore::SelectionChange, this, &ctlBaumstruktur::SelectionChange);
     connect(m_core.get(), &clsBaumstrukturCore::Changed, this, &ctlBaumstruktur::Changed);
@@ -609,6 +600,19 @@ bool ctlBaumstruktur::OnKeyPress(QKeyEvent* event) {
 bool ctlBaumstruktur::OnMouse(QEvent* event) {
     auto* me = static_cast<QMouseEvent*>(event);
     const QPoint pos = me->position().toPoint();
+    if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::RightButton) {
+        if (Dragging())
+            return true;
+        if (QTreeWidgetItem* item = ItemAt(pos)) {
+            {
+                Busy busy(this);
+                trvBaumstruktur->setCurrentItem(item);
+            }
+            cErrors->Guard([this] { m_core->CallNodeClick(); });
+        }
+        ShowPopupMenu();
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         if (Dragging() || me->button() != Qt::LeftButton)
             return false;
