@@ -41,6 +41,9 @@ public:
     virtual bool IsExpanded(const QString& strKey) const = 0;
     // Lets pending events run (going down a long parent chain redraws on the way).
     virtual void LetEventsRun() {}
+    // Brackets a load of many nodes so that the view can add them in batches; nests.
+    virtual void BeginUpdate() {}
+    virtual void EndUpdate() {}
 
     // Interaction that only the window can do.
     virtual void StartLabelEdit(const QString& strKey) = 0;

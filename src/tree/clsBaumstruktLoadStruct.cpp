@@ -53,8 +53,12 @@ std::optional<qint64> clsBaumstruktLoadStruct::BookmarkColor(int intBewertung, c
 
 bool clsBaumstruktLoadStruct::GiveStruct(long lngParent, int intAnzEbenen, long lngSelEntry, long lngExclude,
                                          bool blnShowTrash) {
+    if (!m_view)
+        return true;
     QSet<long> visited;
+    m_view->BeginUpdate();
     LoadLevel(lngParent, intAnzEbenen, lngSelEntry, lngExclude, blnShowTrash, visited);
+    m_view->EndUpdate();
     return true;
 }
 
@@ -98,6 +102,8 @@ void clsBaumstruktLoadStruct::LoadLevel(long lngParent, int intAnzEbenen, long l
     }
 
     const QString parentKey = lngParent < 1 ? QString() : FolderKey(lngParent);
+    // Reading the clock means reading the time zone: once per level, not once per row.
+    const QDate today = cSettings->blnHiglightVisited() ? QDate::currentDate() : QDate();
     for (const Row& r : rows) {
         if (r.id == lngExclude)
             continue;
@@ -116,7 +122,7 @@ void clsBaumstruktLoadStruct::LoadLevel(long lngParent, int intAnzEbenen, long l
             const QString key = BookmarkKey(r.id);
             if (!m_view->AddNode(parentKey, key, r.titel, BookmarkIcon(r.status)))
                 continue;
-            if (const auto color = BookmarkColor(r.rating, r.lastAccess))
+            if (const auto color = BookmarkColor(r.rating, r.lastAccess, today))
                 m_view->SetNodeColor(key, *color);
             if (r.id == lngSelEntry)
                 m_view->SelectNode(key);

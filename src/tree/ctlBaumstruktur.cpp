@@ -96,6 +96,43 @@ QString ThemeNameOf(const QString& icon) {
 }
 } // namespace
 
+// A node: its key and icon key are plain members, so that a level of thousands of bookmarks
+// costs one text per item instead of a list of stored values.
+class BaumNode : public QTreeWidgetItem {
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType + 1;
+    BaumNode(const QString& strKey, const QString& strText, const QString& strIcon)
+        : QTreeWidgetItem(Type), m_strKey(strKey), m_strIcon(strIcon) {
+        setText(0, strText);
+        setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
+    }
+    QVariant data(int column, int role) const override {
+        if (column == 0) {
+            switch (role) {
+            case Qt::DecorationRole:
+                return ctlBaumstruktur::IconForKey(m_strIcon);
+            case KeyRole:
+                return m_strKey;
+            case IconRole:
+                return m_strIcon;
+            default:
+                break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+    const QString& Key() const { return m_strKey; }
+    const QString& IconKey() const { return m_strIcon; }
+    void SetIconKey(const QString& strIcon) {
+        m_strIcon = strIcon;
+        emitDataChanged();
+    }
+
+private:
+    QString m_strKey;
+    QString m_strIcon;
+};
+
 // Marks changes the control makes itself, so that they do not count as the user's selection.
 class ctlBaumstruktur::Busy {
 public:
@@ -335,14 +372,17 @@ void ctlBaumstruktur::SelectEntry(long lngId) {
 }
 
 QString ctlBaumstruktur::KeyOfItem(const QTreeWidgetItem* item) {
-    return item ? item->data(0, KeyRole).toString() : QString();
+    return item && item->type() == BaumNode::Type ? static_cast<const BaumNode*>(item)->Key() : QString();
 }
 
 QIcon ctlBaumstruktur::IconForKey(const QString& strIcon) {
     static QHash<QString, QIcon> cache;
     auto it = cache.find(strIcon);
     if (it == cache.end()) {
-        const QIcon fallback(ProgramDataFolder() + QStringLiteral("icons/") + strIcon + QStringLiteral(".png"));
+        const QString base = ProgramDataFolder() + QStringLiteral("icons/") + strIcon;
+        QIcon fallback;
+        fallback.addFile(base + QStringLiteral(".png"), QSize(16, 16));
+        fallback.addFile(base + QStringLiteral("-32.png"), QSize(32, 32));
         it = cache.insert(strIcon, QIcon::fromTheme(ThemeNameOf(strIcon), fallback));
     }
     return *it;
@@ -361,17 +401,44 @@ bool ctlBaumstruktur::AddNode(const QString& strParentKey, const QString& strKey
             return false;
     }
     Busy busy(this);
-    auto* item = new QTreeWidgetItem(QStringList{strText});
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
-    item->setData(0, KeyRole, strKey);
-    item->setData(0, IconRole, strIcon);
-    item->setIcon(0, IconForKey(strIcon));
+    auto* item = new BaumNode(strKey, strText, strIcon);
+    m_items.insert(strKey, item);
+    if (m_updating > 0) {
+        // Thousands of rows on one level: one insertion per parent instead of one per row.
+        auto it = m_pendingIndex.find(parent);
+        if (it == m_pendingIndex.end()) {
+            it = m_pendingIndex.insert(parent, m_pending.size());
+            m_pending.append(qMakePair(parent, QList<QTreeWidgetItem*>()));
+        }
+        m_pending[*it].second.append(item);
+        m_pendingParent.insert(item, parent);
+        return true;
+    }
     if (parent)
         parent->addChild(item);
     else
         trvBaumstruktur->addTopLevelItem(item);
-    m_items.insert(strKey, item);
     return true;
+}
+
+void ctlBaumstruktur::EndUpdate() {
+    if (m_updating > 0 && --m_updating == 0)
+        Flush();
+}
+
+void ctlBaumstruktur::Flush() {
+    if (m_pending.isEmpty())
+        return;
+    Busy busy(this);
+    const auto pending = std::exchange(m_pending, {});
+    m_pendingIndex.clear();
+    m_pendingParent.clear();
+    for (const auto& [parent, items] : pending) {
+        if (parent)
+            parent->addChildren(items);
+        else
+            trvBaumstruktur->addTopLevelItems(items);
+    }
 }
 
 void ctlBaumstruktur::ForgetSubtree(QTreeWidgetItem* item) {
@@ -381,6 +448,7 @@ void ctlBaumstruktur::ForgetSubtree(QTreeWidgetItem* item) {
 }
 
 void ctlBaumstruktur::RemoveNode(const QString& strKey) {
+    Flush();
     QTreeWidgetItem* item = m_items.value(strKey);
     if (!item)
         return;
@@ -390,6 +458,7 @@ void ctlBaumstruktur::RemoveNode(const QString& strKey) {
 }
 
 void ctlBaumstruktur::RemoveChildren(const QString& strKey) {
+    Flush();
     QTreeWidgetItem* item = m_items.value(strKey);
     if (!item)
         return;
@@ -403,6 +472,7 @@ void ctlBaumstruktur::RemoveChildren(const QString& strKey) {
 
 void ctlBaumstruktur::Clear() {
     Busy busy(this);
+    Flush();
     m_items.clear();
     trvBaumstruktur->clear();
 }
@@ -413,12 +483,18 @@ QString ctlBaumstruktur::FirstKey() const {
 
 QString ctlBaumstruktur::ParentKey(const QString& strKey) const {
     const QTreeWidgetItem* item = m_items.value(strKey);
-    return item ? KeyOfItem(item->parent()) : QString();
+    if (!item)
+        return QString();
+    const auto pending = m_pendingParent.constFind(item);
+    return KeyOfItem(pending != m_pendingParent.cend() ? *pending : item->parent());
 }
 
 int ctlBaumstruktur::ChildCount(const QString& strKey) const {
-    const QTreeWidgetItem* item = m_items.value(strKey);
-    return item ? item->childCount() : 0;
+    QTreeWidgetItem* item = m_items.value(strKey);
+    if (!item)
+        return 0;
+    const auto pending = m_pendingIndex.constFind(item);
+    return item->childCount() + (pending != m_pendingIndex.cend() ? int(m_pending.at(*pending).second.size()) : 0);
 }
 
 QString ctlBaumstruktur::NodeText(const QString& strKey) const {
@@ -433,15 +509,14 @@ void ctlBaumstruktur::SetNodeText(const QString& strKey, const QString& strText)
 
 QString ctlBaumstruktur::NodeIcon(const QString& strKey) const {
     const QTreeWidgetItem* item = m_items.value(strKey);
-    return item ? item->data(0, IconRole).toString() : QString();
+    return item ? static_cast<const BaumNode*>(item)->IconKey() : QString();
 }
 
 void ctlBaumstruktur::SetNodeIcon(const QString& strKey, const QString& strIcon) {
-    QTreeWidgetItem* item = m_items.value(strKey);
-    if (!item || item->data(0, IconRole).toString() == strIcon)
+    auto* item = static_cast<BaumNode*>(m_items.value(strKey));
+    if (!item || item->IconKey() == strIcon)
         return;
-    item->setData(0, IconRole, strIcon);
-    item->setIcon(0, IconForKey(strIcon));
+    item->SetIconKey(strIcon);
 }
 
 void ctlBaumstruktur::SetNodeColor(const QString& strKey, qint64 lngColor) {
@@ -459,6 +534,7 @@ QString ctlBaumstruktur::SelectedKey() const {
 }
 
 void ctlBaumstruktur::SelectNode(const QString& strKey) {
+    Flush();
     QTreeWidgetItem* item = m_items.value(strKey);
     if (!item)
         return;
@@ -468,11 +544,13 @@ void ctlBaumstruktur::SelectNode(const QString& strKey) {
 }
 
 void ctlBaumstruktur::ExpandNode(const QString& strKey) {
+    Flush();
     if (QTreeWidgetItem* item = m_items.value(strKey))
         item->setExpanded(true);
 }
 
 void ctlBaumstruktur::CollapseNode(const QString& strKey) {
+    Flush();
     if (QTreeWidgetItem* item = m_items.value(strKey))
         item->setExpanded(false);
 }
@@ -487,6 +565,7 @@ void ctlBaumstruktur::LetEventsRun() {
 }
 
 void ctlBaumstruktur::StartLabelEdit(const QString& strKey) {
+    Flush();
     QTreeWidgetItem* item = m_items.value(strKey);
     if (!item)
         return;

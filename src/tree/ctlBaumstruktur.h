@@ -117,6 +117,8 @@ public:
     void CollapseNode(const QString& strKey) override;
     bool IsExpanded(const QString& strKey) const override;
     void LetEventsRun() override;
+    void BeginUpdate() override { ++m_updating; }
+    void EndUpdate() override;
     void StartLabelEdit(const QString& strKey) override;
     // Shows the context menu for the selected node (non-blocking).
     void ShowPopupMenu() override;
@@ -183,6 +185,8 @@ private:
     void OnLabelEdited(const QString& strKey, const QString& strText);
     void OnLabelEditCancelled();
     void ForgetSubtree(QTreeWidgetItem* item);
+    // Adds the nodes collected during an update to their parents, one batch per parent.
+    void Flush();
 
     // Dragging inside the tree.
     bool TryStartDrag(const QPoint& viewportPos);
@@ -196,6 +200,11 @@ private:
     std::unique_ptr<clsBaumstrukturCore> m_core;
     QHash<QString, QTreeWidgetItem*> m_items;
     bool m_blnSingleClick = false;
+    int m_updating = 0;
+    // Nodes created during an update, not yet in the tree: per parent (null: top level).
+    QList<QPair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>> m_pending;
+    QHash<QTreeWidgetItem*, qsizetype> m_pendingIndex;
+    QHash<const QTreeWidgetItem*, QTreeWidgetItem*> m_pendingParent;
     int m_programmatic = 0;
 
     // Drag state.

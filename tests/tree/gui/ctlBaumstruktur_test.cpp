@@ -140,8 +140,11 @@ TEST_F(CtlTest, KeyboardTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (QLineEdit* open = editor())
-            ctl->trvBaumstruktur->closePersistentEditor(ctl->trvBaumstruktur->currentItem()), delete open;
+        // A label left open by the case before is confirmed unchanged.
+        if (QLineEdit* open = editor()) {
+            QTest::keyClick(open, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        }
         ctl->SelectEntry(c.select);
         ASSERT_EQ(ctl->SelectedKey(), c.folder ? fo(c.select) : fi(c.select));
         int changed = 0;
