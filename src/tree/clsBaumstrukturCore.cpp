@@ -49,9 +49,10 @@ clsStore* clsBaumstrukturCore::Store() const {
 }
 
 clsDbDatabase* clsBaumstrukturCore::db() const {
-    // A store closed behind the tree's back must not leave a dangling database.
+    // Always the store's current connection: a store closed behind the tree's back leaves
+    // nothing dangling here.
     clsStore* store = Store();
-    return store && store->db() == m_db ? m_db : (store ? store->db() : nullptr);
+    return store ? store->db() : nullptr;
 }
 
 int clsBaumstrukturCore::SelectedEntryType() const {
@@ -103,9 +104,7 @@ void clsBaumstrukturCore::SetSelectedRecord(std::unique_ptr<clsBookmark> record)
 
 bool clsBaumstrukturCore::LoadTree() {
     clsSanduhr hourglass;
-    if (m_blnUseGlobalDB) {
-        m_db = MainStore() ? MainStore()->db() : nullptr;
-    } else {
+    if (!m_blnUseGlobalDB) {
         if (!FileExists(m_strFilename))
             return false;
         if (!m_ownStore)
@@ -121,14 +120,13 @@ bool clsBaumstrukturCore::LoadTree() {
                 }
             }
         }
-        m_db = m_ownStore->db();
     }
 
-    m_loader->setDb(m_db);
+    m_loader->setDb(db());
     if (m_view->NodeCount() >= 2)
         m_view->CollapseNode(m_view->FirstKey());
     m_view->Clear();
-    if (m_db) {
+    if (db()) {
         m_loader->GiveStruct(0, 2, 0, m_lngExclude, m_blnShowTrash);
         const QString first = m_view->FirstKey();
         if (!first.isEmpty()) {

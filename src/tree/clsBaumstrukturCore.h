@@ -69,7 +69,7 @@ public:
     QString strPassword() const { return m_strPassword; }
     void setStrPassword(const QString& v) { m_strPassword = v; }
 
-    // The store this tree works on (may be null), and the database it was loaded from.
+    // The store this tree works on (may be null) and its open database.
     clsStore* Store() const;
     clsDbDatabase* db() const;
 
@@ -149,7 +149,6 @@ private:
     std::unique_ptr<clsBookmark> m_previous;
     std::unique_ptr<clsBookmark> m_clipboard;
     BaumstrukturHooks m_hooks;
-    clsDbDatabase* m_db = nullptr;
     QString m_strFilename;
     QString m_strPassword;
     long m_lngExclude = 0;

@@ -682,6 +682,7 @@ bool ctlBaumstruktur::OnMouse(QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::RightButton) {
         if (Dragging())
             return true;
+        trvBaumstruktur->setFocus(Qt::MouseFocusReason);
         if (QTreeWidgetItem* item = ItemAt(pos)) {
             {
                 Busy busy(this);

@@ -348,6 +348,29 @@ TEST_F(CtlTest, CollapsingMovesTheSelectionOutOfTheFolder) {
     EXPECT_EQ(ctl->lkhSelectedBookmark()->lngId(), f);
 }
 
+TEST_F(CtlTest, ClicksOpenBookmarksAndToggleFolders) {
+    const long f = folder(1, QStringLiteral("F"));
+    folder(f, QStringLiteral("innen"));
+    const long b = bookmark(1, QStringLiteral("B"), QStringLiteral("http://example.org/klick"));
+    cSettings->setBlnHiglightVisited(true);
+    cSettings->setLngHiglightColor(0x0000FF);
+    create();
+    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, center(b, false));
+    EXPECT_EQ(ctl->lkhSelectedBookmark()->lngId(), b);
+    EXPECT_TRUE(browser->systemOpens().isEmpty());
+    QTest::mouseDClick(viewport(), Qt::LeftButton, Qt::NoModifier, center(b, false));
+    EXPECT_EQ(browser->systemOpens(), QStringList{QStringLiteral("http://example.org/klick")});
+    EXPECT_EQ(ctl->Item(fi(b))->foreground(0).color(), QColor(255, 0, 0));
+    EXPECT_FALSE(field(b, QStringLiteral("LastAccess")).isNull());
+
+    ctl->setSingleClick(true);
+    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, center(b, false));
+    EXPECT_EQ(browser->systemOpens().size(), 2);
+    const bool expanded = ctl->Item(fo(f))->isExpanded();
+    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, center(f, true));
+    EXPECT_EQ(ctl->Item(fo(f))->isExpanded(), !expanded);
+}
+
 TEST_F(CtlTest, DropsFromOtherProgramsCreateBookmarks) {
     const long f = folder(1, QStringLiteral("F"));
     create();
