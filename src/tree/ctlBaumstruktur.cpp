@@ -743,6 +743,7 @@ bool ctlBaumstruktur::TryStartDrag(const QPoint& viewportPos) {
     const int distance = QApplication::startDragDistance();
     if (std::abs(viewportPos.x() - m_pressPos.x()) < distance && std::abs(viewportPos.y() - m_pressPos.y()) < distance)
         return false;
+    const QPoint press = m_pressPos;
     m_pressPos = viewportPos;
     QTreeWidgetItem* item = m_items.value(m_strArmedKey);
     if (!item || !item->parent())
@@ -758,25 +759,27 @@ bool ctlBaumstruktur::TryStartDrag(const QPoint& viewportPos) {
     m_strDragKey = m_strArmedKey;
     m_strLastHoverKey.clear();
     const QIcon icon = item->icon(0);
-    QPixmap image(iconSize + 4 + fm.horizontalAdvance(text) + 4, std::max(iconSize, fm.height()) + 2);
-    image.fill(Qt::transparent);
+    // Opaque: without a compositor a translucent window shows black.
+    QPixmap image(2 + iconSize + 4 + fm.horizontalAdvance(text) + 6, std::max(iconSize, fm.height()) + 4);
+    image.fill(trvBaumstruktur->palette().color(QPalette::Base));
     {
         QPainter p(&image);
-        icon.paint(&p, QRect(0, (image.height() - iconSize) / 2, iconSize, iconSize));
+        p.setPen(trvBaumstruktur->palette().color(QPalette::Mid));
+        p.drawRect(image.rect().adjusted(0, 0, -1, -1));
+        icon.paint(&p, QRect(2, (image.height() - iconSize) / 2, iconSize, iconSize));
         p.setPen(trvBaumstruktur->palette().color(QPalette::Text));
         p.setFont(trvBaumstruktur->font());
-        p.drawText(QRect(iconSize + 4, 0, image.width() - iconSize - 4, image.height()), Qt::AlignVCenter, text);
+        p.drawText(QRect(2 + iconSize + 4, 0, image.width() - iconSize - 6, image.height()), Qt::AlignVCenter, text);
     }
     if (!m_dragImage) {
         m_dragImage = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
         m_dragImage->setObjectName(QStringLiteral("lblDragImage"));
-        m_dragImage->setAttribute(Qt::WA_TranslucentBackground);
         m_dragImage->setAttribute(Qt::WA_ShowWithoutActivating);
     }
     m_dragImage->setPixmap(image);
     m_dragImage->resize(image.size());
-    // The image keeps the offset the pointer had on the item's row.
-    m_dragHotspot = QPoint(viewportPos.x() - row.left(), viewportPos.y() - row.top());
+    // The image keeps the offset the pointer had on the item when it was pressed.
+    m_dragHotspot = QPoint(press.x() - row.left(), press.y() - row.top());
     m_dragImage->move(trvBaumstruktur->viewport()->mapToGlobal(viewportPos) - m_dragHotspot);
     m_dragImage->show();
     trvBaumstruktur->viewport()->grabMouse();
@@ -791,8 +794,12 @@ void ctlBaumstruktur::SetDropHighlight(QTreeWidgetItem* item) {
     if (QTreeWidgetItem* old = m_items.value(m_strDropKey))
         old->setBackground(0, QBrush());
     m_strDropKey = key;
-    if (item)
-        item->setBackground(0, trvBaumstruktur->palette().brush(QPalette::Highlight));
+    if (item) {
+        // A light tint keeps the label and its highlight colour readable under the pointer.
+        QColor tint = trvBaumstruktur->palette().color(QPalette::Highlight);
+        tint.setAlpha(80);
+        item->setBackground(0, tint);
+    }
 }
 
 void ctlBaumstruktur::TrackDrag(const QPoint& viewportPos) {
