@@ -19,7 +19,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 
 frmMain::~frmMain() = default;
 
-void frmMain::InitLanguage() { setWindowTitle(GetLanguageText(QStringLiteral("Caption"), QStringLiteral("frmMain"))); }
+void frmMain::InitLanguage() {
+    setWindowTitle(GetLanguageText(QStringLiteral("Caption"), QStringLiteral("frmMain")));
+}
 
 void frmMain::ActivateFromOutside() {
     if (isMinimized())

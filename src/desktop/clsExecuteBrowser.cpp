@@ -1,0 +1,87 @@
+#include "desktop/clsExecuteBrowser.h"
+
+#include "core/clsSettings.h"
+#include "core/modClasses.h"
+#include "core/modFunctions.h"
+#include "desktop/clsBrowserTransport.h"
+#include "desktop/clsDDE.h"
+#include "store/clsBookmark.h"
+#include "store/clsDbEngine.h"
+#include "store/clsStore.h"
+
+#include <QDateTime>
+
+clsExecuteBrowser::clsExecuteBrowser() : m_dde(std::make_unique<clsDDE>(this)) {
+    setTransport(std::make_unique<clsProcessBrowserTransport>());
+}
+
+clsExecuteBrowser::~clsExecuteBrowser() = default;
+
+void clsExecuteBrowser::setTransport(std::unique_ptr<BrowserTransport> transport) {
+    m_dde->setTransport(nullptr);
+    m_transport = std::move(transport);
+    m_dde->setTransport(std::make_unique<clsDdeProcessTransport>(m_transport.get()));
+}
+
+QString clsExecuteBrowser::ProgramPath(int intBrowser) {
+    if (!cSettings)
+        return QString();
+    switch (intBrowser) {
+    case 1:
+        return cSettings->strInstallierteInternetExplorer();
+    case 2:
+        return cSettings->strInstallierteNetscape();
+    case 3:
+        return cSettings->strInstallierteOpera();
+    default:
+        return QString();
+    }
+}
+
+bool clsExecuteBrowser::ExecuteBookmark(long lngId, int intBrowser, clsStore* store) {
+    if (!store)
+        store = MainStore();
+    if (!store || !store->db())
+        return false;
+    clsDbDatabase* db = store->db();
+    const QVariant stored =
+        db->Scalar(QStringLiteral("SELECT url FROM favoriten WHERE Id=? AND Ordner=0"), {qlonglong(lngId)});
+    if (!stored.isValid())
+        return false;
+    const QString url = clsBookmark::CompleteURL(stored.toString().trimmed());
+    if (url.isEmpty())
+        return false;
+
+    int browser = 0;
+    if (intBrowser < 0) {
+        browser = cSettings->lngOpenWith().toInt();
+    } else if (intBrowser >= 1 && intBrowser <= 3) {
+        if (ProgramPath(intBrowser).isEmpty())
+            return false;
+        browser = intBrowser;
+    }
+    // The visit is stamped only when the address was handed on; a browser that could not be
+    // reached leaves the entry as it was.
+    if (!OpenURL(url, browser))
+        return false;
+    db->Execute(QStringLiteral("UPDATE Favoriten SET LastAccess=? WHERE Id=?"),
+                {DbDate(QDateTime::currentDateTime()), qlonglong(lngId)});
+    return true;
+}
+
+bool clsExecuteBrowser::OpenURL(const QString& strURL, int lngBrowser) {
+    if (lngBrowser < 0 || lngBrowser > 3 || strURL.trimmed().isEmpty() || strURL.trimmed().startsWith(QLatin1Char('-')))
+        return false;
+    if (lngBrowser == 0)
+        return m_transport->OpenWithSystem(strURL, cSettings && cSettings->blnMaximizeBrowser());
+    if (!m_dde->InitiateSession(lngBrowser, true))
+        return false;
+    return m_dde->OpenURL(lngBrowser, strURL);
+}
+
+bool clsExecuteBrowser::StartBrowser(int enbBrowser) {
+    const QString program = ProgramPath(enbBrowser);
+    if (program.isEmpty() || !FileExists(program))
+        return false;
+    return m_transport->StartProgram(program, {});
+}

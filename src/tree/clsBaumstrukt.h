@@ -1,0 +1,62 @@
+#pragma once
+// The commands a user applies to the selected entry of a tree, and the tree's keyboard table.
+// Each works on the owning tree's selection, changes the store and then brings the shown tree
+// in line. A command whose precondition fails silently does nothing.
+
+#include <QString>
+
+class clsBaumstrukturCore;
+
+class clsBaumstrukt {
+public:
+    explicit clsBaumstrukt(clsBaumstrukturCore* parent) : m_parent(parent) {}
+    clsBaumstrukturCore* Parent() const { return m_parent; }
+
+    // Key codes as the keyboard table names them, and the modifier bits of ShortCuts.
+    enum Key {
+        vbKeyReturn = 13,
+        vbKeyInsert = 45,
+        vbKeyDelete = 46,
+        vbKeyApps = 93,
+        vbKeyF1 = 112,
+        vbKeyF2 = 113,
+        vbKeyF3 = 114,
+        vbKeyF4 = 115,
+        vbKeyF5 = 116,
+        vbKeyF10 = 121,
+    };
+    enum Shift { vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4 };
+
+    static long IdOfNodeKey(const QString& strKey);
+    int SelectedEntryType() const;
+
+    // A bookmark in lngParent (0: beside or inside the selection). Without an address the
+    // clipboard's text is taken when it looks like one; without a title the label opens for
+    // editing. blnForceAdding off keeps an existing bookmark of the same title instead.
+    void NewBookmark(long lngParent, const QString& strURL, const QString& strTitle, bool blnForceAdding);
+    void NewFolder(long lngParent = 0);
+    // Rename of the entry behind strKey to strNewText; false when the user declined.
+    bool Rename(const QString& strKey, const QString& strNewText);
+    void DeleteCurrentBookmarkOrFolder(bool blnSkipWarnings, bool blnNoTrash);
+    void EmptyCurrFolder();
+    void CopyBookmark();
+    void CutBookmark();
+    void PasteBookmark();
+    // Only offered while the move dialog is there (BaumstrukturHooks::fnMoveDialog).
+    void MoveSelected();
+    // 0 standard browser, 1 to 3 the browser slots, -1 the configured browser.
+    bool OpenLinkWithBrowser(int intBrowser);
+    void CheckCurrentLink();
+    void ResetHTTPStatus();
+    void SendCurrentBookmarkOrFolder();
+    void ShowProperties();
+    // Progress of a link check: the checked bookmark's node gets the icon of its new status.
+    void cCheckLinks_Progress(int intCheckedCount, int intTotalCount, const QString& strText, long lngStatus,
+                              long lngBookmarkId);
+
+    // The keyboard table; true when the key was handled.
+    bool ShortCuts(int& intKeycode, int intShift);
+
+private:
+    clsBaumstrukturCore* m_parent;
+};

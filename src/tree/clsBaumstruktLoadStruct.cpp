@@ -1,0 +1,163 @@
+#include "tree/clsBaumstruktLoadStruct.h"
+
+#include "core/clsSettings.h"
+#include "core/modClasses.h"
+#include "store/clsDbEngine.h"
+#include "tree/BaumstrukturView.h"
+
+namespace {
+// Booleans are stored as -1/0; the parent id is always bound.
+const QString kFoldersWithTrash = QStringLiteral(
+    "SELECT id,titel,ordner,trash,LastHTTPStatus,LastAccess FROM favoriten WHERE parent=? AND Ordner<>0 %order");
+const QString kFoldersNoTrash = QStringLiteral("SELECT id,titel,ordner,trash,LastHTTPStatus,LastAccess FROM favoriten "
+                                               "WHERE parent=? AND Ordner<>0 AND Trash=0 %order");
+const QString kAllWithTrash = QStringLiteral(
+    "SELECT id,titel,ordner,trash,LastHTTPStatus,LastAccess,bytBewertung FROM favoriten WHERE parent=? %order");
+const QString kAllNoTrash = QStringLiteral("SELECT id,titel,ordner,trash,LastHTTPStatus,LastAccess,bytBewertung FROM "
+                                           "favoriten WHERE parent=? AND Trash=0 %order");
+
+struct Row {
+    long id = 0;
+    QString titel;
+    bool folder = false;
+    bool trash = false;
+    qint64 status = 0;
+    QVariant lastAccess;
+    int rating = 0;
+};
+} // namespace
+
+long clsBaumstruktLoadStruct::IdOfNodeKey(const QString& strKey) {
+    bool ok = false;
+    const long id = strKey.mid(3).toLong(&ok);
+    return ok ? id : 0;
+}
+
+QString clsBaumstruktLoadStruct::BookmarkIcon(qint64 lngHTTPStatus) {
+    return lngHTTPStatus >= 400 ? QStringLiteral("not_found") : QStringLiteral("file");
+}
+
+std::optional<qint64> clsBaumstruktLoadStruct::BookmarkColor(int intBewertung, const QVariant& lastAccess,
+                                                             const QDate& today) {
+    std::optional<qint64> color;
+    // Temporary entries carry the rating 255; only 0 to 4 have a colour.
+    if (intBewertung >= 0 && intBewertung <= 4 && cSettings->blnHiglightOnRating(intBewertung))
+        color = cSettings->lngHiglightOnRating(intBewertung);
+    if (cSettings->blnHiglightVisited()) {
+        const QDateTime visited = DbParseDate(lastAccess);
+        if (visited.isValid() && visited.date().daysTo(today) <= cSettings->intHiglightDays())
+            color = cSettings->lngHiglightColor();
+    }
+    return color;
+}
+
+bool clsBaumstruktLoadStruct::GiveStruct(long lngParent, int intAnzEbenen, long lngSelEntry, long lngExclude,
+                                         bool blnShowTrash) {
+    if (!m_view)
+        return true;
+    QSet<long> visited;
+    m_view->BeginUpdate();
+    LoadLevel(lngParent, intAnzEbenen, lngSelEntry, lngExclude, blnShowTrash, visited);
+    m_view->EndUpdate();
+    return true;
+}
+
+void clsBaumstruktLoadStruct::LoadLevel(long lngParent, int intAnzEbenen, long lngSelEntry, long lngExclude,
+                                        bool blnShowTrash, QSet<long>& visited) {
+    if (!m_view || !m_db)
+        return;
+    // A damaged store may hold a parent chain that loops; each folder is read once per call.
+    if (visited.contains(lngParent))
+        return;
+    visited.insert(lngParent);
+
+    const bool useTrash = cSettings->blnUseTrash();
+    QString sql;
+    if (m_blnShowOnlyFolders)
+        sql = (useTrash && blnShowTrash) ? kFoldersWithTrash : kFoldersNoTrash;
+    else
+        sql = useTrash ? kAllWithTrash : kAllNoTrash;
+    sql.replace(QStringLiteral("%order"), cSettings->strSortSQL());
+
+    // The level is read completely before any recursion, so that only one statement is open
+    // at a time and the recordset is closed before the deeper levels are read.
+    QList<Row> rows;
+    try {
+        auto rs = m_db->OpenRecordset(sql, {qlonglong(lngParent)});
+        const bool hasRating = rs->FieldCount() > 6;
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            Row r;
+            r.id = long(rs->Field(0).toLongLong());
+            r.titel = rs->Field(1).toString();
+            r.folder = rs->Field(2).toLongLong() != 0;
+            r.trash = rs->Field(3).toLongLong() != 0;
+            r.status = rs->Field(4).toLongLong();
+            r.lastAccess = rs->Field(5);
+            r.rating = hasRating ? int(rs->Field(6).toLongLong()) : 0;
+            rows << r;
+        }
+        rs->Close();
+    } catch (const DbError&) {
+        return;
+    }
+
+    const QString parentKey = lngParent < 1 ? QString() : FolderKey(lngParent);
+    // Reading the clock means reading the time zone: once per level, not once per row.
+    const QDate today = cSettings->blnHiglightVisited() ? QDate::currentDate() : QDate();
+    for (const Row& r : rows) {
+        if (r.id == lngExclude)
+            continue;
+        if (r.folder) {
+            const QString key = FolderKey(r.id);
+            const bool added = m_view->AddNode(parentKey, key, r.titel,
+                                               r.trash ? QStringLiteral("trash_empty") : QStringLiteral("folder_c"));
+            if (added && r.id == lngSelEntry)
+                m_view->SelectNode(key);
+            if (intAnzEbenen == 0 || intAnzEbenen > 1)
+                LoadLevel(r.id, intAnzEbenen == 0 ? 0 : intAnzEbenen - 1, lngSelEntry, lngExclude, false, visited);
+            if (r.trash && m_view->HasNode(key))
+                m_view->SetNodeIcon(key, m_view->ChildCount(key) == 0 ? QStringLiteral("trash_empty")
+                                                                      : QStringLiteral("trash_full"));
+        } else {
+            const QString key = BookmarkKey(r.id);
+            if (!m_view->AddNode(parentKey, key, r.titel, BookmarkIcon(r.status)))
+                continue;
+            if (const auto color = BookmarkColor(r.rating, r.lastAccess, today))
+                m_view->SetNodeColor(key, *color);
+            if (r.id == lngSelEntry)
+                m_view->SelectNode(key);
+        }
+    }
+}
+
+bool clsBaumstruktLoadStruct::GotoItem(long lngId, int intDepth, long lngExclude) {
+    if (intDepth > kMaxGotoDepth || !m_view || !m_db || lngId == lngExclude)
+        return false;
+    long parent = 0;
+    bool folder = false;
+    try {
+        auto rs =
+            m_db->OpenRecordset(QStringLiteral("SELECT Parent, Ordner FROM Favoriten WHERE Id=?"), {qlonglong(lngId)});
+        if (rs->EOF_())
+            return false;
+        parent = long(rs->Field(0).toLongLong());
+        folder = rs->Field(1).toLongLong() != 0;
+    } catch (const DbError&) {
+        return false;
+    }
+    const QString key = KeyOf(lngId, folder);
+    if (!m_view->HasNode(key)) {
+        // The parent's node has to be there first. When it cannot be reached (a missing
+        // ancestor, a loop, an entry hidden from this tree), neither can this one: giving up
+        // here keeps a damaged chain to one pass instead of retrying at every depth.
+        if (parent < 1 || !GotoItem(parent, intDepth + 1, lngExclude))
+            return false;
+        m_view->LetEventsRun();
+        if (!m_view->HasNode(key))
+            return false;
+    }
+    GiveStruct(lngId, 2, 0, lngExclude, false);
+    m_view->SelectNode(key);
+    m_view->ExpandNode(key);
+    return true;
+}
