@@ -7,6 +7,7 @@
 #include <QSslError>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTimer>
 
 namespace {
 qint64 g_nextHandle = 0;
@@ -17,6 +18,8 @@ QList<QSslCertificate>& extraCa() {
 }
 
 constexpr int kChunkSize = 2000;
+// How long a closed socket may still take to hand its last bytes to a slow peer.
+constexpr int kLingerMs = 30000;
 
 // The platform's socket errors as the classic socket error numbers, so that every caller sees
 // the same descriptions whatever the platform reports.
@@ -153,6 +156,16 @@ void CSocket::Release() {
     m_handle = 0;
     m_localPort = 0;
     disconnect(old, nullptr, this, nullptr);
+    // Bytes handed over before the close still go out, as the platform's own close does.
+    if (old->state() == QAbstractSocket::ConnectedState && old->bytesToWrite() > 0) {
+        connect(old, &QAbstractSocket::disconnected, old, &QObject::deleteLater);
+        QTimer::singleShot(kLingerMs, old, [old] {
+            old->abort();
+            old->deleteLater();
+        });
+        old->disconnectFromHost();
+        return;
+    }
     old->abort();
     // The socket may be the sender of the signal that is being handled right now.
     old->deleteLater();

@@ -3,6 +3,8 @@
 // its own: the owner passes the folder chosen in its tree, may give a folder chooser, and
 // connects the signals (tree images, reload, browser, menus).
 
+#include "net/clsCheckLinks.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <array>
@@ -15,7 +17,6 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
-class clsCheckLinks;
 class frmCheckLinksDetails;
 class frmCheckLinksLog;
 class frmCheckLinksStats;
