@@ -58,8 +58,8 @@ int runCheck(const LkhArgs& args) {
             return LkhFailed;
         }
         if (*moveTo > 0 && !isFolder(store, long(*moveTo))) {
-            cErrors->ErrorMsg(
-                QStringLiteral("Der Ordner, in welchen die ungültigen Links verschoben werden sollen, existiert nicht."));
+            cErrors->ErrorMsg(QStringLiteral(
+                "Der Ordner, in welchen die ungültigen Links verschoben werden sollen, existiert nicht."));
             SetMainStore(nullptr);
             return LkhFailed;
         }
@@ -89,7 +89,10 @@ int runCheck(const LkhArgs& args) {
                          });
         QObject::connect(&check, &clsCheckLinks::WriteFailed, &loop, [&](long id, int number, const QString& message) {
             ++writeFailures;
-            LkhErr(QStringLiteral("lkh: Ergebnis für Eintrag %1 nicht gespeichert (%2): %3").arg(id).arg(number).arg(message));
+            LkhErr(QStringLiteral("lkh: Ergebnis für Eintrag %1 nicht gespeichert (%2): %3")
+                       .arg(id)
+                       .arg(number)
+                       .arg(message));
         });
         check.CheckLinksInFolder(long(*folder));
         if (check.intTotalCount() > 0) {

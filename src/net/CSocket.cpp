@@ -127,9 +127,13 @@ CSocket::~CSocket() {
     Disconnect();
 }
 
-void CSocket::AddExtraCaCertificates(const QList<QSslCertificate>& certificates) { extraCa() += certificates; }
+void CSocket::AddExtraCaCertificates(const QList<QSslCertificate>& certificates) {
+    extraCa() += certificates;
+}
 
-void CSocket::ClearExtraCaCertificates() { extraCa().clear(); }
+void CSocket::ClearExtraCaCertificates() {
+    extraCa().clear();
+}
 
 QString CSocket::PlainAddress(const QString& address) {
     // A dual-stack socket reports IPv4 peers as mapped IPv6 addresses.
@@ -145,7 +149,8 @@ void CSocket::Attach(QTcpSocket* socket) {
     connect(socket, &QTcpSocket::readyRead, this, &CSocket::OnReadyRead);
     connect(socket, &QTcpSocket::bytesWritten, this, &CSocket::OnBytesWritten);
     connect(socket, &QTcpSocket::disconnected, this, &CSocket::OnPeerClosed);
-    connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) { OnSocketError(int(e)); });
+    connect(socket, &QTcpSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError e) { OnSocketError(int(e)); });
 }
 
 void CSocket::Release() {
@@ -274,7 +279,9 @@ void CSocket::Accept(CSocket* server) {
     }
 }
 
-void CSocket::SendData(const QString& data) { SendData((data + m_lineSeparator).toUtf8()); }
+void CSocket::SendData(const QString& data) {
+    SendData((data + m_lineSeparator).toUtf8());
+}
 
 void CSocket::SendData(const QByteArray& data) {
     if (!m_sock || data.isEmpty())
@@ -285,7 +292,9 @@ void CSocket::SendData(const QByteArray& data) {
         m_sendPending = true;
 }
 
-void CSocket::SendByte(quint8 data) { SendData(QByteArray(1, char(data))); }
+void CSocket::SendByte(quint8 data) {
+    SendData(QByteArray(1, char(data)));
+}
 
 void CSocket::OnBytesWritten() {
     if (m_sock && m_sendPending && m_sock->bytesToWrite() == 0) {
@@ -351,7 +360,8 @@ void CSocket::OnSocketError(int error) {
         QString description;
         m_lastErrorTLS = e == QAbstractSocket::SslHandshakeFailedError || !m_sslErrors.isEmpty();
         if (m_lastErrorTLS) {
-            const QString detail = m_sslErrors.isEmpty() ? m_sock->errorString() : m_sslErrors.join(QStringLiteral("; "));
+            const QString detail =
+                m_sslErrors.isEmpty() ? m_sock->errorString() : m_sslErrors.join(QStringLiteral("; "));
             description = QStringLiteral("TLS: ") + detail;
         } else {
             description = ErrorText(ErrorNumberOf(e));

@@ -124,8 +124,7 @@ void AutoUpdateCheck(const UpdateUrlOpener& openURL) {
     if (lastUpdateCheck().date().daysTo(QDate::currentDate()) < cSettings->intAutoUpdate())
         return;
     clsCheckUpdate check;
-    if (check.UpdateIsThere() &&
-        GetSetting(kSection, QStringLiteral("LastUpdateCheckVersion")) != check.strVersion())
+    if (check.UpdateIsThere() && GetSetting(kSection, QStringLiteral("LastUpdateCheckVersion")) != check.strVersion())
         announce(check, openURL);
     if (!check.blnNotConnected()) {
         saveNow();
@@ -143,7 +142,8 @@ void CheckUpdateNow(const UpdateUrlOpener& openURL) {
                                          "keine Internet-Verbindung, oder der Server ist down."),
                           QString(), PromptIcon::None, PromptButtons::Ok, PromptAnswer::Ok});
     } else {
-        cErrors->Info(QStringLiteral("Es existiert keine neue Version des LKH."), QStringLiteral("Kein Update vorhanden"));
+        cErrors->Info(QStringLiteral("Es existiert keine neue Version des LKH."),
+                      QStringLiteral("Kein Update vorhanden"));
     }
     if (!check.blnNotConnected())
         saveNow();

@@ -69,7 +69,9 @@ void clsHTTP::AddExtraCaCertificates(const QList<QSslCertificate>& certificates)
     CSocket::AddExtraCaCertificates(certificates);
 }
 
-void clsHTTP::ClearExtraCaCertificates() { CSocket::ClearExtraCaCertificates(); }
+void clsHTTP::ClearExtraCaCertificates() {
+    CSocket::ClearExtraCaCertificates();
+}
 
 QString clsHTTP::SplitHost(const QString& strURL) {
     QString host = authorityOf(strURL);
@@ -82,7 +84,9 @@ QString clsHTTP::SplitHost(const QString& strURL) {
     return host;
 }
 
-bool clsHTTP::IsHttps(const QString& strURL) { return strURL.trimmed().startsWith(QLatin1String("https://"), Qt::CaseInsensitive); }
+bool clsHTTP::IsHttps(const QString& strURL) {
+    return strURL.trimmed().startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
 
 int clsHTTP::SplitPort(const QString& strURL) {
     const int fallback = IsHttps(strURL) ? 443 : 80;
@@ -123,7 +127,9 @@ QString clsHTTP::DecodeText(const QByteArray& bytes) {
     return text;
 }
 
-QString clsHTTP::strResponse() const { return DecodeText(m_response); }
+QString clsHTTP::strResponse() const {
+    return DecodeText(m_response);
+}
 
 QByteArray clsHTTP::baBody() const {
     const qsizetype end = m_response.indexOf("\r\n\r\n");
@@ -135,7 +141,9 @@ void clsHTTP::Head(const QString& strMURL) {
     Start(strMURL, true);
 }
 
-void clsHTTP::Download(const QString& strMURL) { Start(strMURL, false); }
+void clsHTTP::Download(const QString& strMURL) {
+    Start(strMURL, false);
+}
 
 void clsHTTP::Abandon() {
     // A request still open when a new one starts ends without its Finished.

@@ -210,9 +210,13 @@ void frmCheckLinks::InitLanguage() {
     cmdSchliessen->setText(GetLanguageText(QStringLiteral("ButtonClose")));
 }
 
-long frmCheckLinks::TagOf(const QLineEdit* box) { return box ? leadingNumber(box->property(kTag).toString()) : 0; }
+long frmCheckLinks::TagOf(const QLineEdit* box) {
+    return box ? leadingNumber(box->property(kTag).toString()) : 0;
+}
 
-void frmCheckLinks::SetTag(QLineEdit* box, long lngId) { box->setProperty(kTag, QString::number(lngId)); }
+void frmCheckLinks::SetTag(QLineEdit* box, long lngId) {
+    box->setProperty(kTag, QString::number(lngId));
+}
 
 void frmCheckLinks::ShowFolder(QLineEdit* box, long lngId) {
     const auto entry = entryWithId(lngId);
@@ -237,7 +241,8 @@ void frmCheckLinks::LoadSettings(long lngFolder) {
     txtThreads->setText(GetSetting(kSection, QStringLiteral("threads"), QStringLiteral("1")));
     txtThreads_Change();
     txtTimeout->setText(GetSetting(kSection, QStringLiteral("timeout"), QStringLiteral("60")));
-    chkRedirects->setChecked(GetSetting(kSection, QStringLiteral("redirects"), QStringLiteral("0")) == QLatin1String("1"));
+    chkRedirects->setChecked(GetSetting(kSection, QStringLiteral("redirects"), QStringLiteral("0")) ==
+                             QLatin1String("1"));
     ShowFolder(txtCheckFolder, lngFolder);
     chkMoveInvalid_Click();
 }
@@ -280,13 +285,14 @@ void frmCheckLinks::txtThreads_Change() {
         txtThreads->selectAll();
 }
 
-bool frmCheckLinks::blnRunning() const { return !cmdStart->isEnabled(); }
+bool frmCheckLinks::blnRunning() const {
+    return !cmdStart->isEnabled();
+}
 
 void frmCheckLinks::SetRunning(bool blnRunning) {
-    for (QWidget* w : std::initializer_list<QWidget*>{lblBezCheckFolder, txtCheckFolder, cmdCheckFolder,
-                                                      chkCheckSubfolders, chkMoveInvalid, lblBezAbfragen, txtThreads,
-                                                      lblBezTimeout, txtTimeout, chkRedirects, linSeparator1,
-                                                      linSeparator2, cmdStart})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             lblBezCheckFolder, txtCheckFolder, cmdCheckFolder, chkCheckSubfolders, chkMoveInvalid, lblBezAbfragen,
+             txtThreads, lblBezTimeout, txtTimeout, chkRedirects, linSeparator1, linSeparator2, cmdStart})
         w->setEnabled(!blnRunning);
     chkMoveInvalid_Click();
     progCheck->setVisible(blnRunning);
@@ -310,7 +316,8 @@ void frmCheckLinks::cmdStart_Click() {
 
     const long folder = TagOf(txtCheckFolder);
     if (folder == 0) {
-        cErrors->ErrorMsg(QStringLiteral("Geben Sie bitte an, aus welchem Ordner die Links kontrolliert werden sollen."));
+        cErrors->ErrorMsg(
+            QStringLiteral("Geben Sie bitte an, aus welchem Ordner die Links kontrolliert werden sollen."));
         txtCheckFolder->setFocus();
         return;
     }
@@ -330,8 +337,8 @@ void frmCheckLinks::cmdStart_Click() {
         }
         const auto target = entryWithId(moveTo);
         if (!target || !target->blnFolder()) {
-            cErrors->ErrorMsg(
-                QStringLiteral("Der Ordner, in welchen die ungültigen Links verschoben werden sollen, existiert nicht."));
+            cErrors->ErrorMsg(QStringLiteral(
+                "Der Ordner, in welchen die ungültigen Links verschoben werden sollen, existiert nicht."));
             txtMoveTo->setFocus();
             return;
         }

@@ -70,7 +70,9 @@ frmCheckLinksDetails::frmCheckLinksDetails(QWidget* parent) : QDialog(parent) {
     LoadPos(this, 4830, 3510);
 }
 
-frmCheckLinksDetails::~frmCheckLinksDetails() { SavePos(this); }
+frmCheckLinksDetails::~frmCheckLinksDetails() {
+    SavePos(this);
+}
 
 void frmCheckLinksDetails::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -91,7 +93,9 @@ void frmCheckLinksDetails::AddRow(long lngId, const QString& strTitel, const QSt
         item->setToolTip(2, strStatusInfo);
 }
 
-void frmCheckLinksDetails::Clear() { lstLinks->clear(); }
+void frmCheckLinksDetails::Clear() {
+    lstLinks->clear();
+}
 
 QTreeWidgetItem* frmCheckLinksDetails::RowWithKey(const QString& strKey) const {
     for (int i = 0; i < lstLinks->topLevelItemCount(); ++i)
@@ -100,7 +104,9 @@ QTreeWidgetItem* frmCheckLinksDetails::RowWithKey(const QString& strKey) const {
     return nullptr;
 }
 
-long frmCheckLinksDetails::IdOf(const QTreeWidgetItem* item) { return item ? long(item->data(0, kTagRole).toLongLong()) : 0; }
+long frmCheckLinksDetails::IdOf(const QTreeWidgetItem* item) {
+    return item ? long(item->data(0, kTagRole).toLongLong()) : 0;
+}
 
 void frmCheckLinksDetails::Aufrufen() {
     QTreeWidgetItem* item = lstLinks->currentItem();

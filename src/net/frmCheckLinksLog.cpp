@@ -32,7 +32,9 @@ frmCheckLinksLog::frmCheckLinksLog(QWidget* parent) : QDialog(parent) {
     LoadPos(this, 4830, 3510);
 }
 
-frmCheckLinksLog::~frmCheckLinksLog() { SavePos(this); }
+frmCheckLinksLog::~frmCheckLinksLog() {
+    SavePos(this);
+}
 
 void frmCheckLinksLog::hideEvent(QHideEvent* event) {
     SavePos(this);
@@ -44,7 +46,9 @@ void frmCheckLinksLog::AddLine(const QString& strLine) {
     lstLog->setCurrentRow(lstLog->count() - 1);
 }
 
-void frmCheckLinksLog::Clear() { lstLog->clear(); }
+void frmCheckLinksLog::Clear() {
+    lstLog->clear();
+}
 
 void frmCheckLinksLog::lstLog_DblClick(QListWidgetItem* item) {
     if (!item || item->text().isEmpty())

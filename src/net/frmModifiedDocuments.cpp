@@ -39,7 +39,8 @@ frmModifiedDocuments::frmModifiedDocuments(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmModifiedDocuments"));
     setWindowTitle(QStringLiteral("Geänderte Dokumente"));
     lblBezIntro = new QLabel(
-        QStringLiteral("Dieser Dialog zeigt die Dokumente an, welche auf dem Server in letzter Zeit geändert wurde."), this);
+        QStringLiteral("Dieser Dialog zeigt die Dokumente an, welche auf dem Server in letzter Zeit geändert wurde."),
+        this);
     lblBezIntro->setObjectName(QStringLiteral("lblBezIntro"));
     lblBezIntro->setWordWrap(true);
     lblBez1 = new QLabel(QStringLiteral("Geändert in den letzten"), this);
@@ -131,9 +132,10 @@ void frmModifiedDocuments::FillList() {
             const QLocale locale;
             for (; !rs->EOF_(); rs->MoveNext()) {
                 const QDateTime modified = DbParseDate(rs->Field(2));
-                new QTreeWidgetItem(lstEntries, {rs->Text(QStringLiteral("Titel")), rs->Text(QStringLiteral("URL")),
-                                                 modified.isValid() ? locale.toString(modified.date(), QLocale::ShortFormat)
-                                                                    : rs->Field(2).toString()});
+                new QTreeWidgetItem(lstEntries,
+                                    {rs->Text(QStringLiteral("Titel")), rs->Text(QStringLiteral("URL")),
+                                     modified.isValid() ? locale.toString(modified.date(), QLocale::ShortFormat)
+                                                        : rs->Field(2).toString()});
                 any = true;
             }
         });

@@ -18,15 +18,14 @@
 #include <QTcpServer>
 #include <QThread>
 #include <QVariant>
-#include <type_traits>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 // Records every emission of one signal with its arguments (the core tests link no QtTest).
 class SignalLog {
 public:
-    template <typename Obj, typename... Args>
-    SignalLog(Obj* sender, void (Obj::*signal)(Args...)) {
+    template <typename Obj, typename... Args> SignalLog(Obj* sender, void (Obj::*signal)(Args...)) {
         QObject::connect(sender, signal, &m_context, [this](Args... args) {
             m_calls.append(QVariantList{QVariant::fromValue(std::decay_t<Args>(args))...});
         });
@@ -111,7 +110,9 @@ public:
     }
 
     QString Url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); }
-    QString TlsUrl(const QString& path) const { return QStringLiteral("https://127.0.0.1:%1%2").arg(tlsPort).arg(path); }
+    QString TlsUrl(const QString& path) const {
+        return QStringLiteral("https://127.0.0.1:%1%2").arg(tlsPort).arg(path);
+    }
     QList<QSslCertificate> CaCertificates() const {
         return QSslCertificate::fromPath(m_tlsDir + QStringLiteral("/ca.pem"));
     }

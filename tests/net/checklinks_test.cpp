@@ -61,7 +61,8 @@ TEST(RedirectTargetTest, Rules) {
     for (const auto& row : rows) {
         const QString header = QStringLiteral("HTTP/1.1 302 Found\r\nContent-Location: /nope\r\nLOCATION: %1\r\n")
                                    .arg(QString::fromUtf8(row.location));
-        EXPECT_EQ(clsHTTPThread::RedirectTarget(QString::fromUtf8(row.current), header), QString::fromUtf8(row.expected))
+        EXPECT_EQ(clsHTTPThread::RedirectTarget(QString::fromUtf8(row.current), header),
+                  QString::fromUtf8(row.expected))
             << row.name;
     }
     EXPECT_EQ(clsHTTPThread::RedirectTarget(QStringLiteral("http://a/"), QStringLiteral("HTTP/1.1 302 Found\r\n")),
@@ -209,7 +210,8 @@ TEST_F(CheckLinksTest, StatusesOfAFolderAreWrittenToTheStore) {
     EXPECT_EQ(requests.count(QStringLiteral("GET /status/404")), 1) << "any status but 200 and 999 is asked again";
     EXPECT_EQ(requests.count(QStringLiteral("HEAD /loop/a")), 1) << "the loop ends when A comes round again";
     EXPECT_EQ(requests.count(QStringLiteral("HEAD tls /redirect/0")), 1);
-    EXPECT_EQ(requests.filter(QStringLiteral("HEAD /b/deep/redirect/")).size(), 10) << "a list of 10 visited addresses follows 9 redirects";
+    EXPECT_EQ(requests.filter(QStringLiteral("HEAD /b/deep/redirect/")).size(), 10)
+        << "a list of 10 visited addresses follows 9 redirects";
 }
 
 TEST_F(CheckLinksTest, UntrustedCertificateIsAFailureWithItsOwnStatus) {

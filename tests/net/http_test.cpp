@@ -6,7 +6,6 @@
 #include "net/clsHTTP.h"
 #include "net/clsTimer.h"
 
-
 namespace {
 
 struct SplitRow {

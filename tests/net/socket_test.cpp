@@ -4,7 +4,6 @@
 #include "NetTestSupport.h"
 #include "net/CSocket.h"
 
-
 namespace {
 
 // A listener, a client connected to it and the accepted server side.
@@ -34,9 +33,8 @@ struct Pair {
         });
         QObject::connect(&client, &CSocket::Closed, &client, [this] { ++clientClosed; });
         client.Connect(QStringLiteral("127.0.0.1"), listener.LocalPort());
-        return WaitFor([this] {
-            return client.State() == CSocket::sckConnected && server.State() == CSocket::sckConnected;
-        });
+        return WaitFor(
+            [this] { return client.State() == CSocket::sckConnected && server.State() == CSocket::sckConnected; });
     }
 };
 
@@ -52,7 +50,8 @@ TEST_F(SocketTest, ListenAcceptAndConnectReportBothEnds) {
     CSocket server;
     SignalLog requests(&listener, &CSocket::ConnectionRequest);
     QStringList order;
-    QObject::connect(&client, &CSocket::Connected, &client, [&] { order << QStringLiteral("Connect:%1").arg(client.State()); });
+    QObject::connect(&client, &CSocket::Connected, &client,
+                     [&] { order << QStringLiteral("Connect:%1").arg(client.State()); });
     QObject::connect(&client, &CSocket::SendComplete, &client, [&] { order << QStringLiteral("SendComplete"); });
     QObject::connect(&listener, &CSocket::ConnectionRequest, &listener, [&] { server.Accept(&listener); });
     client.Connect(QStringLiteral("127.0.0.1"), listener.LocalPort());

@@ -182,9 +182,12 @@ TEST_F(LkhCheckTest, ChecksAFolderAndPrintsTheFiveCounters) {
 
     clsStore store;
     ASSERT_TRUE(store.cDatabaseBase().OpenDB(path, QString(), false));
-    EXPECT_EQ(store.db()->Scalar(QStringLiteral("SELECT Parent FROM Favoriten WHERE Id=?"), {qlonglong(notFound)}).toLongLong(),
+    EXPECT_EQ(store.db()
+                  ->Scalar(QStringLiteral("SELECT Parent FROM Favoriten WHERE Id=?"), {qlonglong(notFound)})
+                  .toLongLong(),
               invalid);
-    EXPECT_EQ(store.db()->Scalar(QStringLiteral("SELECT count(*) FROM Favoriten WHERE datLastCheck IS NOT NULL")).toInt(), 7);
+    EXPECT_EQ(
+        store.db()->Scalar(QStringLiteral("SELECT count(*) FROM Favoriten WHERE datLastCheck IS NOT NULL")).toInt(), 7);
 }
 
 TEST_F(LkhCheckTest, BadArgumentsAndFolders) {
@@ -197,10 +200,14 @@ TEST_F(LkhCheckTest, BadArgumentsAndFolders) {
         {"too many slots", {QStringLiteral("--threads"), QStringLiteral("21")}, 2, "--threads"},
         {"no slot", {QStringLiteral("--threads"), QStringLiteral("0")}, 2, "--threads"},
         {"timeout not a number", {QStringLiteral("--timeout"), QStringLiteral("x")}, 2, "--timeout"},
-        {"folder is a bookmark", {QStringLiteral("--folder"), QString::number(notFound)}, 1,
+        {"folder is a bookmark",
+         {QStringLiteral("--folder"), QString::number(notFound)},
+         1,
          "Der Ordner, dessen Links kontrolliert werden sollen, existiert nicht."},
         {"folder missing", {QStringLiteral("--folder"), QStringLiteral("9999")}, 1, "existiert nicht"},
-        {"target missing", {QStringLiteral("--move-invalid-to"), QStringLiteral("9999")}, 1,
+        {"target missing",
+         {QStringLiteral("--move-invalid-to"), QStringLiteral("9999")},
+         1,
          "Der Ordner, in welchen die ungültigen Links verschoben werden sollen, existiert nicht."},
     };
     for (const auto& row : rows) {

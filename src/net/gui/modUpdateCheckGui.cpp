@@ -6,9 +6,15 @@
 #include <QUrl>
 
 namespace {
-void openInStandardBrowser(const QString& strURL) { QDesktopServices::openUrl(QUrl(strURL)); }
+void openInStandardBrowser(const QString& strURL) {
+    QDesktopServices::openUrl(QUrl(strURL));
+}
 } // namespace
 
-void AutoUpdateCheckGui() { AutoUpdateCheck(openInStandardBrowser); }
+void AutoUpdateCheckGui() {
+    AutoUpdateCheck(openInStandardBrowser);
+}
 
-void CheckUpdateNowGui() { CheckUpdateNow(openInStandardBrowser); }
+void CheckUpdateNowGui() {
+    CheckUpdateNow(openInStandardBrowser);
+}
