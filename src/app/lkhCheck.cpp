@@ -12,6 +12,7 @@
 #include "store/clsStore.h"
 
 #include <QEventLoop>
+#include <QSslCertificate>
 #include <array>
 #include <cstdio>
 #include <unistd.h>
@@ -45,6 +46,13 @@ int runCheck(const LkhArgs& args) {
         return LkhUsageError(QStringLiteral("--timeout must be between 0 (no limit) and 3600 seconds"));
     if (args.values.contains(QStringLiteral("move-invalid-to")) && *moveTo <= 0)
         return LkhUsageError(QStringLiteral("--move-invalid-to needs a folder id"));
+    // Authorities of an intranet (or of a test server) trusted for this run besides the system's.
+    if (args.values.contains(QStringLiteral("ca-file"))) {
+        const auto certificates = QSslCertificate::fromPath(args.value(QStringLiteral("ca-file")));
+        if (certificates.isEmpty())
+            return LkhUsageError(QStringLiteral("--ca-file holds no PEM certificate"));
+        clsHTTP::AddExtraCaCertificates(certificates);
+    }
 
     clsStore store;
     int rc = LkhOk;
@@ -119,11 +127,11 @@ int runCheck(const LkhArgs& args) {
 
 const LkhRegistration regCheck({QStringLiteral("check"),
                                 QStringLiteral("STORE [--folder ID] [--subfolders] [--threads N] [--timeout S] "
-                                               "[--move-invalid-to ID]"),
+                                               "[--move-invalid-to ID] [--ca-file PEM]"),
                                 QStringLiteral("check the links of a folder (default: the root) over HTTP(S) and store "
                                                "status, check time and Last-Modified date"),
                                 {QStringLiteral("folder"), QStringLiteral("threads"), QStringLiteral("timeout"),
-                                 QStringLiteral("move-invalid-to")},
+                                 QStringLiteral("move-invalid-to"), QStringLiteral("ca-file")},
                                 {QStringLiteral("subfolders")},
                                 1,
                                 1,

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QTimer>
 
 namespace {
 clsDbDatabase* mainDb() {
@@ -176,15 +177,22 @@ void clsHTTPThread::Report() {
 // ---------------------------------------------------------------------------------------------
 // Checker
 
-clsCheckLinks::clsCheckLinks(QObject* parent) : QObject(parent), m_notify(new clsHTTPThreadNotify(this)) {
+clsCheckLinks::clsCheckLinks(QObject* parent)
+    : QObject(parent), m_notify(new clsHTTPThreadNotify(this)), m_flushTimer(new QTimer(this)) {
     connect(m_notify, &clsHTTPThreadNotify::HeaderReceived, this, &clsCheckLinks::OnHeader);
+    m_flushTimer->setSingleShot(true);
+    m_flushTimer->setInterval(250);
+    connect(m_flushTimer, &QTimer::timeout, this, &clsCheckLinks::Flush);
 }
 
 clsCheckLinks::~clsCheckLinks() {
-    // Requests still open are abandoned: their results are neither written nor reported.
+    // Requests still open are abandoned: their results are neither written nor reported. What
+    // was reported is written.
     disconnect(m_notify, nullptr, this, nullptr);
     for (const QPointer<clsHTTPThread>& slot : m_slots)
         delete slot.data();
+    const QSignalBlocker quiet(this);
+    Flush();
 }
 
 int clsCheckLinks::intRunningSlots() const {
@@ -353,38 +361,64 @@ void clsCheckLinks::OnHeader(long lngBookmarkId, const QString& strURL, long lng
     const bool resolved = !QString::number(lngStatus).startsWith(QLatin1Char('3')) && lngStatus != 0 &&
                           lngStatus != clsHTTP::kStatusTimeout && lngStatus != clsHTTP::kStatusTlsError;
     const QString newURL = blnUpdateRedirects && resolved && strFinalURL != strURL ? strFinalURL : QString();
-    WriteResult(lngBookmarkId, lngStatus, datLastModified, newURL);
+    m_pending.push_back({lngBookmarkId, lngStatus, datLastModified, newURL});
+    if (m_checked >= m_total || intRunningSlots() == 0)
+        Flush();
+    else if (!m_flushTimer->isActive())
+        m_flushTimer->start();
     Q_EMIT Progress(m_checked, m_total, strURL, lngStatus, lngBookmarkId, strStatusLine);
 }
 
-void clsCheckLinks::WriteResult(long lngBookmarkId, long lngStatus, const QDate& datLastModified,
-                                const QString& strNewURL) {
+void clsCheckLinks::Flush() {
+    m_flushTimer->stop();
+    if (m_pending.empty())
+        return;
+    std::vector<Result> batch;
+    batch.swap(m_pending);
     clsDbDatabase* db = mainDb();
     if (!db)
         return;
     bool moved = false;
     try {
         auto trans = db->BeginTrans();
-        QString sql = QStringLiteral("UPDATE Favoriten SET datLastCheck=?, LastHTTPStatus=?, datLastModified=?");
-        QVariantList params{DbDate(QDateTime::currentDateTime()), qlonglong(lngStatus),
-                            datLastModified.isValid() ? DbDate(QDateTime(datLastModified, QTime(0, 0))) : QVariant()};
-        if (!strNewURL.isEmpty()) {
-            sql += QStringLiteral(", URL=?");
-            params << strNewURL;
-        }
-        sql += QStringLiteral(" WHERE Id=?");
-        params << qlonglong(lngBookmarkId);
-        db->Execute(sql, params);
-        if (blnMoveInvalid && IsInvalid(lngStatus) && lngMoveInvalidTo > 0 && lngMoveInvalidTo != lngBookmarkId) {
-            db->Execute(QStringLiteral("UPDATE Favoriten SET Parent=? WHERE Id=?"),
-                        {qlonglong(lngMoveInvalidTo), qlonglong(lngBookmarkId)});
-            moved = true;
-        }
+        for (const Result& result : batch)
+            moved = WriteResult(db, result) || moved;
         trans->Commit();
     } catch (const DbError& e) {
-        Q_EMIT WriteFailed(lngBookmarkId, e.number(), e.message());
+        for (const Result& result : batch)
+            Q_EMIT WriteFailed(result.id, e.number(), e.message());
         return;
     }
     if (moved)
         Q_EMIT NeedToReloadStruct();
+}
+
+bool clsCheckLinks::WriteResult(clsDbDatabase* db, const Result& result) {
+    // Each link in a savepoint of its own: a failed write loses that link's result (and its
+    // move) only.
+    try {
+        auto trans = db->BeginTrans();
+        QString sql = QStringLiteral("UPDATE Favoriten SET datLastCheck=?, LastHTTPStatus=?, datLastModified=?");
+        QVariantList params{DbDate(QDateTime::currentDateTime()), qlonglong(result.status),
+                            result.lastModified.isValid() ? DbDate(QDateTime(result.lastModified, QTime(0, 0)))
+                                                          : QVariant()};
+        if (!result.newURL.isEmpty()) {
+            sql += QStringLiteral(", URL=?");
+            params << result.newURL;
+        }
+        sql += QStringLiteral(" WHERE Id=?");
+        params << qlonglong(result.id);
+        db->Execute(sql, params);
+        bool moved = false;
+        if (blnMoveInvalid && IsInvalid(result.status) && lngMoveInvalidTo > 0 && lngMoveInvalidTo != result.id) {
+            db->Execute(QStringLiteral("UPDATE Favoriten SET Parent=? WHERE Id=?"),
+                        {qlonglong(lngMoveInvalidTo), qlonglong(result.id)});
+            moved = true;
+        }
+        trans->Commit();
+        return moved;
+    } catch (const DbError& e) {
+        Q_EMIT WriteFailed(result.id, e.number(), e.message());
+        return false;
+    }
 }

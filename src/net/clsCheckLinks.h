@@ -13,6 +13,8 @@
 #include <deque>
 #include <vector>
 
+class QTimer;
+class clsDbDatabase;
 class clsHTTP;
 class clsHTTPThreadNotify;
 
@@ -103,8 +105,9 @@ public:
     static bool IsInvalid(long lngStatus) { return lngStatus > 399; }
 
 Q_SIGNALS:
-    // One per checked link, after its result has been written. The status line is the final
-    // answer's first line (with the reason of a certificate failure).
+    // One per checked link. Its result is written within a quarter of a second, and before the
+    // report that completes the run (or the last one after a stop). The status line is the
+    // final answer's first line (with the reason of a certificate failure).
     void Progress(int intCheckedCount, int intTotalCount, const QString& strURL, long lngStatus, long lngBookmarkId,
                   const QString& strStatusLine);
     // A link was moved into lngMoveInvalidTo: the main window must reload its tree.
@@ -122,7 +125,16 @@ private:
     bool GiveNext(clsHTTPThread* slot);
     void OnHeader(long lngBookmarkId, const QString& strURL, long lngStatus, int intThreadId,
                   const QDate& datLastModified, const QString& strStatusLine, const QString& strFinalURL);
-    void WriteResult(long lngBookmarkId, long lngStatus, const QDate& datLastModified, const QString& strNewURL);
+    struct Result {
+        long id;
+        long status;
+        QDate lastModified;
+        QString newURL;
+    };
+    // Results are written in small batches, one transaction each: a commit per link would make
+    // the disk, not the network, set the pace of a run.
+    void Flush();
+    bool WriteResult(clsDbDatabase* db, const Result& result);
 
     std::deque<QueueItem> m_queue;
     QSet<long> m_queued;
@@ -130,4 +142,6 @@ private:
     int m_checked = 0;
     std::vector<QPointer<clsHTTPThread>> m_slots;
     clsHTTPThreadNotify* m_notify;
+    std::vector<Result> m_pending;
+    QTimer* m_flushTimer;
 };
