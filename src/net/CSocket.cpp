@@ -8,6 +8,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
+#include <optional>
 
 namespace {
 qint64 g_nextHandle = 0;
@@ -15,6 +16,24 @@ qint64 g_nextHandle = 0;
 QList<QSslCertificate>& extraCa() {
     static QList<QSslCertificate> list;
     return list;
+}
+
+// Built once: reading the system's authorities for every connection would make each https
+// request cost more than its round trip.
+std::optional<QSslConfiguration>& cachedTlsConfiguration() {
+    static std::optional<QSslConfiguration> conf;
+    return conf;
+}
+
+const QSslConfiguration& tlsConfiguration() {
+    auto& conf = cachedTlsConfiguration();
+    if (!conf) {
+        conf = QSslConfiguration::defaultConfiguration();
+        if (!extraCa().isEmpty())
+            conf->setCaCertificates(QSslConfiguration::systemCaCertificates() + extraCa());
+        conf->setPeerVerifyMode(QSslSocket::VerifyPeer);
+    }
+    return *conf;
 }
 
 constexpr int kChunkSize = 2000;
@@ -192,11 +211,7 @@ void CSocket::Connect(const QString& Host, int Port) {
         return;
     }
     if (m_blnTLS) {
-        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-        if (!extraCa().isEmpty())
-            conf.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraCa());
-        conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        socket->setSslConfiguration(conf);
+        socket->setSslConfiguration(tlsConfiguration());
         connect(socket, &QSslSocket::encrypted, this, &CSocket::OnEstablished);
         connect(socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
             for (const QSslError& e : errors)
