@@ -148,10 +148,12 @@ CSocket::~CSocket() {
 
 void CSocket::AddExtraCaCertificates(const QList<QSslCertificate>& certificates) {
     extraCa() += certificates;
+    cachedTlsConfiguration().reset();
 }
 
 void CSocket::ClearExtraCaCertificates() {
     extraCa().clear();
+    cachedTlsConfiguration().reset();
 }
 
 QString CSocket::PlainAddress(const QString& address) {

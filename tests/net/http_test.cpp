@@ -235,7 +235,7 @@ TEST_F(HttpTest, HttpsIsVerifiedAgainstTrustedAuthorities) {
     clsHTTP::AddExtraCaCertificates(ca);
     clsHTTP trusted;
     ASSERT_EQ(Run(trusted, server.TlsUrl(QStringLiteral("/ok")), false, 5), 1);
-    EXPECT_EQ(trusted.intHTTPResponse, 200);
+    EXPECT_EQ(trusted.intHTTPResponse, 200) << trusted.strHeader.toStdString();
     EXPECT_EQ(trusted.strBody, QStringLiteral("ok\n"));
     EXPECT_TRUE(server.Requests().contains(QStringLiteral("GET tls /ok")));
 
