@@ -97,7 +97,9 @@ TEST_F(UpdateTest, AutomaticCheckAnnouncesAVersionOnceAndKeepsItsInterval) {
     // Due again, same version: asked for, not announced again.
     SaveSetting(QStringLiteral("settings"), QStringLiteral("LastUpdateCheck"), QStringLiteral("01.01.1900"));
     AutoUpdateCheck(opener);
-    EXPECT_EQ(UpdateRequests(), before + 1);
+    // The server's log is written by another process: give it a moment.
+    EXPECT_TRUE(WaitFor([&] { return UpdateRequests() == before + 1; }, 3000))
+        << server.Requests().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(prompts().texts().size(), 1);
 
     // The check on request announces it every time.
