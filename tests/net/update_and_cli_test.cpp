@@ -95,6 +95,7 @@ TEST_F(UpdateTest, AutomaticCheckAnnouncesAVersionOnceAndKeepsItsInterval) {
     EXPECT_EQ(UpdateRequests(), before);
 
     // Due again, same version: asked for, not announced again.
+    SaveSetting(QStringLiteral("settings"), QStringLiteral("UpdateHost"), server.Url(QString()));
     SaveSetting(QStringLiteral("settings"), QStringLiteral("LastUpdateCheck"), QStringLiteral("01.01.1900"));
     AutoUpdateCheck(opener);
     // The server's log is written by another process: give it a moment.
