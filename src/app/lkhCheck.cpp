@@ -1,0 +1,139 @@
+// lkh check: the link checker of the program on the command line, on the same engine.
+
+#include "app/lkhCli.h"
+#include "core/clsErrors.h"
+#include "core/modClasses.h"
+#include "net/clsCheckLinks.h"
+#include "net/clsHTTP.h"
+#include "store/clsBookmark.h"
+#include "store/clsDatabaseBase.h"
+#include "store/clsDatabaseRead.h"
+#include "store/clsDbEngine.h"
+#include "store/clsStore.h"
+
+#include <QEventLoop>
+#include <QSslCertificate>
+#include <array>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+void drawProgress(int checked, int total) {
+    constexpr int width = 30;
+    const int filled = total > 0 ? int(qint64(checked) * width / total) : 0;
+    const QString bar = QString(filled, QLatin1Char('#')) + QString(width - filled, QLatin1Char('.'));
+    std::fprintf(stderr, "\r[%s] %d/%d", bar.toUtf8().constData(), checked, total);
+    std::fflush(stderr);
+}
+
+bool isFolder(clsStore& store, long id) {
+    if (id <= 0)
+        return false;
+    const auto entry = store.cDatabaseRead().GetBookmarkWithId(id);
+    return entry->lngId() != 0 && entry->blnFolder();
+}
+
+int runCheck(const LkhArgs& args) {
+    const auto folder = args.number(QStringLiteral("folder"), 1);
+    const auto threads = args.number(QStringLiteral("threads"), 20);
+    const auto timeout = args.number(QStringLiteral("timeout"), 60);
+    const auto moveTo = args.number(QStringLiteral("move-invalid-to"), 0);
+    if (!folder || !threads || !timeout || !moveTo)
+        return LkhUsage;
+    if (*threads < 1 || *threads > 20)
+        return LkhUsageError(QStringLiteral("--threads must be between 1 and 20"));
+    if (*timeout < 0 || *timeout > 3600)
+        return LkhUsageError(QStringLiteral("--timeout must be between 0 (no limit) and 3600 seconds"));
+    if (args.values.contains(QStringLiteral("move-invalid-to")) && *moveTo <= 0)
+        return LkhUsageError(QStringLiteral("--move-invalid-to needs a folder id"));
+    // Authorities of an intranet (or of a test server) trusted for this run besides the system's.
+    if (args.values.contains(QStringLiteral("ca-file"))) {
+        const auto certificates = QSslCertificate::fromPath(args.value(QStringLiteral("ca-file")));
+        if (certificates.isEmpty())
+            return LkhUsageError(QStringLiteral("--ca-file holds no PEM certificate"));
+        clsHTTP::AddExtraCaCertificates(certificates);
+    }
+
+    clsStore store;
+    int rc = LkhOk;
+    try {
+        if (!store.cDatabaseBase().OpenDB(args.positional.at(0), QString(), false))
+            return LkhFailed;
+        SetMainStore(&store);
+        if (!isFolder(store, long(*folder))) {
+            cErrors->ErrorMsg(QStringLiteral("Der Ordner, dessen Links kontrolliert werden sollen, existiert nicht."));
+            SetMainStore(nullptr);
+            return LkhFailed;
+        }
+        if (*moveTo > 0 && !isFolder(store, long(*moveTo))) {
+            cErrors->ErrorMsg(QStringLiteral(
+                "Der Ordner, in welchen die ungültigen Links verschoben werden sollen, existiert nicht."));
+            SetMainStore(nullptr);
+            return LkhFailed;
+        }
+
+        const bool bar = isatty(STDERR_FILENO) != 0;
+        std::array<long, 5> counter{};
+        int writeFailures = 0;
+        clsCheckLinks check;
+        check.intThreads = int(*threads);
+        check.intTimeout = int(*timeout);
+        check.blnCheckSubfolders = args.has(QStringLiteral("subfolders"));
+        check.blnMoveInvalid = *moveTo > 0;
+        check.lngMoveInvalidTo = long(*moveTo);
+        QEventLoop loop;
+        QObject::connect(&check, &clsCheckLinks::Progress, &loop,
+                         [&](int checked, int total, const QString& url, long status, long, const QString& statusLine) {
+                             if (bar)
+                                 std::fputs("\r\033[K", stderr);
+                             LkhOut(QStringLiteral("%1 %2").arg(status).arg(url));
+                             if (status == clsHTTP::kStatusTlsError)
+                                 LkhErr(QStringLiteral("lkh: %1: %2").arg(url, statusLine));
+                             ++counter.at(size_t(clsCheckLinks::StatusClass(status)));
+                             if (bar)
+                                 drawProgress(checked, total);
+                             if (checked >= total)
+                                 loop.quit();
+                         });
+        QObject::connect(&check, &clsCheckLinks::WriteFailed, &loop, [&](long id, int number, const QString& message) {
+            ++writeFailures;
+            LkhErr(QStringLiteral("lkh: Ergebnis für Eintrag %1 nicht gespeichert (%2): %3")
+                       .arg(id)
+                       .arg(number)
+                       .arg(message));
+        });
+        check.CheckLinksInFolder(long(*folder));
+        if (check.intTotalCount() > 0) {
+            if (bar)
+                drawProgress(0, check.intTotalCount());
+            loop.exec();
+            if (bar)
+                std::fputs("\n", stderr);
+        }
+        LkhOut(QStringLiteral("Geprüfte Links: %1").arg(check.intTotalCount()));
+        LkhOut(QStringLiteral("Server nicht verfügbar: %1").arg(counter[1]));
+        LkhOut(QStringLiteral("Datei nicht gefunden: %1").arg(counter[2]));
+        LkhOut(QStringLiteral("Interner Server-Fehler: %1").arg(counter[3]));
+        LkhOut(QStringLiteral("Unbekannt: %1").arg(counter[4]));
+        if (writeFailures > 0)
+            rc = LkhFailed;
+    } catch (const DbError& e) {
+        cErrors->ErrorMsg(QString(), e.number());
+        rc = LkhFailed;
+    }
+    SetMainStore(nullptr);
+    return rc;
+}
+
+const LkhRegistration regCheck({QStringLiteral("check"),
+                                QStringLiteral("STORE [--folder ID] [--subfolders] [--threads N] [--timeout S] "
+                                               "[--move-invalid-to ID] [--ca-file PEM]"),
+                                QStringLiteral("check the links of a folder (default: the root) over HTTP(S) and store "
+                                               "status, check time and Last-Modified date"),
+                                {QStringLiteral("folder"), QStringLiteral("threads"), QStringLiteral("timeout"),
+                                 QStringLiteral("move-invalid-to"), QStringLiteral("ca-file")},
+                                {QStringLiteral("subfolders")},
+                                1,
+                                1,
+                                runCheck});
+} // namespace

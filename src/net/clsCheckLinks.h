@@ -1,0 +1,147 @@
+#pragma once
+// The link checker: tests the addresses of bookmarks over HTTP(S) and writes status, check
+// time and Last-Modified date into the open store. Up to intThreads requests are open at the
+// same time, all on the thread's event loop; each slot asks HEAD first, follows redirects,
+// and falls back to GET when HEAD is not answered well.
+
+#include <QDate>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+class QTimer;
+class clsDbDatabase;
+class clsHTTP;
+class clsHTTPThreadNotify;
+
+// Turns a slot's final answer into status and Last-Modified date; shared by all slots.
+class clsHTTPThreadNotify : public QObject {
+    Q_OBJECT
+public:
+    explicit clsHTTPThreadNotify(QObject* parent = nullptr) : QObject(parent) {}
+
+    // Called by a slot with its final answer. strFinalURL is the last address of the chain.
+    void Header(long lngBookmarkId, const QString& strURL, const QString& strHeader, int intThreadId,
+                const QString& strFinalURL);
+    void NewThread() { ++m_threads; }
+    void Clear() { m_threads = 0; }
+    int intThreadCount() const { return m_threads; }
+
+    // The date of a "Last-Modified:" line (day, month name, year); invalid when there is none.
+    static QDate LastModifiedFromHeader(const QString& strHeader);
+
+Q_SIGNALS:
+    void HeaderReceived(long lngBookmarkId, const QString& strURL, long lngStatus, int intThreadId,
+                        const QDate& datLastModified, const QString& strStatusLine, const QString& strFinalURL);
+
+private:
+    int m_threads = 0;
+};
+
+// One request slot: checks one bookmark at a time with its own clsHTTP.
+class clsHTTPThread : public QObject {
+    Q_OBJECT
+public:
+    explicit clsHTTPThread(QObject* parent = nullptr);
+    ~clsHTTPThread() override;
+
+    int intThreadId = 0;
+    long lngBookmarkId = 0;
+    QString strURL;
+    int intTimeout = 60;
+    void setThreadNotify(clsHTTPThreadNotify* notify);
+
+    void Check();
+
+    // Where a redirect answer of strCurrentURL points to: an absolute target as it is, "//host"
+    // with the current scheme, "/path" at the current scheme, host and port, "../" relative to
+    // the current address, and anything else as the current address itself (a repeat).
+    static QString RedirectTarget(const QString& strCurrentURL, const QString& strHeader);
+
+private:
+    void OnFinished();
+    void Report();
+
+    clsHTTP* cHTTP;
+    QPointer<clsHTTPThreadNotify> m_notify;
+    QStringList m_visited;
+    bool m_getTried = false;
+};
+
+class clsCheckLinks : public QObject {
+    Q_OBJECT
+public:
+    explicit clsCheckLinks(QObject* parent = nullptr);
+    ~clsCheckLinks() override;
+
+    int intThreads = 20;
+    int intTimeout = 60;
+    bool blnCheckSubfolders = false;
+    bool blnMoveInvalid = false;
+    long lngMoveInvalidTo = 0;
+    // Writes the address a redirect chain ended at back into the bookmark.
+    bool blnUpdateRedirects = false;
+
+    void CheckLinksInFolder(long lngFolder);
+    void CheckLink(long lngId);
+    // Empties the queue: open requests still end, write and report; nothing new starts.
+    void StopCheck();
+
+    int intCheckedCount() const { return m_checked; }
+    int intTotalCount() const { return m_total; }
+    int intQueued() const { return int(m_queue.size()); }
+    int intRunningSlots() const;
+
+    // Counter class of a status: 0 fine (200, 3xx), 1 unreachable (999), 2 not found (404),
+    // 3 server error (400..599 except 404), 4 anything else.
+    static int StatusClass(long lngStatus);
+    // The text the details list and the command-line tool show for a failed status.
+    static QString StatusText(long lngStatus);
+    // Whether a result moves the link with blnMoveInvalid (a time-out does, status 0 does not).
+    static bool IsInvalid(long lngStatus) { return lngStatus > 399; }
+
+Q_SIGNALS:
+    // One per checked link. Its result is written within a quarter of a second, and before the
+    // report that completes the run (or the last one after a stop). The status line is the
+    // final answer's first line (with the reason of a certificate failure).
+    void Progress(int intCheckedCount, int intTotalCount, const QString& strURL, long lngStatus, long lngBookmarkId,
+                  const QString& strStatusLine);
+    // A link was moved into lngMoveInvalidTo: the main window must reload its tree.
+    void NeedToReloadStruct();
+    // Writing a result failed; the run goes on without it.
+    void WriteFailed(long lngBookmarkId, int intErrorNumber, const QString& strMessage);
+
+private:
+    struct QueueItem {
+        long id;
+        QString url;
+    };
+    bool Enqueue(long id, const QString& url);
+    void StartSlots();
+    bool GiveNext(clsHTTPThread* slot);
+    void OnHeader(long lngBookmarkId, const QString& strURL, long lngStatus, int intThreadId,
+                  const QDate& datLastModified, const QString& strStatusLine, const QString& strFinalURL);
+    struct Result {
+        long id;
+        long status;
+        QDate lastModified;
+        QString newURL;
+    };
+    // Results are written in small batches, one transaction each: a commit per link would make
+    // the disk, not the network, set the pace of a run.
+    void Flush();
+    bool WriteResult(clsDbDatabase* db, const Result& result);
+
+    std::deque<QueueItem> m_queue;
+    QSet<long> m_queued;
+    int m_total = 0;
+    int m_checked = 0;
+    std::vector<QPointer<clsHTTPThread>> m_slots;
+    clsHTTPThreadNotify* m_notify;
+    std::vector<Result> m_pending;
+    QTimer* m_flushTimer;
+};

@@ -1,0 +1,20 @@
+#include "net/gui/modUpdateCheckGui.h"
+
+#include "net/clsCheckUpdate.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace {
+void openInStandardBrowser(const QString& strURL) {
+    QDesktopServices::openUrl(QUrl(strURL));
+}
+} // namespace
+
+void AutoUpdateCheckGui() {
+    AutoUpdateCheck(openInStandardBrowser);
+}
+
+void CheckUpdateNowGui() {
+    CheckUpdateNow(openInStandardBrowser);
+}

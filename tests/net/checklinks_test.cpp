@@ -1,0 +1,386 @@
+// The link checker against the loopback scenario server, with a real store as the main store.
+
+#include "NetTestSupport.h"
+#include "core/modSettingsStore.h"
+#include "net/clsCheckLinks.h"
+#include "net/clsHTTP.h"
+#include "store/clsDbEngine.h"
+
+#include <QDate>
+#include <QUrl>
+
+namespace {
+
+TEST(LastModifiedTest, EveryMonthOfTheYear) {
+    const char* names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int m = 1; m <= 12; ++m) {
+        const QString header = QStringLiteral("HTTP/1.1 200 OK\r\nLast-Modified: Tue, 15 %1 2019 08:12:31 GMT\r\nX: y")
+                                   .arg(QLatin1String(names[m - 1]));
+        EXPECT_EQ(clsHTTPThreadNotify::LastModifiedFromHeader(header), QDate(2019, m, 15)) << names[m - 1];
+    }
+}
+
+TEST(LastModifiedTest, OddValues) {
+    const struct {
+        const char* name;
+        const char* header;
+        QDate expected;
+    } rows[] = {
+        {"any case", "HTTP/1.1 200 OK\r\nlast-modified: Sun, 06 NOV 1994 08:49:37 GMT", QDate(1994, 11, 6)},
+        {"unknown month is January", "HTTP/1.1 200 OK\r\nLast-Modified: Sun, 06 Foo 1994 08:49:37 GMT",
+         QDate(1994, 1, 6)},
+        {"no comma", "HTTP/1.1 200 OK\r\nLast-Modified: Sunday 06-Nov-94 08:49:37 GMT", QDate()},
+        {"missing spaces", "HTTP/1.1 200 OK\r\nLast-Modified: Sun,06-Nov-1994", QDate()},
+        {"no such day", "HTTP/1.1 200 OK\r\nLast-Modified: Thu, 31 Feb 2019 00:00:00 GMT", QDate()},
+        {"no header", "HTTP/1.1 200 OK\r\nDate: Sun, 06 Nov 1994 08:49:37 GMT", QDate()},
+        {"date without time", "HTTP/1.1 200 OK\r\nLast-Modified: Mon, 1 Jul 2024", QDate(2024, 7, 1)},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(clsHTTPThreadNotify::LastModifiedFromHeader(QString::fromUtf8(row.header)), row.expected) << row.name;
+}
+
+TEST(RedirectTargetTest, Rules) {
+    const struct {
+        const char* name;
+        const char* current;
+        const char* location;
+        const char* expected;
+    } rows[] = {
+        {"absolute keeps its scheme and port", "http://a.example/x", "https://b.example:8443/y",
+         "https://b.example:8443/y"},
+        {"slash keeps scheme and port of the request", "https://a.example:8443/x/y", "/z?q=1",
+         "https://a.example:8443/z?q=1"},
+        {"slash on plain http", "http://a.example/x", "/", "http://a.example/"},
+        {"slash without scheme", "a.example:81/x", "/y", "a.example:81/y"},
+        {"scheme-relative", "https://a.example/x", "//c.example/p", "https://c.example/p"},
+        {"one level up", "http://a.example/d1/d2/", "../p.html", "http://a.example/d1/p.html"},
+        {"never above the host", "http://a.example/", "../../p", "http://a.example/p"},
+        {"anything else repeats the address", "http://a.example/x", "login.html", "http://a.example/x"},
+        {"location in any case", "http://a.example/x", "http://b.example/", "http://b.example/"},
+    };
+    for (const auto& row : rows) {
+        const QString header = QStringLiteral("HTTP/1.1 302 Found\r\nContent-Location: /nope\r\nLOCATION: %1\r\n")
+                                   .arg(QString::fromUtf8(row.location));
+        EXPECT_EQ(clsHTTPThread::RedirectTarget(QString::fromUtf8(row.current), header),
+                  QString::fromUtf8(row.expected))
+            << row.name;
+    }
+    EXPECT_EQ(clsHTTPThread::RedirectTarget(QStringLiteral("http://a/"), QStringLiteral("HTTP/1.1 302 Found\r\n")),
+              QString());
+}
+
+TEST(StatusClassTest, FiveCounters) {
+    const struct {
+        long status;
+        int cls;
+        const char* text;
+    } rows[] = {
+        {200, 0, "Ok"},
+        {301, 0, "Ok"},
+        {399, 0, "Ok"},
+        {999, 1, "Server nicht erreichbar"},
+        {404, 2, "Datei nicht gefunden"},
+        {400, 3, "Interner Server-Fehler"},
+        {403, 3, "Interner Server-Fehler"},
+        {500, 3, "Interner Server-Fehler"},
+        {599, 3, "Interner Server-Fehler"},
+        {0, 4, "unbekannt (0)"},
+        {204, 4, "unbekannt (204)"},
+        {600, 4, "unbekannt (600)"},
+        {998, 4, "Zertifikat nicht vertrauenswürdig"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(clsCheckLinks::StatusClass(row.status), row.cls) << row.status;
+        EXPECT_EQ(clsCheckLinks::StatusText(row.status), QString::fromUtf8(row.text)) << row.status;
+    }
+    EXPECT_TRUE(clsCheckLinks::IsInvalid(999));
+    EXPECT_TRUE(clsCheckLinks::IsInvalid(400));
+    EXPECT_FALSE(clsCheckLinks::IsInvalid(0));
+    EXPECT_FALSE(clsCheckLinks::IsInvalid(399));
+}
+
+class CheckLinksTest : public LkhTest {
+protected:
+    void SetUp() override {
+        LkhTest::SetUp();
+        ASSERT_TRUE(server.Start(dir().path())) << server.Error().toStdString();
+        store = MakeMainStore(tempPath(QStringLiteral("links.lkh")));
+        ASSERT_TRUE(store);
+    }
+    void TearDown() override {
+        clsHTTP::ClearExtraCaCertificates();
+        SetMainStore(nullptr);
+        store.reset();
+        server.Stop();
+        LkhTest::TearDown();
+    }
+
+    long Folder(long parent, const QString& title) {
+        return store->cDatabaseData().AddFolderToDb(parent, title, QString(), QString(), 0, true, false);
+    }
+    long Link(long parent, const QString& title, const QString& url) {
+        return store->cDatabaseData().AddFileToDb(parent, title, url, QString(), QString(), 0, true, false);
+    }
+    QVariant Column(long id, const QString& field) {
+        return store->db()->Scalar(QStringLiteral("SELECT %1 FROM Favoriten WHERE Id=?").arg(field), {qlonglong(id)});
+    }
+
+    struct Report {
+        int checked;
+        int total;
+        QString url;
+        long status;
+        long id;
+    };
+    // Connects a recorder to the checker's Progress.
+    void Record(clsCheckLinks& check) {
+        QObject::connect(&check, &clsCheckLinks::Progress, &check,
+                         [this](int c, int t, const QString& url, long status, long id, const QString&) {
+                             reports.push_back({c, t, url, status, id});
+                         });
+    }
+    bool AllDone(const clsCheckLinks& check, int seconds = 30) {
+        return WaitFor([&] { return check.intTotalCount() > 0 && check.intCheckedCount() == check.intTotalCount(); },
+                       seconds * 1000);
+    }
+
+    ScenarioServer server;
+    std::unique_ptr<clsStore> store;
+    std::vector<Report> reports;
+};
+
+TEST_F(CheckLinksTest, StatusesOfAFolderAreWrittenToTheStore) {
+    clsHTTP::AddExtraCaCertificates(server.CaCertificates());
+    const QString lastModified = QStringLiteral("Wed, 21 May 2014 07:28:00 GMT");
+    const struct {
+        const char* name;
+        QString url;
+        long status;
+    } rows[] = {
+        {"200", server.Url(QStringLiteral("/ok")), 200},
+        {"404", server.Url(QStringLiteral("/status/404")), 404},
+        {"500", server.Url(QStringLiteral("/status/500")), 500},
+        {"405 on HEAD, then GET", server.Url(QStringLiteral("/head405")), 200},
+        {"501 on HEAD, then GET", server.Url(QStringLiteral("/head501")), 200},
+        {"redirect chain", server.Url(QStringLiteral("/redirect/3")), 200},
+        {"redirect loop", server.Url(QStringLiteral("/loop/a")), 302},
+        {"redirect without target", server.Url(QStringLiteral("/nolocation")), 302},
+        {"chain longer than the limit", server.Url(QStringLiteral("/b/deep/redirect/12")), 302},
+        {"silence", server.Url(QStringLiteral("/silent")), 999},
+        {"refused", QStringLiteral("http://127.0.0.1:%1/").arg(RefusingPort()), 999},
+        {"closed without answer", server.Url(QStringLiteral("/close-empty")), 0},
+        {"malformed status", server.Url(QStringLiteral("/malformed")), 0},
+        {"50 MB body", server.Url(QStringLiteral("/big")), 200},
+        {"last modified",
+         server.Url(QStringLiteral("/lastmod?d=") + QString::fromLatin1(QUrl::toPercentEncoding(lastModified))), 200},
+        {"https trusted", server.TlsUrl(QStringLiteral("/ok")), 200},
+        {"https redirect keeps the scheme", server.TlsUrl(QStringLiteral("/redirect/2")), 200},
+    };
+    const long folder = Folder(1, QStringLiteral("Links"));
+    std::vector<long> ids;
+    for (const auto& row : rows)
+        ids.push_back(Link(folder, QString::fromUtf8(row.name), row.url));
+
+    clsCheckLinks check;
+    check.intTimeout = 1;
+    Record(check);
+    check.CheckLinksInFolder(folder);
+    EXPECT_EQ(check.intTotalCount(), int(std::size(rows)));
+    ASSERT_TRUE(AllDone(check));
+    Spin(300);
+    EXPECT_EQ(reports.size(), std::size(rows)) << "one report per link";
+
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(Column(ids[i], QStringLiteral("LastHTTPStatus")).toLongLong(), rows[i].status) << rows[i].name;
+        EXPECT_TRUE(DbParseDate(Column(ids[i], QStringLiteral("datLastCheck"))).isValid()) << rows[i].name;
+        const auto it = std::find_if(reports.begin(), reports.end(), [&](const Report& r) { return r.id == ids[i]; });
+        ASSERT_NE(it, reports.end()) << rows[i].name;
+        EXPECT_EQ(it->url, rows[i].url) << "reports carry the bookmark's own address";
+        EXPECT_EQ(it->status, rows[i].status) << rows[i].name;
+    }
+    EXPECT_EQ(Column(ids[14], QStringLiteral("datLastModified")).toString(), QStringLiteral("2014-05-21 00:00:00"));
+    EXPECT_TRUE(Column(ids[0], QStringLiteral("datLastModified")).isNull());
+    EXPECT_EQ(reports.back().checked, int(std::size(rows)));
+
+    const QStringList requests = server.Requests();
+    EXPECT_EQ(requests.count(QStringLiteral("HEAD /ok")), 1);
+    EXPECT_EQ(requests.count(QStringLiteral("GET /ok")), 0) << "a 200 to HEAD needs no GET";
+    EXPECT_EQ(requests.count(QStringLiteral("HEAD /head405")), 1);
+    EXPECT_EQ(requests.count(QStringLiteral("GET /head405")), 1);
+    EXPECT_EQ(requests.count(QStringLiteral("GET /status/404")), 1) << "any status but 200 and 999 is asked again";
+    EXPECT_EQ(requests.count(QStringLiteral("HEAD /loop/a")), 1) << "the loop ends when A comes round again";
+    EXPECT_EQ(requests.count(QStringLiteral("HEAD tls /redirect/0")), 1);
+    EXPECT_EQ(requests.filter(QStringLiteral("HEAD /b/deep/redirect/")).size(), 10)
+        << "a list of 10 visited addresses follows 9 redirects";
+}
+
+TEST_F(CheckLinksTest, UntrustedCertificateIsAFailureWithItsOwnStatus) {
+    const long folder = Folder(1, QStringLiteral("TLS"));
+    const long id = Link(folder, QStringLiteral("self-made authority"), server.TlsUrl(QStringLiteral("/ok")));
+    clsCheckLinks check;
+    check.intTimeout = 5;
+    QString statusLine;
+    QObject::connect(&check, &clsCheckLinks::Progress, &check,
+                     [&](int, int, const QString&, long, long, const QString& line) { statusLine = line; });
+    check.CheckLinksInFolder(folder);
+    ASSERT_TRUE(AllDone(check));
+    EXPECT_EQ(Column(id, QStringLiteral("LastHTTPStatus")).toLongLong(), clsHTTP::kStatusTlsError);
+    EXPECT_TRUE(statusLine.contains(QStringLiteral("TLS"))) << statusLine.toStdString();
+}
+
+TEST_F(CheckLinksTest, SlotsAreLimitedByThreadsAndQueue) {
+    const long few = Folder(1, QStringLiteral("few"));
+    for (int i = 0; i < 3; ++i)
+        Link(few, QStringLiteral("s%1").arg(i), server.Url(QStringLiteral("/b/%1/silent").arg(i)));
+    const long many = Folder(1, QStringLiteral("many"));
+    for (int i = 0; i < 50; ++i)
+        Link(many, QStringLiteral("m%1").arg(i), server.Url(QStringLiteral("/b/%1/ok").arg(i)));
+
+    clsCheckLinks a;
+    a.intTimeout = 1;
+    a.CheckLinksInFolder(few);
+    EXPECT_EQ(a.intRunningSlots(), 3);
+
+    clsCheckLinks b;
+    b.CheckLinksInFolder(many);
+    EXPECT_EQ(b.intRunningSlots(), 20);
+    EXPECT_EQ(b.intQueued(), 30);
+    int maxOpen = 0;
+    QObject::connect(&b, &clsCheckLinks::Progress, &b, [&](int c, int t) {
+        // The slot that reported already holds its next link while fewer than 20 remain open.
+        if (t - c >= 20)
+            EXPECT_EQ(b.intRunningSlots(), 20);
+        maxOpen = std::max(maxOpen, b.intRunningSlots());
+    });
+    ASSERT_TRUE(AllDone(b));
+    EXPECT_EQ(maxOpen, 20);
+    ASSERT_TRUE(AllDone(a));
+}
+
+TEST_F(CheckLinksTest, WalkSkipsTrashAndEmptyAddressesAndFollowsSubfoldersOnRequest) {
+    const long top = Folder(1, QStringLiteral("top"));
+    const long sub = Folder(top, QStringLiteral("sub"));
+    const long subsub = Folder(sub, QStringLiteral("subsub"));
+    const long a = Link(top, QStringLiteral("a"), server.Url(QStringLiteral("/b/a/ok")));
+    Link(top, QStringLiteral("empty"), QStringLiteral("   "));
+    const long b = Link(sub, QStringLiteral("b"), server.Url(QStringLiteral("/b/b/ok")));
+    const long c = Link(subsub, QStringLiteral("c"), server.Url(QStringLiteral("/b/c/ok")));
+    const long trashed = Link(top, QStringLiteral("trashed"), server.Url(QStringLiteral("/b/t/ok")));
+    store->db()->Execute(QStringLiteral("UPDATE Favoriten SET Trash=-1 WHERE Id=?"), {qlonglong(trashed)});
+
+    clsCheckLinks flat;
+    flat.CheckLinksInFolder(top);
+    EXPECT_EQ(flat.intTotalCount(), 1);
+    ASSERT_TRUE(AllDone(flat));
+
+    clsCheckLinks deep;
+    deep.blnCheckSubfolders = true;
+    Record(deep);
+    deep.intThreads = 1;
+    deep.CheckLinksInFolder(top);
+    EXPECT_EQ(deep.intTotalCount(), 3);
+    ASSERT_TRUE(AllDone(deep));
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0].id, a);
+    EXPECT_EQ(reports[1].id, b);
+    EXPECT_EQ(reports[2].id, c);
+    EXPECT_TRUE(Column(trashed, QStringLiteral("LastHTTPStatus")).isNull());
+
+    clsCheckLinks none;
+    none.CheckLinksInFolder(Folder(1, QStringLiteral("no links")));
+    Spin(200);
+    EXPECT_EQ(none.intTotalCount(), 0);
+    EXPECT_EQ(none.intRunningSlots(), 0);
+}
+
+TEST_F(CheckLinksTest, InvalidLinksMoveAndRedirectsCanBeCorrected) {
+    const long folder = Folder(1, QStringLiteral("check"));
+    const long target = Folder(1, QStringLiteral("invalid"));
+    const long notFound = Link(folder, QStringLiteral("404"), server.Url(QStringLiteral("/status/404")));
+    const long silent = Link(folder, QStringLiteral("999"), server.Url(QStringLiteral("/silent")));
+    const long empty = Link(folder, QStringLiteral("0"), server.Url(QStringLiteral("/close-empty")));
+    const long redirected = Link(folder, QStringLiteral("moved"), server.Url(QStringLiteral("/redirect/2")));
+    const long loop = Link(folder, QStringLiteral("loop"), server.Url(QStringLiteral("/loop/a")));
+
+    clsCheckLinks check;
+    check.intTimeout = 1;
+    check.blnMoveInvalid = true;
+    check.lngMoveInvalidTo = target;
+    check.blnUpdateRedirects = true;
+    int reloads = 0;
+    QObject::connect(&check, &clsCheckLinks::NeedToReloadStruct, &check, [&] { ++reloads; });
+    check.CheckLinksInFolder(folder);
+    ASSERT_TRUE(AllDone(check));
+    EXPECT_EQ(Column(notFound, QStringLiteral("Parent")).toLongLong(), target);
+    EXPECT_EQ(Column(silent, QStringLiteral("Parent")).toLongLong(), target) << "a time-out counts as invalid";
+    EXPECT_EQ(Column(empty, QStringLiteral("Parent")).toLongLong(), folder) << "status 0 does not";
+    EXPECT_EQ(Column(redirected, QStringLiteral("Parent")).toLongLong(), folder);
+    EXPECT_EQ(reloads, 2);
+    EXPECT_EQ(Column(redirected, QStringLiteral("URL")).toString(), server.Url(QStringLiteral("/redirect/0")))
+        << "the address the chain ended at is kept";
+    EXPECT_EQ(Column(loop, QStringLiteral("URL")).toString(), server.Url(QStringLiteral("/loop/a")))
+        << "a loop has no final address";
+}
+
+TEST_F(CheckLinksTest, StopCheckLetsOpenRequestsFinishAndStartsNothingNew) {
+    const long folder = Folder(1, QStringLiteral("slow"));
+    std::vector<long> ids;
+    for (int i = 0; i < 6; ++i)
+        ids.push_back(Link(folder, QStringLiteral("s%1").arg(i), server.Url(QStringLiteral("/b/%1/silent").arg(i))));
+    clsCheckLinks check;
+    check.intThreads = 2;
+    check.intTimeout = 1;
+    Record(check);
+    check.CheckLinksInFolder(folder);
+    check.StopCheck();
+    ASSERT_TRUE(WaitFor([&] { return reports.size() == 2 && check.intRunningSlots() == 0; }));
+    Spin(1500);
+    EXPECT_EQ(reports.size(), 2u);
+    for (const Report& r : reports)
+        EXPECT_LT(r.checked, r.total) << "checked never reaches the total after a stop";
+    EXPECT_EQ(check.intTotalCount(), 6);
+    EXPECT_EQ(Column(ids[0], QStringLiteral("LastHTTPStatus")).toLongLong(), 999);
+    EXPECT_EQ(Column(ids[1], QStringLiteral("LastHTTPStatus")).toLongLong(), 999);
+    for (size_t i = 2; i < ids.size(); ++i)
+        EXPECT_TRUE(Column(ids[i], QStringLiteral("LastHTTPStatus")).isNull());
+}
+
+TEST_F(CheckLinksTest, SingleChecksQueueOnOneSlot) {
+    const long folder = Folder(1, QStringLiteral("single"));
+    const long first = Link(folder, QStringLiteral("first"), server.Url(QStringLiteral("/b/1/ok")));
+    const long second = Link(folder, QStringLiteral("second"), server.Url(QStringLiteral("/b/2/status/404")));
+    clsCheckLinks check;
+    Record(check);
+    check.CheckLink(folder);
+    EXPECT_EQ(check.intTotalCount(), 0) << "folders are not checked one by one";
+    check.CheckLink(first);
+    check.CheckLink(second);
+    check.CheckLink(second);
+    EXPECT_EQ(check.intThreads, 1);
+    EXPECT_EQ(check.intRunningSlots(), 1);
+    EXPECT_EQ(check.intTotalCount(), 2) << "a link waiting in the queue is not queued twice";
+    ASSERT_TRUE(AllDone(check));
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].id, first);
+    EXPECT_EQ(reports[1].id, second);
+    EXPECT_EQ(reports[1].checked, 2);
+    EXPECT_EQ(reports[1].total, 2);
+    EXPECT_EQ(Column(second, QStringLiteral("LastHTTPStatus")).toLongLong(), 404);
+}
+
+TEST_F(CheckLinksTest, ReleasingTheCheckerAbandonsOpenRequests) {
+    const long folder = Folder(1, QStringLiteral("abandon"));
+    const long id = Link(folder, QStringLiteral("silent"), server.Url(QStringLiteral("/silent")));
+    {
+        clsCheckLinks check;
+        check.intTimeout = 1;
+        Record(check);
+        check.CheckLinksInFolder(folder);
+        Spin(100);
+    }
+    Spin(1500);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(Column(id, QStringLiteral("LastHTTPStatus")).isNull());
+}
+
+} // namespace

@@ -1,0 +1,283 @@
+// The link checker windows and the modified-documents window, offscreen, on a real store and
+// the loopback scenario server.
+
+#include "../NetTestSupport.h"
+#include "core/modSettingsStore.h"
+#include "net/clsCheckLinks.h"
+#include "net/frmCheckLinks.h"
+#include "net/frmCheckLinksDetails.h"
+#include "net/frmCheckLinksLog.h"
+#include "net/frmCheckLinksStats.h"
+#include "net/frmModifiedDocuments.h"
+#include "store/clsDbEngine.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+class CheckLinksWindowTest : public LkhTest {
+protected:
+    void SetUp() override {
+        LkhTest::SetUp();
+        ASSERT_TRUE(server.Start(dir().path(), false)) << server.Error().toStdString();
+        store = MakeMainStore(tempPath(QStringLiteral("win.lkh")));
+        ASSERT_TRUE(store);
+        folder = store->cDatabaseData().AddFolderToDb(1, QStringLiteral("Web"), QString(), QString(), 0, true, false);
+    }
+    void TearDown() override {
+        SetMainStore(nullptr);
+        store.reset();
+        server.Stop();
+        LkhTest::TearDown();
+    }
+    long Link(const QString& title, const QString& path) {
+        return store->cDatabaseData().AddFileToDb(folder, title, server.Url(path), QString(), QString(), 0, true,
+                                                  false);
+    }
+    // Closes the statistics window as soon as it is shown modally.
+    void AutoCloseStats(frmCheckLinks& w) {
+        auto* timer = new QTimer(&w);
+        QObject::connect(timer, &QTimer::timeout, &w, [&w, this] {
+            if (w.StatsWindow()->isVisible()) {
+                statsShown =
+                    w.StatsWindow()->lblChecked->text() + QLatin1Char('/') + w.StatsWindow()->lblUnreachable->text() +
+                    QLatin1Char('/') + w.StatsWindow()->lblNotFound->text() + QLatin1Char('/') +
+                    w.StatsWindow()->lblServerError->text() + QLatin1Char('/') + w.StatsWindow()->lblUnknown->text();
+                w.StatsWindow()->cmdClose->click();
+            }
+        });
+        timer->start(20);
+    }
+
+    ScenarioServer server;
+    std::unique_ptr<clsStore> store;
+    long folder = 0;
+    QString statsShown;
+};
+
+TEST_F(CheckLinksWindowTest, ThreadsBoxKeepsOneToTwenty) {
+    frmCheckLinks w(folder);
+    const struct {
+        const char* typed;
+        const char* shown;
+    } rows[] = {{"0", "1"}, {"25", "20"}, {"7", "7"}, {"x", "1"}};
+    for (const auto& row : rows) {
+        w.txtThreads->clear();
+        QTest::keyClicks(w.txtThreads, QString::fromUtf8(row.typed));
+        EXPECT_EQ(w.txtThreads->text(), QString::fromUtf8(row.shown)) << row.typed;
+    }
+}
+
+TEST_F(CheckLinksWindowTest, StartRefusesMissingFolders) {
+    const long bookmark = Link(QStringLiteral("a"), QStringLiteral("/ok"));
+    {
+        frmCheckLinks w(0);
+        w.cmdStart->click();
+        EXPECT_EQ(prompts().texts().value(0),
+                  QStringLiteral("Geben Sie bitte an, aus welchem Ordner die Links kontrolliert werden sollen."));
+        EXPECT_FALSE(w.blnRunning());
+    }
+    prompts().clear();
+    {
+        frmCheckLinks w(bookmark);
+        frmCheckLinks::SetTag(w.txtCheckFolder, bookmark);
+        w.cmdStart->click();
+        EXPECT_EQ(prompts().texts().value(0),
+                  QStringLiteral("Der Ordner, dessen Links kontrolliert werden sollen, existiert nicht."));
+    }
+    prompts().clear();
+    {
+        frmCheckLinks w(folder);
+        w.chkMoveInvalid->setChecked(true);
+        EXPECT_EQ(w.txtMoveTo->text(), QStringLiteral("(Kein Ordner angegeben)"));
+        w.cmdStart->click();
+        EXPECT_EQ(prompts().texts().value(0),
+                  QStringLiteral("Sie haben keinen Ordner angegeben, in welchen die ungültigen Links verschoben werden "
+                                 "sollen."));
+        prompts().clear();
+        frmCheckLinks::SetTag(w.txtMoveTo, bookmark);
+        w.cmdStart->click();
+        EXPECT_EQ(
+            prompts().texts().value(0),
+            QStringLiteral("Der Ordner, in welchen die ungültigen Links verschoben werden sollen, existiert nicht."));
+        EXPECT_FALSE(w.blnRunning());
+    }
+}
+
+TEST_F(CheckLinksWindowTest, RunShowsLogCountersDetailsAndStatistics) {
+    Link(QStringLiteral("fine"), QStringLiteral("/ok"));
+    const long missing = Link(QStringLiteral("missing"), QStringLiteral("/status/404"));
+    Link(QStringLiteral("exactly 400"), QStringLiteral("/status/400"));
+    Link(QStringLiteral("broken"), QStringLiteral("/status/500"));
+    Link(QStringLiteral("silent"), QStringLiteral("/silent"));
+    Link(QStringLiteral("empty"), QStringLiteral("/close-empty"));
+
+    frmCheckLinks w(folder);
+    QStringList nodes;
+    QObject::connect(&w, &frmCheckLinks::NodeStatus, &w, [&](const QString& key, bool notFound) {
+        nodes << key + (notFound ? QStringLiteral(":not_found") : QStringLiteral(":file"));
+    });
+    AutoCloseStats(w);
+    w.show();
+    w.txtThreads->setText(QStringLiteral("5"));
+    w.txtTimeout->setText(QStringLiteral("1"));
+    w.cmdStart->click();
+    EXPECT_TRUE(w.blnRunning());
+    EXPECT_TRUE(w.progCheck->isVisible());
+    EXPECT_EQ(w.cmdSchliessen->text(), QStringLiteral("&Abbrechen"));
+    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Check gestartet..."));
+    ASSERT_TRUE(WaitFor([&] { return !statsShown.isEmpty(); }, 30000));
+
+    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Check beendet"));
+    EXPECT_FALSE(w.blnRunning());
+    EXPECT_EQ(w.cmdSchliessen->text(), QStringLiteral("&Schliessen"));
+    EXPECT_EQ(statsShown, QStringLiteral("6/1/1/2/1"));
+    EXPECT_EQ(w.lngCounter(0), 1);
+
+    QStringList log;
+    for (int i = 0; i < w.LogWindow()->lstLog->count(); ++i)
+        log << w.LogWindow()->lstLog->item(i)->text();
+    EXPECT_EQ(log.size(), 6);
+    EXPECT_TRUE(log.contains(server.Url(QStringLiteral("/status/400")) + QStringLiteral(" (OK)")))
+        << "400 is logged as OK but counted as a server error";
+    EXPECT_TRUE(log.contains(server.Url(QStringLiteral("/status/404")) + QStringLiteral(" (Fehler)")));
+
+    QTreeWidget* details = w.DetailsWindow()->lstLinks;
+    ASSERT_EQ(details->topLevelItemCount(), 5);
+    QStringList statuses;
+    for (int i = 0; i < details->topLevelItemCount(); ++i)
+        statuses << details->topLevelItem(i)->text(2);
+    statuses.sort();
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("Datei nicht gefunden"), QStringLiteral("Interner Server-Fehler"),
+                                     QStringLiteral("Interner Server-Fehler"),
+                                     QStringLiteral("Server nicht erreichbar"), QStringLiteral("unbekannt (0)")}));
+    QTreeWidgetItem* row = w.DetailsWindow()->RowWithKey(QStringLiteral("fi_%1").arg(missing));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(0), QStringLiteral("missing"));
+    EXPECT_TRUE(nodes.contains(QStringLiteral("fi_%1:not_found").arg(missing)));
+    EXPECT_EQ(nodes.size(), 6);
+
+    // Reset status, then delete from the details list.
+    details->clearSelection();
+    row->setSelected(true);
+    w.DetailsWindow()->ResetHTTP();
+    EXPECT_EQ(row->text(2), QStringLiteral("Ok"));
+    EXPECT_EQ(store->db()
+                  ->Scalar(QStringLiteral("SELECT LastHTTPStatus FROM Favoriten WHERE Id=?"), {qlonglong(missing)})
+                  .toLongLong(),
+              0);
+    prompts().setFallbackAnswer(PromptAnswer::Yes);
+    int reloads = 0;
+    QObject::connect(&w, &frmCheckLinks::NeedToReloadStruct, &w, [&] { ++reloads; });
+    w.DetailsWindow()->Loeschen();
+    EXPECT_FALSE(w.DetailsWindow()->RowWithKey(QStringLiteral("fi_%1").arg(missing)));
+    EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(CheckLinksWindowTest, CancelStopsTheRunAndLaterResultsOnlyTouchTheTree) {
+    for (int i = 0; i < 3; ++i)
+        Link(QStringLiteral("s%1").arg(i), QStringLiteral("/b/%1/silent").arg(i));
+    frmCheckLinks w(folder);
+    int nodes = 0;
+    QObject::connect(&w, &frmCheckLinks::NodeStatus, &w, [&] { ++nodes; });
+    w.txtThreads->setText(QStringLiteral("1"));
+    w.txtTimeout->setText(QStringLiteral("1"));
+    w.cmdStart->click();
+    ASSERT_TRUE(w.blnRunning());
+    w.cmdSchliessen->click();
+    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Check abgebrochen"));
+    EXPECT_FALSE(w.blnRunning());
+    EXPECT_EQ(w.cmdSchliessen->text(), QStringLiteral("&Schliessen"));
+    ASSERT_TRUE(WaitFor([&] { return nodes == 1; }, 10000));
+    Spin(300);
+    EXPECT_EQ(w.LogWindow()->lstLog->count(), 0);
+    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Check abgebrochen"));
+    EXPECT_FALSE(w.StatsWindow()->isVisible());
+}
+
+TEST_F(CheckLinksWindowTest, SettingsAreRememberedAcrossOpenings) {
+    const long target =
+        store->cDatabaseData().AddFolderToDb(1, QStringLiteral("Tot"), QString(), QString(), 0, true, false);
+    {
+        frmCheckLinks w(folder);
+        EXPECT_EQ(w.txtThreads->text(), QStringLiteral("1"));
+        EXPECT_EQ(w.txtTimeout->text(), QStringLiteral("60"));
+        EXPECT_EQ(w.txtCheckFolder->text(), QStringLiteral("Web"));
+        EXPECT_FALSE(w.txtMoveTo->isEnabled());
+        w.chkCheckSubfolders->setChecked(true);
+        w.chkMoveInvalid->setChecked(true);
+        EXPECT_TRUE(w.txtMoveTo->isEnabled());
+        w.chkRedirects->setChecked(true);
+        w.txtThreads->setText(QStringLiteral("12"));
+        w.txtTimeout->setText(QStringLiteral("9"));
+        frmCheckLinks::SetTag(w.txtMoveTo, target);
+        int closed = 0;
+        QObject::connect(&w, &frmCheckLinks::DialogClosed, &w, [&] { ++closed; });
+        w.show();
+        w.cmdSchliessen->click();
+        EXPECT_EQ(closed, 1);
+    }
+    EXPECT_EQ(GetSetting(QStringLiteral("chkLinks"), QStringLiteral("MoveTo")), QString::number(target));
+    frmCheckLinks again(folder);
+    EXPECT_TRUE(again.chkCheckSubfolders->isChecked());
+    EXPECT_TRUE(again.chkMoveInvalid->isChecked());
+    EXPECT_TRUE(again.chkRedirects->isChecked());
+    EXPECT_EQ(again.txtThreads->text(), QStringLiteral("12"));
+    EXPECT_EQ(again.txtTimeout->text(), QStringLiteral("9"));
+    EXPECT_EQ(again.txtMoveTo->text(), QStringLiteral("Tot"));
+}
+
+TEST_F(CheckLinksWindowTest, LogDoubleClickOpensTheAddress) {
+    frmCheckLinksLog log;
+    QStringList opened;
+    QObject::connect(&log, &frmCheckLinksLog::OpenURL, &log, [&](const QString& url) { opened << url; });
+    log.AddLine(QStringLiteral("http://a.example/x (y) (Fehler)"));
+    Q_EMIT log.lstLog->itemDoubleClicked(log.lstLog->item(0));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("http://a.example/x (y)")});
+}
+
+TEST_F(CheckLinksWindowTest, ModifiedDocumentsListsRecentChangesOnly) {
+    const auto add = [&](const char* title, int daysBack) {
+        const long id = store->cDatabaseData().AddFileToDb(
+            folder, QString::fromUtf8(title), QStringLiteral("http://x/"), QString(), QString(), 0, true, false);
+        if (daysBack >= 0)
+            store->db()->Execute(
+                QStringLiteral("UPDATE Favoriten SET datLastModified=? WHERE Id=?"),
+                {DbDate(QDateTime(QDate::currentDate().addDays(-daysBack), QTime(0, 0))), qlonglong(id)});
+    };
+    {
+        frmModifiedDocuments w;
+        ASSERT_EQ(w.lstEntries->topLevelItemCount(), 1);
+        EXPECT_EQ(w.lstEntries->topLevelItem(0)->text(0), QStringLiteral("(keine Bookmarks gefunden)"));
+    }
+    add("three days", 3);
+    add("ten days", 10);
+    add("one day", 1);
+    add("never checked", -1);
+    frmModifiedDocuments w;
+    EXPECT_EQ(w.txtModifiedIn->text(), QStringLiteral("7"));
+    ASSERT_EQ(w.lstEntries->topLevelItemCount(), 2);
+    EXPECT_EQ(w.lstEntries->topLevelItem(0)->text(0), QStringLiteral("one day")) << "newest first";
+    EXPECT_EQ(w.lstEntries->topLevelItem(1)->text(0), QStringLiteral("three days"));
+
+    w.txtModifiedIn->setText(QStringLiteral("0"));
+    EXPECT_EQ(w.txtModifiedIn->text(), QStringLiteral("1"));
+    w.txtModifiedIn->setText(QStringLiteral("-4"));
+    EXPECT_EQ(w.txtModifiedIn->text(), QStringLiteral("1"));
+    w.txtModifiedIn->setText(QStringLiteral("30 Tage"));
+    EXPECT_EQ(w.txtModifiedIn->text(), QStringLiteral("30"));
+    EXPECT_EQ(w.lstEntries->topLevelItemCount(), 3);
+    w.close();
+    EXPECT_EQ(GetSetting(QStringLiteral("miscSavedSettings"), QStringLiteral("modified_day")), QStringLiteral("30"));
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+// The update check against an update file on the loopback server, and lkh check on a store.
+
+#include "NetTestSupport.h"
+#include "core/modSettingsStore.h"
+#include "net/clsCheckUpdate.h"
+#include "store/clsDbEngine.h"
+
+#include <QDateTime>
+#include <QSaveFile>
+
+namespace {
+
+TEST(VersionKeyTest, ThreeDigitKeysCompareLikeVersions) {
+    EXPECT_EQ(clsCheckUpdate::VersionKey(3, 0, 1), QStringLiteral("003.000.001"));
+    EXPECT_GT(clsCheckUpdate::VersionKey(3, 0, 2), clsCheckUpdate::VersionKey(3, 0, 1));
+    EXPECT_GT(clsCheckUpdate::VersionKey(3, 10, 0), clsCheckUpdate::VersionKey(3, 9, 0)) << "10 sorts after 9";
+    EXPECT_EQ(clsCheckUpdate::RunningVersionKey(), QStringLiteral("003.000.000"));
+}
+
+TEST(UpdateAddressTest, OnlyWebAddressesAreOpened) {
+    EXPECT_TRUE(clsCheckUpdate::IsOpenableAddress(QStringLiteral("https://example.org/new")));
+    EXPECT_TRUE(clsCheckUpdate::IsOpenableAddress(QStringLiteral(" HTTP://example.org/")));
+    EXPECT_FALSE(clsCheckUpdate::IsOpenableAddress(QStringLiteral("file:///etc/passwd")));
+    EXPECT_FALSE(clsCheckUpdate::IsOpenableAddress(QStringLiteral("-–help")));
+    EXPECT_FALSE(clsCheckUpdate::IsOpenableAddress(QStringLiteral("javascript:alert(1)")));
+}
+
+class UpdateTest : public LkhTest {
+protected:
+    void SetUp() override {
+        LkhTest::SetUp();
+        updateFile = tempPath(QStringLiteral("update.txt"));
+        ASSERT_TRUE(server.Start(dir().path(), false, {QStringLiteral("--update-file"), updateFile}))
+            << server.Error().toStdString();
+        SaveSetting(QStringLiteral("settings"), QStringLiteral("UpdateHost"), server.Url(QString()));
+        cSettings->setBlnAutoUpdate(true);
+        cSettings->setIntAutoUpdate(7);
+    }
+    void WriteUpdateFile(const QByteArray& content) {
+        QSaveFile f(updateFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        ASSERT_TRUE(f.commit());
+    }
+    int UpdateRequests() const { return int(server.Requests().filter(QStringLiteral("/update/update.txt")).size()); }
+
+    ScenarioServer server;
+    QString updateFile;
+    QStringList opened;
+    UpdateUrlOpener opener = [this](const QString& url) { opened << url; };
+};
+
+TEST_F(UpdateTest, ReadsTheUpdateFile) {
+    WriteUpdateFile("https://example.org/download\r\n3\r\n0\r\n2\r\n3.0.2 (Beta)\r\nignored\r\n");
+    clsCheckUpdate check;
+    EXPECT_TRUE(check.UpdateIsThere());
+    EXPECT_FALSE(check.blnNotConnected());
+    EXPECT_EQ(check.strVersion(), QStringLiteral("3.0.2 (Beta)"));
+    EXPECT_EQ(check.strUpdateURL(), QStringLiteral("https://example.org/download"));
+
+    WriteUpdateFile("https://example.org/\r\n3\r\n0\r\n0\r\n3.0.0\r\n");
+    EXPECT_FALSE(check.UpdateIsThere());
+    EXPECT_FALSE(check.blnNotConnected()) << "same version: connected, no update";
+
+    WriteUpdateFile("https://example.org/\r\n3\r\n1\r\n");
+    EXPECT_FALSE(check.UpdateIsThere());
+    EXPECT_TRUE(check.blnNotConnected()) << "fewer than five lines count as no answer";
+
+    QFile::remove(updateFile);
+    EXPECT_FALSE(check.UpdateIsThere());
+    EXPECT_TRUE(check.blnNotConnected()) << "an error page is no update file";
+
+    DeleteSetting(QStringLiteral("settings"), QStringLiteral("UpdateHost"));
+    EXPECT_FALSE(check.UpdateIsThere());
+    EXPECT_TRUE(check.blnNotConnected());
+}
+
+TEST_F(UpdateTest, AutomaticCheckAnnouncesAVersionOnceAndKeepsItsInterval) {
+    WriteUpdateFile("https://example.org/new\r\n3\r\n1\r\n0\r\n3.1\r\n");
+    prompts().setFallbackAnswer(PromptAnswer::Yes);
+
+    AutoUpdateCheck(opener);
+    ASSERT_EQ(prompts().texts().size(), 1);
+    EXPECT_EQ(prompts().requests().at(0).strText,
+              QStringLiteral("Die Version 3.1 wurde gefunden. Wollen Sie zur LKH-Seite wechseln?"));
+    EXPECT_EQ(prompts().requests().at(0).strCaption, QStringLiteral("Update vorhanden"));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("https://example.org/new")});
+    EXPECT_EQ(GetSetting(QStringLiteral("settings"), QStringLiteral("LastUpdateCheckVersion")), QStringLiteral("3.1"));
+
+    // Three days ago with an interval of seven: no request at all.
+    SaveSetting(QStringLiteral("settings"), QStringLiteral("LastUpdateCheck"),
+                QDateTime::currentDateTime().addDays(-3).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    const int before = UpdateRequests();
+    AutoUpdateCheck(opener);
+    EXPECT_EQ(UpdateRequests(), before);
+
+    // Due again, same version: asked for, not announced again.
+    SaveSetting(QStringLiteral("settings"), QStringLiteral("UpdateHost"), server.Url(QString()));
+    SaveSetting(QStringLiteral("settings"), QStringLiteral("LastUpdateCheck"), QStringLiteral("01.01.1900"));
+    AutoUpdateCheck(opener);
+    // The server's log is written by another process: give it a moment.
+    EXPECT_TRUE(WaitFor([&] { return UpdateRequests() == before + 1; }, 3000))
+        << server.Requests().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(prompts().texts().size(), 1);
+
+    // The check on request announces it every time.
+    CheckUpdateNow(opener);
+    EXPECT_EQ(prompts().texts().size(), 2);
+}
+
+TEST_F(UpdateTest, AddressesFromTheFileOpenOnlyWhenTheyAreWebAddresses) {
+    WriteUpdateFile("file:///etc/passwd\r\n9\r\n0\r\n0\r\n9.0\r\n");
+    prompts().setFallbackAnswer(PromptAnswer::Yes);
+    CheckUpdateNow(opener);
+    EXPECT_EQ(prompts().texts().size(), 1);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(UpdateTest, CheckOnRequestReportsNoUpdateAndNoConnection) {
+    WriteUpdateFile("https://example.org/\r\n2\r\n9\r\n9\r\n2.9.9\r\n");
+    CheckUpdateNow(opener);
+    ASSERT_EQ(prompts().requests().size(), 1);
+    EXPECT_EQ(prompts().requests().at(0).strText, QStringLiteral("Es existiert keine neue Version des LKH."));
+    EXPECT_EQ(prompts().requests().at(0).strCaption, QStringLiteral("Kein Update vorhanden"));
+    EXPECT_FALSE(GetSetting(QStringLiteral("settings"), QStringLiteral("LastUpdateCheck")).isEmpty());
+
+    prompts().clear();
+    DeleteSetting(QStringLiteral("settings"), QStringLiteral("LastUpdateCheck"));
+    QFile::remove(updateFile);
+    CheckUpdateNow(opener);
+    ASSERT_EQ(prompts().requests().size(), 1);
+    EXPECT_TRUE(prompts().requests().at(0).strText.startsWith(QStringLiteral("Es konnte keine Verbindung")));
+    EXPECT_TRUE(GetSetting(QStringLiteral("settings"), QStringLiteral("LastUpdateCheck")).isEmpty())
+        << "a failed connection leaves the date untouched";
+    AutoUpdateCheck(opener);
+    EXPECT_EQ(prompts().requests().size(), 1) << "the automatic check stays silent";
+}
+
+class LkhCheckTest : public LkhTest {
+protected:
+    void SetUp() override {
+        LkhTest::SetUp();
+        ASSERT_TRUE(server.Start(dir().path())) << server.Error().toStdString();
+        path = tempPath(QStringLiteral("cli.lkh"));
+        auto store = MakeMainStore(path);
+        ASSERT_TRUE(store);
+        auto& data = store->cDatabaseData();
+        folder = data.AddFolderToDb(1, QStringLiteral("Links"), QString(), QString(), 0, true, false);
+        sub = data.AddFolderToDb(folder, QStringLiteral("Sub"), QString(), QString(), 0, true, false);
+        invalid = data.AddFolderToDb(1, QStringLiteral("Invalid"), QString(), QString(), 0, true, false);
+        const auto add = [&](long parent, const char* title, const QString& url) {
+            return data.AddFileToDb(parent, QString::fromUtf8(title), url, QString(), QString(), 0, true, false);
+        };
+        add(folder, "ok", server.Url(QStringLiteral("/ok")));
+        notFound = add(folder, "404", server.Url(QStringLiteral("/status/404")));
+        add(folder, "500", server.Url(QStringLiteral("/status/500")));
+        add(folder, "silent", server.Url(QStringLiteral("/silent")));
+        add(folder, "empty", server.Url(QStringLiteral("/close-empty")));
+        add(sub, "deeper", server.Url(QStringLiteral("/redirect/1")));
+        add(folder, "tls", server.TlsUrl(QStringLiteral("/ok")));
+        SetMainStore(nullptr);
+    }
+
+    ScenarioServer server;
+    QString path;
+    long folder = 0, sub = 0, invalid = 0, notFound = 0;
+};
+
+TEST_F(LkhCheckTest, ChecksAFolderAndPrintsTheFiveCounters) {
+    const CliResult r = RunLkh({QStringLiteral("check"), path, QStringLiteral("--folder"), QString::number(folder),
+                                QStringLiteral("--subfolders"), QStringLiteral("--timeout"), QStringLiteral("1"),
+                                QStringLiteral("--move-invalid-to"), QString::number(invalid)});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(QStringLiteral("200 ") + server.Url(QStringLiteral("/ok"))));
+    EXPECT_TRUE(lines.contains(QStringLiteral("404 ") + server.Url(QStringLiteral("/status/404"))));
+    EXPECT_TRUE(lines.contains(QStringLiteral("999 ") + server.Url(QStringLiteral("/silent"))));
+    EXPECT_TRUE(lines.contains(QStringLiteral("200 ") + server.Url(QStringLiteral("/redirect/1"))));
+    EXPECT_TRUE(lines.contains(QStringLiteral("998 ") + server.TlsUrl(QStringLiteral("/ok"))))
+        << "the test authority is not trusted by the tool";
+    EXPECT_EQ(lines.mid(lines.size() - 5),
+              (QStringList{QStringLiteral("Geprüfte Links: 7"), QStringLiteral("Server nicht verfügbar: 1"),
+                           QStringLiteral("Datei nicht gefunden: 1"), QStringLiteral("Interner Server-Fehler: 1"),
+                           QStringLiteral("Unbekannt: 2")}));
+
+    clsStore store;
+    ASSERT_TRUE(store.cDatabaseBase().OpenDB(path, QString(), false));
+    EXPECT_EQ(store.db()
+                  ->Scalar(QStringLiteral("SELECT Parent FROM Favoriten WHERE Id=?"), {qlonglong(notFound)})
+                  .toLongLong(),
+              invalid);
+    EXPECT_EQ(
+        store.db()->Scalar(QStringLiteral("SELECT count(*) FROM Favoriten WHERE datLastCheck IS NOT NULL")).toInt(), 7);
+}
+
+TEST_F(LkhCheckTest, BadArgumentsAndFolders) {
+    const struct {
+        const char* name;
+        QStringList args;
+        int exitCode;
+        const char* err;
+    } rows[] = {
+        {"too many slots", {QStringLiteral("--threads"), QStringLiteral("21")}, 2, "--threads"},
+        {"no slot", {QStringLiteral("--threads"), QStringLiteral("0")}, 2, "--threads"},
+        {"timeout not a number", {QStringLiteral("--timeout"), QStringLiteral("x")}, 2, "--timeout"},
+        {"folder is a bookmark",
+         {QStringLiteral("--folder"), QString::number(notFound)},
+         1,
+         "Der Ordner, dessen Links kontrolliert werden sollen, existiert nicht."},
+        {"folder missing", {QStringLiteral("--folder"), QStringLiteral("9999")}, 1, "existiert nicht"},
+        {"target missing",
+         {QStringLiteral("--move-invalid-to"), QStringLiteral("9999")},
+         1,
+         "Der Ordner, in welchen die ungültigen Links verschoben werden sollen, existiert nicht."},
+    };
+    for (const auto& row : rows) {
+        const CliResult r = RunLkh(QStringList{QStringLiteral("check"), path} + row.args);
+        EXPECT_EQ(r.exitCode, row.exitCode) << row.name;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(row.err))) << row.name << ": " << r.err.toStdString();
+    }
+    const CliResult missing = RunLkh({QStringLiteral("check"), tempPath(QStringLiteral("nope.lkh"))});
+    EXPECT_EQ(missing.exitCode, 1);
+}
+
+} // namespace

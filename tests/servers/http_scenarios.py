@@ -1,0 +1,269 @@
+#!/usr/bin/env python3
+"""Loopback HTTP(S) server with scripted answers for the network tests and the link check bench.
+
+Listens on 127.0.0.1 on free ports and prints "PORT n" (and "TLSPORT n" with --tls-dir), then
+"READY". It ends when its standard input closes, or after --max-seconds.
+
+Paths (a leading "/b/<anything>" is ignored, so that many distinct addresses share one answer):
+  /ok                     200 with a short body
+  /status/<code>          that status
+  /head405, /head501      HEAD gets 405 / 501, GET gets 200
+  /redirect/<n>           302 to /redirect/<n-1> ... /redirect/0 answers 200 (?code=301 for 301)
+  /loop/a, /loop/b        302 to each other
+  /to?u=<address>         302 to the given absolute address
+  /rel?u=<target>         302 to the given target as it is ("../x", "x", "//host/x")
+  /nolocation             302 without a Location line
+  /lastmod?d=<date>       200 with "Last-Modified: <date>"
+  /silent                 reads the request and never answers
+  /slow?n=<k>&delay=<s>   200, then k body bytes, one per delay
+  /hdrsplit?delay=<s>     the header block in two pieces
+  /early-close            half a header, then the connection closes
+  /close-empty            closes without a byte
+  /malformed              "HTTP/1.1 abc OK"
+  /garbage                a first line without a status
+  /big?mb=<n>             200 with an n MB body (default 50)
+  /update.txt?...         (any path under /update/) answers the body given by --update-file
+"""
+
+import argparse
+import os
+import socket
+import socketserver
+import ssl
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+
+LOG_LOCK = threading.Lock()
+ARGS = None
+SSL_CONTEXT = None
+
+
+def make_certificates(folder):
+    """A test authority and a server certificate for 127.0.0.1 and localhost, made once."""
+    os.makedirs(folder, exist_ok=True)
+    server_pem = os.path.join(folder, "server.pem")
+    if os.path.exists(server_pem):
+        return
+    ca_key = os.path.join(folder, "ca.key")
+    ca_pem = os.path.join(folder, "ca.pem")
+    server_key = os.path.join(folder, "server.key")
+    csr = os.path.join(folder, "server.csr")
+    ext = os.path.join(folder, "server.ext")
+    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    run = lambda args: subprocess.run(["openssl"] + args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    run(["req", "-x509"] + ec + ["-keyout", ca_key, "-out", ca_pem, "-days", "3", "-subj", "/CN=Linkhort Test CA",
+         "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"])
+    run(["req"] + ec + ["-keyout", server_key, "-out", csr, "-subj", "/CN=127.0.0.1"])
+    with open(ext, "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
+                "keyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n")
+    tmp = server_pem + ".tmp"
+    run(["x509", "-req", "-in", csr, "-CA", ca_pem, "-CAkey", ca_key, "-CAcreateserial", "-out", tmp, "-days", "3",
+         "-extfile", ext])
+    os.replace(tmp, server_pem)
+
+
+def log(line):
+    if not ARGS.log:
+        return
+    with LOG_LOCK:
+        with open(ARGS.log, "a", encoding="utf-8") as f:
+            f.write(line + "\n")
+
+
+def read_head(conn):
+    data = b""
+    conn.settimeout(30)
+    while b"\r\n\r\n" not in data:
+        chunk = conn.recv(4096)
+        if not chunk:
+            return None
+        data += chunk
+        if len(data) > 65536:
+            return None
+    return data.split(b"\r\n\r\n", 1)[0].decode("latin-1")
+
+
+def answer(status, reason, headers=(), body=b"", head=False):
+    lines = ["HTTP/1.1 %d %s" % (status, reason)]
+    lines += list(headers)
+    lines.append("Content-Length: %d" % len(body))
+    lines.append("Connection: close")
+    out = ("\r\n".join(lines) + "\r\n\r\n").encode("latin-1")
+    return out if head else out + body
+
+
+def wait_for_close(conn, seconds):
+    """Holds a connection open without answering until the client goes or the time is up."""
+    conn.settimeout(0.2)
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        try:
+            if conn.recv(4096) == b"":
+                return
+        except socket.timeout:
+            continue
+        except OSError:
+            return
+
+
+class Handler(socketserver.BaseRequestHandler):
+    def handle(self):
+        conn = self.request
+        try:
+            if self.server.tls:
+                conn.settimeout(10)
+                conn = SSL_CONTEXT.wrap_socket(conn, server_side=True)
+            self.serve(conn)
+        except (OSError, ssl.SSLError, ValueError):
+            pass
+        finally:
+            try:
+                conn.close()
+            except OSError:
+                pass
+
+    def serve(self, conn):
+        head = read_head(conn)
+        if head is None:
+            return
+        first = head.split("\r\n", 1)[0]
+        parts = first.split(" ")
+        if len(parts) < 2:
+            return
+        method, target = parts[0], parts[1]
+        log("%s %s%s" % (method, "tls " if self.server.tls else "", target))
+        if ARGS.latency_ms:
+            time.sleep(ARGS.latency_ms / 1000.0)
+        url = urllib.parse.urlsplit(target)
+        path = url.path
+        prefix = ""
+        if path.startswith("/b/"):
+            rest = path[3:]
+            prefix = "/b/" + rest.split("/", 1)[0]
+            path = "/" + (rest.split("/", 1)[1] if "/" in rest else "")
+        query = urllib.parse.parse_qs(url.query)
+        q = lambda name, default="": query.get(name, [default])[0]
+        is_head = method == "HEAD"
+        send = conn.sendall
+
+        if path == "/ok" or path == "/":
+            send(answer(200, "OK", ["Content-Type: text/plain"], b"ok\n", is_head))
+        elif path.startswith("/status/"):
+            code = int(path.split("/")[2])
+            send(answer(code, "Scripted", [], b"status\n", is_head))
+        elif path in ("/head405", "/head501"):
+            if is_head:
+                code = 405 if path == "/head405" else 501
+                send(answer(code, "No HEAD here", [], b"", True))
+            else:
+                send(answer(200, "OK", [], b"got\n"))
+        elif path.startswith("/redirect/"):
+            n = int(path.split("/")[2])
+            if n <= 0:
+                send(answer(200, "OK", [], b"end\n", is_head))
+            else:
+                code = int(q("code", "302"))
+                send(answer(code, "Moved", ["Location: %s/redirect/%d" % (prefix, n - 1)], b"", is_head))
+        elif path == "/loop/a":
+            send(answer(302, "Found", ["Location: %s/loop/b" % prefix], b"", is_head))
+        elif path == "/loop/b":
+            send(answer(302, "Found", ["Location: %s/loop/a" % prefix], b"", is_head))
+        elif path in ("/to", "/rel"):
+            send(answer(302, "Found", ["Location: " + q("u")], b"", is_head))
+        elif path == "/nolocation":
+            send(answer(302, "Found", [], b"", is_head))
+        elif path == "/lastmod":
+            send(answer(200, "OK", ["Last-Modified: " + q("d")], b"doc\n", is_head))
+        elif path == "/silent":
+            wait_for_close(conn, 120)
+        elif path == "/slow":
+            n, delay = int(q("n", "5")), float(q("delay", "0.3"))
+            send(("HTTP/1.1 200 OK\r\nContent-Length: %d\r\nConnection: close\r\n\r\n" % n).encode())
+            for _ in range(n):
+                time.sleep(delay)
+                send(b"x")
+        elif path == "/hdrsplit":
+            send(b"HTTP/1.1 200 OK\r\nX-First: 1\r\n")
+            time.sleep(float(q("delay", "0.3")))
+            send(b"X-Second: 2\r\nContent-Length: 0\r\n\r\n")
+        elif path == "/early-close":
+            send(b"HTTP/1.1 200 OK\r\nContent-Ty")
+        elif path == "/close-empty":
+            pass
+        elif path == "/malformed":
+            send(b"HTTP/1.1 abc OK\r\nContent-Length: 0\r\n\r\n")
+        elif path == "/garbage":
+            send(b"garbage-without-a-status\r\n\r\n")
+        elif path == "/big":
+            size = int(float(q("mb", "50")) * 1024 * 1024)
+            send(("HTTP/1.1 200 OK\r\nContent-Length: %d\r\nConnection: close\r\n\r\n" % size).encode())
+            if not is_head:
+                block = b"x" * 65536
+                sent = 0
+                while sent < size:
+                    piece = block[: min(len(block), size - sent)]
+                    send(piece)
+                    sent += len(piece)
+        elif path.startswith("/update/"):
+            body = b""
+            if ARGS.update_file and os.path.exists(ARGS.update_file):
+                with open(ARGS.update_file, "rb") as f:
+                    body = f.read()
+                send(answer(200, "OK", ["Content-Type: text/plain"], body, is_head))
+            else:
+                send(answer(404, "Not Found", [], b"no update file\n", is_head))
+        else:
+            send(answer(404, "Not Found", [], b"not found\n", is_head))
+
+
+class Server(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+    request_queue_size = 256
+
+    def __init__(self, tls):
+        self.tls = tls
+        super().__init__(("127.0.0.1", 0), Handler)
+
+
+def main():
+    global ARGS, SSL_CONTEXT
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--latency-ms", type=int, default=0)
+    parser.add_argument("--tls-dir", default="")
+    parser.add_argument("--log", default="")
+    parser.add_argument("--update-file", default="")
+    parser.add_argument("--max-seconds", type=float, default=900)
+    ARGS = parser.parse_args()
+
+    servers = [Server(False)]
+    print("PORT %d" % servers[0].server_address[1])
+    if ARGS.tls_dir:
+        make_certificates(ARGS.tls_dir)
+        SSL_CONTEXT = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        SSL_CONTEXT.load_cert_chain(os.path.join(ARGS.tls_dir, "server.pem"), os.path.join(ARGS.tls_dir, "server.key"))
+        servers.append(Server(True))
+        print("TLSPORT %d" % servers[1].server_address[1])
+    for s in servers:
+        threading.Thread(target=s.serve_forever, daemon=True).start()
+    print("READY", flush=True)
+
+    def watch_stdin():
+        try:
+            while sys.stdin.buffer.read(4096):
+                pass
+        except OSError:
+            pass
+        os._exit(0)
+
+    threading.Thread(target=watch_stdin, daemon=True).start()
+    time.sleep(ARGS.max_seconds)
+    os._exit(0)
+
+
+if __name__ == "__main__":
+    main()
