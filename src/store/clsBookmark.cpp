@@ -88,10 +88,12 @@ void clsBookmark::setDatLastModified(const QDateTime& v) {
 }
 
 clsStore* clsBookmark::WriteStore() const {
-    // Every write goes to the store the user works on; a record read outside the program's
-    // window (the command-line tool, a store of its own) writes where it came from.
-    clsStore* main = MainStore();
-    return main && main->db() ? main : m_origin;
+    // A record writes back into the store it was read from. Writing through the user's store
+    // instead would change the row with the same Id in another file when the record came from a
+    // tree that shows a store of its own.
+    if (m_origin && m_origin->db())
+        return m_origin;
+    return MainStore();
 }
 
 void clsBookmark::WriteField(const QString& strField, const QVariant& value) {

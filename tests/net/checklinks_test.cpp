@@ -248,8 +248,9 @@ TEST_F(CheckLinksTest, SlotsAreLimitedByThreadsAndQueue) {
     int maxOpen = 0;
     QObject::connect(&b, &clsCheckLinks::Progress, &b, [&](int c, int t) {
         // The slot that reported already holds its next link while fewer than 20 remain open.
-        if (t - c >= 20)
+        if (t - c >= 20) {
             EXPECT_EQ(b.intRunningSlots(), 20);
+        }
         maxOpen = std::max(maxOpen, b.intRunningSlots());
     });
     ASSERT_TRUE(AllDone(b));

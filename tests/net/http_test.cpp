@@ -137,10 +137,12 @@ TEST_F(HttpTest, AnswersOfTheScenarioServer) {
         clsHTTP http;
         EXPECT_EQ(Run(http, server.Url(QString::fromUtf8(row.path)), row.head), 1) << row.name;
         EXPECT_EQ(http.intHTTPResponse, row.status) << row.name;
-        if (row.header)
+        if (row.header) {
             EXPECT_EQ(http.strHeader, QString::fromUtf8(row.header)) << row.name;
-        if (row.body)
+        }
+        if (row.body) {
             EXPECT_EQ(http.strBody, QString::fromUtf8(row.body)) << row.name;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/modApplication.h"
 #include "core/modClasses.h"
 #include "core/modLanguage.h"
+#include "desktop/gui/clsDesktopBrowserTransport.h"
 #include "tree/frmMain.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ int Main(int argc, char** argv) {
 
     InitGlobalObjects();
     cErrors->setPromptService(std::make_unique<GuiPrompts>());
+    InstallDesktopBrowserTransport();
     cSettings->LoadSettings(true);
 
     if (cSettings->blnOneInstanceOnly() && ActivateRunningInstance()) {
