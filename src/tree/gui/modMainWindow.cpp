@@ -1,0 +1,6 @@
+#include "tree/gui/modMainWindow.h"
+
+MainWindowAccess& MainWindow() {
+    static MainWindowAccess access;
+    return access;
+}
