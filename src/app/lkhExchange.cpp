@@ -53,8 +53,8 @@ private:
         m_shown = true;
         const int width = 40;
         const int filled = percent * width / 100;
-        std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(), std::string(width - filled, ' ').c_str(),
-                     percent);
+        std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
+                     std::string(width - filled, ' ').c_str(), percent);
         std::fflush(stderr);
     }
     bool m_on = false;
@@ -63,7 +63,9 @@ private:
     QElapsedTimer m_timer;
 };
 
-QString absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+QString absolute(const QString& path) {
+    return QFileInfo(path).absoluteFilePath();
+}
 
 // Opens a store file as the tool's main store, as the program does when it opens one.
 bool openStore(clsStore& store, const QString& strFile, bool blnMain) {
@@ -165,7 +167,8 @@ int runExport(const LkhArgs& a) {
         !onlyFor(a, QStringLiteral("template"), false, format, html) ||
         !onlyFor(a, QStringLiteral("no-subfolders"), true, format, html) ||
         !onlyFor(a, QStringLiteral("overwrite"), true, format,
-                 {QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"), QStringLiteral("store")}))
+                 {QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"),
+                  QStringLiteral("store")}))
         return LkhUsage;
     int type = 0;
     if (format == QLatin1String("html")) {
@@ -196,7 +199,8 @@ int runExport(const LkhArgs& a) {
             if (a.values.contains(QStringLiteral("template"))) {
                 templ = absolute(a.value(QStringLiteral("template")));
                 if (!FileExists(templ)) {
-                    cErrors->ErrorMsg(GetLanguageText(QStringLiteral("FileNotFound"), QStringLiteral("cErrors"), templ));
+                    cErrors->ErrorMsg(
+                        GetLanguageText(QStringLiteral("FileNotFound"), QStringLiteral("cErrors"), templ));
                     return LkhFailed;
                 }
             }
@@ -210,25 +214,25 @@ int runExport(const LkhArgs& a) {
 }
 
 const LkhRegistration regImport({QStringLiteral("import"),
-                                  QStringLiteral("netscape|opera|favorites|html|store STORE SOURCE --to ID "
-                                                 "[--overwrite] [--rating N] [--from ID] [--no-subfolders]"),
-                                  QStringLiteral("import a bookmark file, favorites folder, HTML page or store folder "
-                                                 "into folder ID (--from: source folder of a store, default 1)"),
-                                  {QStringLiteral("to"), QStringLiteral("rating"), QStringLiteral("from")},
-                                  {QStringLiteral("overwrite"), QStringLiteral("no-subfolders")},
-                                  3,
-                                  3,
-                                  runImport});
+                                 QStringLiteral("netscape|opera|favorites|html|store STORE SOURCE --to ID "
+                                                "[--overwrite] [--rating N] [--from ID] [--no-subfolders]"),
+                                 QStringLiteral("import a bookmark file, favorites folder, HTML page or store folder "
+                                                "into folder ID (--from: source folder of a store, default 1)"),
+                                 {QStringLiteral("to"), QStringLiteral("rating"), QStringLiteral("from")},
+                                 {QStringLiteral("overwrite"), QStringLiteral("no-subfolders")},
+                                 3,
+                                 3,
+                                 runImport});
 
 const LkhRegistration regExport({QStringLiteral("export"),
-                                  QStringLiteral("netscape|opera|favorites|store|html STORE TARGET --folder ID "
-                                                 "[--overwrite] [--type static|tree|pages] [--template FILE] "
-                                                 "[--no-subfolders]"),
-                                  QStringLiteral("export folder ID as a bookmark file, favorites folder, store or "
-                                                 "HTML pages (--type, --template and --no-subfolders for html)"),
-                                  {QStringLiteral("folder"), QStringLiteral("type"), QStringLiteral("template")},
-                                  {QStringLiteral("overwrite"), QStringLiteral("no-subfolders")},
-                                  3,
-                                  3,
-                                  runExport});
+                                 QStringLiteral("netscape|opera|favorites|store|html STORE TARGET --folder ID "
+                                                "[--overwrite] [--type static|tree|pages] [--template FILE] "
+                                                "[--no-subfolders]"),
+                                 QStringLiteral("export folder ID as a bookmark file, favorites folder, store or "
+                                                "HTML pages (--type, --template and --no-subfolders for html)"),
+                                 {QStringLiteral("folder"), QStringLiteral("type"), QStringLiteral("template")},
+                                 {QStringLiteral("overwrite"), QStringLiteral("no-subfolders")},
+                                 3,
+                                 3,
+                                 runExport});
 } // namespace

@@ -22,7 +22,9 @@ bool folderMissing(const QString& strFolder) {
     return true;
 }
 
-QString folderOf(const QString& strFilename) { return SplitPath(strFilename).strPath; }
+QString folderOf(const QString& strFilename) {
+    return SplitPath(strFilename).strPath;
+}
 
 QString readTemplate(const QString& strTemplate) {
     if (!FileExists(strTemplate))

@@ -21,10 +21,13 @@ const QLatin1String kSiteTitle("<!--SITE_TITLE-->");
 const QLatin1String kHeader("<!--HEADER-->");
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString spaces(int n) { return QString(n, QLatin1Char(' ')); }
+QString spaces(int n) {
+    return QString(n, QLatin1Char(' '));
+}
 
 QString siteTitle(const QString& t) {
-    return clsExportHTML::TemplateParameter(t, QStringLiteral("DEFAULT_SITE_TITLE")).value_or(QStringLiteral("Meine Bookmarks!"));
+    return clsExportHTML::TemplateParameter(t, QStringLiteral("DEFAULT_SITE_TITLE"))
+        .value_or(QStringLiteral("Meine Bookmarks!"));
 }
 
 void removeFirst(QString& t, QLatin1String marker) {
@@ -149,7 +152,8 @@ std::optional<QString> clsExportHTML::TemplateParameter(const QString& strTempla
 
 QString clsExportHTML::RemoveTemplateParameters(QString t) {
     for (const char* name : {"ICON_FILE", "ICON_COLLAPSED", "ICON_EXPLODED", "DEFAULT_SITE_TITLE"}) {
-        const qsizetype i = t.indexOf(QStringLiteral("<!--") + QLatin1String(name) + QLatin1Char('='), 0, Qt::CaseInsensitive);
+        const qsizetype i =
+            t.indexOf(QStringLiteral("<!--") + QLatin1String(name) + QLatin1Char('='), 0, Qt::CaseInsensitive);
         if (i < 0)
             continue;
         qsizetype end = t.indexOf(QLatin1String("-->"), i + 4);
@@ -355,7 +359,8 @@ bool clsExportHTML::ExportDynamicMultipleFiles(long lngFolder, bool blnIncludeSu
         if (e.blnFolder) {
             folderTitles.insert(e.lngId, e.strTitel);
             const bool hasBookmarks =
-                db->Scalar(QStringLiteral("SELECT 1 FROM Favoriten WHERE Parent=? AND Ordner=0 LIMIT 1"), {qlonglong(e.lngId)})
+                db->Scalar(QStringLiteral("SELECT 1 FROM Favoriten WHERE Parent=? AND Ordner=0 LIMIT 1"),
+                           {qlonglong(e.lngId)})
                     .isValid();
             items << QStringLiteral("outline[%1] = new item(true, '").arg(items.size()) + outlineText(e.strTitel + d) +
                          QStringLiteral("', %1, %2)").arg(e.intLevel).arg(hasBookmarks ? e.lngId : 0);

@@ -45,8 +45,8 @@ bool clsExportLinkhort::DoExport(long lngFolder, const QString& strToFileName, b
     // A fresh target would first delete the file, which here would be the open store itself.
     const QString canonicalTarget = QFileInfo(strToFileName).canonicalFilePath();
     if (!canonicalTarget.isEmpty() && canonicalTarget == QFileInfo(source->db()->strPath()).canonicalFilePath()) {
-        cErrors->ErrorMsg(
-            QStringLiteral("Die geöffnete Datenbank \"%1\" kann nicht in sich selbst exportiert werden.").arg(strToFileName));
+        cErrors->ErrorMsg(QStringLiteral("Die geöffnete Datenbank \"%1\" kann nicht in sich selbst exportiert werden.")
+                              .arg(strToFileName));
         return false;
     }
 

@@ -10,7 +10,9 @@
 #include "store/clsDbEngine.h"
 
 namespace {
-QString tabs(int n) { return QString(n, QLatin1Char('\t')); }
+QString tabs(int n) {
+    return QString(n, QLatin1Char('\t'));
+}
 } // namespace
 
 QString clsExportNetscape::DescriptionText(const QString& strDescription) {

@@ -13,7 +13,8 @@ namespace {
 // even when it holds thousands of tags without a link.
 class Finder {
 public:
-    Finder(const QString& text, QLatin1String needle, Qt::CaseSensitivity cs) : m_text(text), m_needle(needle), m_cs(cs) {}
+    Finder(const QString& text, QLatin1String needle, Qt::CaseSensitivity cs)
+        : m_text(text), m_needle(needle), m_cs(cs) {}
     // 0-based position of the first occurrence at or after from, or -1.
     qsizetype From(qsizetype from) {
         if (m_known && from >= m_lastFrom && (m_found < 0 || m_found >= from))

@@ -10,7 +10,8 @@
 #include <QFileInfo>
 
 QString clsImportInternetExplorer::strFavoriteTitle(const QString& strFilename) {
-    const qsizetype slash = std::max(strFilename.lastIndexOf(QLatin1Char('/')), strFilename.lastIndexOf(QDir::separator()));
+    const qsizetype slash =
+        std::max(strFilename.lastIndexOf(QLatin1Char('/')), strFilename.lastIndexOf(QDir::separator()));
     const QString name = strFilename.mid(slash + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? name : name.left(dot);
@@ -28,7 +29,8 @@ QString clsImportInternetExplorer::strGetFavoriteURL(const QString& strFilename)
     while (reader.Next(line)) {
         const QString t = line.trimmed();
         if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
-            inSection = t.mid(1, t.size() - 2).trimmed().compare(QLatin1String("InternetShortcut"), Qt::CaseInsensitive) == 0;
+            inSection =
+                t.mid(1, t.size() - 2).trimmed().compare(QLatin1String("InternetShortcut"), Qt::CaseInsensitive) == 0;
             continue;
         }
         if (!inSection)

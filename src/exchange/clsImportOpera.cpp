@@ -70,10 +70,9 @@ bool clsImportOpera::DoImport(const QString& strFilename, long lngToFolder, int 
             // A folder without a name still opens a level (holding its entries in the enclosing
             // folder), so that its closing "-" does not close the enclosing folder.
             const long parent = stack.last();
-            stack.append(a.strName.isEmpty()
-                             ? parent
-                             : data.AddFolderToDb(parent, a.strName, a.strDescription, QString(), intBewertung, false,
-                                                  blnOverwrite));
+            stack.append(a.strName.isEmpty() ? parent
+                                             : data.AddFolderToDb(parent, a.strName, a.strDescription, QString(),
+                                                                  intBewertung, false, blnOverwrite));
         } else if (line.compare(QLatin1String("#url"), Qt::CaseInsensitive) == 0) {
             if (reader.AtEnd())
                 break;

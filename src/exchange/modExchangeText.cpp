@@ -47,15 +47,14 @@ const QHash<QString, char32_t>& entityTable() {
             const char* name;
             char32_t code;
         } others[] = {
-            {"quot", 34},      {"amp", 38},       {"apos", 39},      {"lt", 60},        {"gt", 62},
-            {"OElig", 338},    {"oelig", 339},    {"Scaron", 352},   {"scaron", 353},   {"Yuml", 376},
-            {"fnof", 402},     {"circ", 710},     {"tilde", 732},    {"ensp", 8194},    {"emsp", 8195},
-            {"thinsp", 8201},  {"zwnj", 8204},    {"zwj", 8205},     {"lrm", 8206},     {"rlm", 8207},
-            {"ndash", 8211},   {"mdash", 8212},   {"lsquo", 8216},   {"rsquo", 8217},   {"sbquo", 8218},
-            {"ldquo", 8220},   {"rdquo", 8221},   {"bdquo", 8222},   {"dagger", 8224},  {"Dagger", 8225},
-            {"bull", 8226},    {"hellip", 8230},  {"permil", 8240},  {"prime", 8242},   {"Prime", 8243},
-            {"lsaquo", 8249},  {"rsaquo", 8250},  {"euro", 8364},    {"trade", 8482},   {"larr", 8592},
-            {"uarr", 8593},    {"rarr", 8594},    {"darr", 8595},    {"harr", 8596},    {"minus", 8722},
+            {"quot", 34},     {"amp", 38},      {"apos", 39},     {"lt", 60},       {"gt", 62},       {"OElig", 338},
+            {"oelig", 339},   {"Scaron", 352},  {"scaron", 353},  {"Yuml", 376},    {"fnof", 402},    {"circ", 710},
+            {"tilde", 732},   {"ensp", 8194},   {"emsp", 8195},   {"thinsp", 8201}, {"zwnj", 8204},   {"zwj", 8205},
+            {"lrm", 8206},    {"rlm", 8207},    {"ndash", 8211},  {"mdash", 8212},  {"lsquo", 8216},  {"rsquo", 8217},
+            {"sbquo", 8218},  {"ldquo", 8220},  {"rdquo", 8221},  {"bdquo", 8222},  {"dagger", 8224}, {"Dagger", 8225},
+            {"bull", 8226},   {"hellip", 8230}, {"permil", 8240}, {"prime", 8242},  {"Prime", 8243},  {"lsaquo", 8249},
+            {"rsaquo", 8250}, {"euro", 8364},   {"trade", 8482},  {"larr", 8592},   {"uarr", 8593},   {"rarr", 8594},
+            {"darr", 8595},   {"harr", 8596},   {"minus", 8722},
         };
         for (const auto& o : others)
             t.insert(QString::fromLatin1(o.name), o.code);
@@ -64,7 +63,9 @@ const QHash<QString, char32_t>& entityTable() {
     return table;
 }
 
-bool validCodePoint(char32_t c) { return c != 0 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+bool validCodePoint(char32_t c) {
+    return c != 0 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
 
 ExchangeProgressFn& progressFn() {
     static ExchangeProgressFn fn;
@@ -261,7 +262,9 @@ bool clsTextFileWriter::Commit() {
     return !m_failed;
 }
 
-QString clsTextFileWriter::ErrorString() const { return m_file.errorString(); }
+QString clsTextFileWriter::ErrorString() const {
+    return m_file.errorString();
+}
 
 void ReportWriteError(const QString& strFilename, const QString& strReason) {
     QString text = QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(strFilename);
@@ -274,7 +277,9 @@ void ReportReadError(const QString& strFilename) {
     cErrors->ErrorMsg(QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden.").arg(strFilename));
 }
 
-void SetExchangeProgress(ExchangeProgressFn fn) { progressFn() = std::move(fn); }
+void SetExchangeProgress(ExchangeProgressFn fn) {
+    progressFn() = std::move(fn);
+}
 
 void ExchangeProgress(qint64 done, qint64 total) {
     if (progressFn())

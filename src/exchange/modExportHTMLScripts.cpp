@@ -6,7 +6,9 @@
 // ends and tab characters exactly as the pages get them; CRLF() turns them into the files' line ends.
 
 namespace {
-QString CRLF(const char* text) { return QString::fromUtf8(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n")); }
+QString CRLF(const char* text) {
+    return QString::fromUtf8(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+}
 
 // clang-format off
 const char* const kHeaderScript = R"lkh(	<script language="JavaScript1.1">
@@ -256,18 +258,17 @@ QString frameset(const QStringList& middle, const char* sorry) {
     };
     l += middle;
     l += QStringList{
-        QStringLiteral("\t</frameset>"),
-        QString(),
-        QStringLiteral("\t<body>"),
-        QStringLiteral("\t\t") + QString::fromLatin1(sorry),
-        QStringLiteral("\t</body>"),
-        QStringLiteral("</html>"),
+        QStringLiteral("\t</frameset>"), QString(),
+        QStringLiteral("\t<body>"),      QStringLiteral("\t\t") + QString::fromLatin1(sorry),
+        QStringLiteral("\t</body>"),     QStringLiteral("</html>"),
     };
     return l.join(QStringLiteral("\r\n"));
 }
 } // namespace
 
-QString HeaderScript() { return CRLF(kHeaderScript); }
+QString HeaderScript() {
+    return CRLF(kHeaderScript);
+}
 
 QString TreeScriptSingle() {
     return QStringLiteral("<script LANGUAGE=\"JavaScript\">\r\n") + CRLF(kTreeScriptSingleBody);
@@ -277,9 +278,13 @@ QString TreeScriptMulti() {
     return QStringLiteral("<script LANGUAGE=\"JavaScript\">\r\n") + CRLF(kTreeScriptMultiBody);
 }
 
-QString TreeJsSingle() { return CRLF(kTreeJsA) + CRLF(kTreeJsB1) + CRLF(kTreeJsC); }
+QString TreeJsSingle() {
+    return CRLF(kTreeJsA) + CRLF(kTreeJsB1) + CRLF(kTreeJsC);
+}
 
-QString TreeJsMulti() { return CRLF(kTreeJsA) + CRLF(kTreeJsB2) + CRLF(kTreeJsC); }
+QString TreeJsMulti() {
+    return CRLF(kTreeJsA) + CRLF(kTreeJsB2) + CRLF(kTreeJsC);
+}
 
 QString FramesetSingle() {
     return frameset({QStringLiteral("\t\t<frame SRC=\"%1%\" NAME=\"Content\" SCROLLING=AUTO>")},

@@ -22,7 +22,7 @@ struct WalkItem {
 };
 
 struct WalkOptions {
-    bool blnOrdered = true;         // folders first, each group by title
+    bool blnOrdered = true; // folders first, each group by title
     bool blnIncludeSubfolders = true;
     bool blnWithRows = false;
 };

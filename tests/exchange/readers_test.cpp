@@ -12,8 +12,8 @@
 using ReadersTest = ExchangeTest;
 
 namespace {
-const QString kNoValid = QStringLiteral(
-    "Die angegebene Datei ist keine gültige Bookmark-Datei. Bitte wähle eine andere Datei aus.");
+const QString kNoValid =
+    QStringLiteral("Die angegebene Datei ist keine gültige Bookmark-Datei. Bitte wähle eine andere Datei aus.");
 }
 
 TEST_F(ReadersTest, NetscapeFiles) {
@@ -47,9 +47,9 @@ TEST_F(ReadersTest, NetscapeFiles) {
         SCOPED_TRACE(r.fixture);
         const long target = folder(1, QString::fromLatin1(r.fixture));
         prompts().clear();
-        EXPECT_EQ(cImport->Netscape(fixture(QStringLiteral("netscape/") + QLatin1String(r.fixture)), target, 0, false,
-                                    false),
-                  r.valid);
+        EXPECT_EQ(
+            cImport->Netscape(fixture(QStringLiteral("netscape/") + QLatin1String(r.fixture)), target, 0, false, false),
+            r.valid);
         EXPECT_EQ(tree(target), r.tree);
         EXPECT_EQ(prompts().texts(), r.valid ? QStringList() : QStringList{kNoValid});
     }
@@ -139,7 +139,8 @@ TEST_F(ReadersTest, HtmlLinks) {
         {"unquoted href ends at the tag end, further attributes included",
          "<a href=https://x.example/ class=k>X</a> <a href=\"q\">Q</a>",
          {"X|https://x.example/ class=k", "Q|q"}},
-        {"abbr and area tags start a search too", "<abbr href=\"x.html\">T</abbr> <area href=\"m.html\">M</a>",
+        {"abbr and area tags start a search too",
+         "<abbr href=\"x.html\">T</abbr> <area href=\"m.html\">M</a>",
          {"T|x.html", "M|m.html"}},
         {"a link that is never closed is left out", "<a href=\"u\">offen", {}},
         {"references stay as they are", "<a href=\"/?a=1&amp;b\">Tom &amp; Jerry</a>", {"Tom &amp; Jerry|/?a=1&amp;b"}},
@@ -195,7 +196,8 @@ TEST_F(ReadersTest, JunkInputIsHandled) {
     };
     const Row rows[] = {
         {"binary junk", All, binary, -1},
-        {"netscape: 1 MB title", Netscape, "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DT><A HREF=\"u\">" + mega + "</A>\n", 1},
+        {"netscape: 1 MB title", Netscape, "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DT><A HREF=\"u\">" + mega + "</A>\n",
+         1},
         {"netscape: tag never closed", Netscape, "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DT><A HREF=\"u" + mega, 0},
         {"netscape: 10,000 levels", Netscape, deepNetscape, 1},
         {"netscape: mixed line ends", Netscape,
@@ -219,10 +221,11 @@ TEST_F(ReadersTest, JunkInputIsHandled) {
         if (r.reader == All || r.reader == Html)
             cImport->HTML(file, target, QString());
         const qint64 below =
-            db()->Scalar(QStringLiteral("WITH RECURSIVE sub(id) AS (SELECT ? UNION SELECT f.Id FROM Favoriten f JOIN sub "
-                                        "ON f.Parent=sub.id) SELECT count(*) FROM Favoriten WHERE Ordner=0 AND Id IN "
-                                        "(SELECT id FROM sub)"),
-                         {qlonglong(target)})
+            db()->Scalar(
+                    QStringLiteral("WITH RECURSIVE sub(id) AS (SELECT ? UNION SELECT f.Id FROM Favoriten f JOIN sub "
+                                   "ON f.Parent=sub.id) SELECT count(*) FROM Favoriten WHERE Ordner=0 AND Id IN "
+                                   "(SELECT id FROM sub)"),
+                    {qlonglong(target)})
                 .toLongLong();
         if (r.bookmarks >= 0)
             EXPECT_EQ(below, r.bookmarks);

@@ -32,7 +32,8 @@ protected:
         const long x = folder(1, QStringLiteral("X"));
         folder(x, QStringLiteral("Leer"));
         const long reisen = folder(x, QStringLiteral("Reisen & \"mehr\""), QStringLiteral("Zeile 1\r\n Zeile 2"));
-        bookmark(reisen, QStringLiteral("Bahn"), QStringLiteral("https://bahn.example/?a=1&b=2"), QStringLiteral("x<y>"));
+        bookmark(reisen, QStringLiteral("Bahn"), QStringLiteral("https://bahn.example/?a=1&b=2"),
+                 QStringLiteral("x<y>"));
         bookmark(x, QStringLiteral("A"), QStringLiteral("http://a.example/"));
         return x;
     }
@@ -73,53 +74,54 @@ TEST_F(WritersTest, NetscapeAndOperaFileTexts) {
     // Neither the exported folder's own trash-free walk nor the order depends on creation order.
     const QString netscape = tempPath(QStringLiteral("out.html"));
     ASSERT_TRUE(cExport->Netscape(x, netscape, true, true));
-    EXPECT_EQ(QString::fromUtf8(readAll(netscape)),
-              QStringLiteral("<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
-                             "<!-- This is an automatically generated file.\r\n"
-                             "It will be read and overwritten.\r\n"
-                             "Do Not Edit! -->\r\n"
-                             "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\r\n"
-                             "\r\n"
-                             "\r\n"
-                             "<title>Exportierte Bookmarks. Erstellt mit Linkhort (https://linkhort.example)</title>\r\n"
-                             "<h1>Exportierte Bookmarks. Erstellt mit Linkhort (https://linkhort.example)</h1>\r\n"
-                             "\r\n"
-                             "\t<DT><H3>Leer</H3>\r\n"
-                             "\t<DL><P>\r\n"
-                             "</DL><p>\r\n"
-                             "\t<DT><H3>Reisen &amp; &quot;mehr&quot;</H3>\r\n"
-                             "<DD>Zeile 1<br>\r\n"
-                             "&#32;Zeile 2\r\n"
-                             "\t<DL><P>\r\n"
-                             "\t<DT><A HREF=\"https://bahn.example/?a=1&amp;b=2\">Bahn</A>\r\n"
-                             "<DD>x&lt;y&gt;\r\n"
-                             "</DL><p>\r\n"
-                             "<DT><A HREF=\"http://a.example/\">A</A>\r\n"));
+    EXPECT_EQ(
+        QString::fromUtf8(readAll(netscape)),
+        QStringLiteral("<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
+                       "<!-- This is an automatically generated file.\r\n"
+                       "It will be read and overwritten.\r\n"
+                       "Do Not Edit! -->\r\n"
+                       "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\r\n"
+                       "\r\n"
+                       "\r\n"
+                       "<title>Exportierte Bookmarks. Erstellt mit Linkhort (https://linkhort.example)</title>\r\n"
+                       "<h1>Exportierte Bookmarks. Erstellt mit Linkhort (https://linkhort.example)</h1>\r\n"
+                       "\r\n"
+                       "\t<DT><H3>Leer</H3>\r\n"
+                       "\t<DL><P>\r\n"
+                       "</DL><p>\r\n"
+                       "\t<DT><H3>Reisen &amp; &quot;mehr&quot;</H3>\r\n"
+                       "<DD>Zeile 1<br>\r\n"
+                       "&#32;Zeile 2\r\n"
+                       "\t<DL><P>\r\n"
+                       "\t<DT><A HREF=\"https://bahn.example/?a=1&amp;b=2\">Bahn</A>\r\n"
+                       "<DD>x&lt;y&gt;\r\n"
+                       "</DL><p>\r\n"
+                       "<DT><A HREF=\"http://a.example/\">A</A>\r\n"));
 
     const QString opera = tempPath(QStringLiteral("out.adr"));
     ASSERT_TRUE(cExport->Opera(x, opera, true, true));
     EXPECT_EQ(QString::fromUtf8(readAll(opera)), QStringLiteral("Opera Hotlist version 2.0\r\n"
-                                                               "\r\n"
-                                                               "#FOLDER\r\n"
-                                                               "\tNAME=Leer\r\n"
-                                                               "\tDESCRIPTION=\r\n"
-                                                               "\r\n"
-                                                               "-\r\n"
-                                                               "#FOLDER\r\n"
-                                                               "\tNAME=Reisen & \"mehr\"\r\n"
-                                                               "\tDESCRIPTION=Zeile 1  Zeile 2\r\n"
-                                                               "\r\n"
-                                                               "#URL\r\n"
-                                                               "\tNAME=Bahn\r\n"
-                                                               "\tURL=https://bahn.example/?a=1&b=2\r\n"
-                                                               "\tDESCRIPTION=x<y>\r\n"
-                                                               "\r\n"
-                                                               "-\r\n"
-                                                               "#URL\r\n"
-                                                               "\tNAME=A\r\n"
-                                                               "\tURL=http://a.example/\r\n"
-                                                               "\tDESCRIPTION=\r\n"
-                                                               "\r\n"));
+                                                                "\r\n"
+                                                                "#FOLDER\r\n"
+                                                                "\tNAME=Leer\r\n"
+                                                                "\tDESCRIPTION=\r\n"
+                                                                "\r\n"
+                                                                "-\r\n"
+                                                                "#FOLDER\r\n"
+                                                                "\tNAME=Reisen & \"mehr\"\r\n"
+                                                                "\tDESCRIPTION=Zeile 1  Zeile 2\r\n"
+                                                                "\r\n"
+                                                                "#URL\r\n"
+                                                                "\tNAME=Bahn\r\n"
+                                                                "\tURL=https://bahn.example/?a=1&b=2\r\n"
+                                                                "\tDESCRIPTION=x<y>\r\n"
+                                                                "\r\n"
+                                                                "-\r\n"
+                                                                "#URL\r\n"
+                                                                "\tNAME=A\r\n"
+                                                                "\tURL=http://a.example/\r\n"
+                                                                "\tDESCRIPTION=\r\n"
+                                                                "\r\n"));
 }
 
 TEST_F(WritersTest, RoundTripGivesBackTheTree) {
@@ -130,7 +132,8 @@ TEST_F(WritersTest, RoundTripGivesBackTheTree) {
     bookmark(deep, QStringLiteral("Tom's \"Seite\" & mehr"), QStringLiteral("https://t.example/?a=1&b=\"2\""),
              QStringLiteral("<b>fett</b> & €"));
     bookmark(a, QStringLiteral("a < b > c"), QStringLiteral("http://ab.example/"));
-    bookmark(x, QStringLiteral("Ärger ÖL ß"), QStringLiteral("http://umlaut.example/ä"), QStringLiteral("  eingerückt"));
+    bookmark(x, QStringLiteral("Ärger ÖL ß"), QStringLiteral("http://umlaut.example/ä"),
+             QStringLiteral("  eingerückt"));
     // The trash is never exported, even when the exported folder is the root.
     bookmark(store().cDatabaseRead().GetTrashId(), QStringLiteral("im Papierkorb"), QStringLiteral("http://trash/"));
     const QString all = tempPath(QStringLiteral("all.html"));
@@ -144,20 +147,18 @@ TEST_F(WritersTest, RoundTripGivesBackTheTree) {
     };
     const Row rows[] = {
         {Format::Netscape, tree(x)},
-        {Format::Opera,
-         "[Grüße & <Küsse>] | zwei Zeilen\n"
-         "  [leer]\n"
-         "  [tiefer \"Ordner\"]\n"
-         "    Tom's \"Seite\" & mehr <https://t.example/?a=1&b=\"2\"> | <b>fett</b> & €\n"
-         "  a < b > c <http://ab.example/>\n"
-         "Ärger ÖL ß <http://umlaut.example/ä> |   eingerückt\n"},
-        {Format::Favorites,
-         "[Grüße & _Küsse_]\n"
-         "  [leer]\n"
-         "  [tiefer _Ordner_]\n"
-         "    Tom's _Seite_ & mehr <https://t.example/?a=1&b=\"2\">\n"
-         "  a _ b _ c <http://ab.example/>\n"
-         "Ärger ÖL ß <http://umlaut.example/ä>\n"},
+        {Format::Opera, "[Grüße & <Küsse>] | zwei Zeilen\n"
+                        "  [leer]\n"
+                        "  [tiefer \"Ordner\"]\n"
+                        "    Tom's \"Seite\" & mehr <https://t.example/?a=1&b=\"2\"> | <b>fett</b> & €\n"
+                        "  a < b > c <http://ab.example/>\n"
+                        "Ärger ÖL ß <http://umlaut.example/ä> |   eingerückt\n"},
+        {Format::Favorites, "[Grüße & _Küsse_]\n"
+                            "  [leer]\n"
+                            "  [tiefer _Ordner_]\n"
+                            "    Tom's _Seite_ & mehr <https://t.example/?a=1&b=\"2\">\n"
+                            "  a _ b _ c <http://ab.example/>\n"
+                            "Ärger ÖL ß <http://umlaut.example/ä>\n"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(name(r.format));
@@ -209,10 +210,12 @@ TEST_F(WritersTest, MergeStepKeepsTheOldEntriesAndLeavesTheStoreAsItWas) {
 TEST_F(WritersTest, RepeatedImportsFollowTheSameTitleRules) {
     // Two versions of one source: the same titles, other addresses and descriptions.
     const long v1 = folder(1, QStringLiteral("v1"));
-    bookmark(folder(v1, QStringLiteral("F"), QStringLiteral("alt")), QStringLiteral("in F"), QStringLiteral("http://1/"));
+    bookmark(folder(v1, QStringLiteral("F"), QStringLiteral("alt")), QStringLiteral("in F"),
+             QStringLiteral("http://1/"));
     bookmark(v1, QStringLiteral("oben"), QStringLiteral("http://1/"), QStringLiteral("eins"));
     const long v2 = folder(1, QStringLiteral("v2"));
-    bookmark(folder(v2, QStringLiteral("F"), QStringLiteral("neu")), QStringLiteral("in F"), QStringLiteral("http://2/"));
+    bookmark(folder(v2, QStringLiteral("F"), QStringLiteral("neu")), QStringLiteral("in F"),
+             QStringLiteral("http://2/"));
     bookmark(v2, QStringLiteral("oben"), QStringLiteral("http://2/"), QStringLiteral("zwei"));
 
     struct Row {
@@ -258,8 +261,10 @@ TEST_F(WritersTest, FavoritesNamesStayInsideTheTargetFolder) {
         const char* file;
     };
     const Row rows[] = {
-        {"../x", ".._x.url"}, {"a/b", "a_b.url"},          {"..", "_.url"},           {".", "_.url"},
-        {"", "_.url"},        {"News: Sport", "News_ Sport.url"}, {"A/B?", "A_B_.url"}, {"C:\\win", "C__win.url"},
+        {"../x", ".._x.url"}, {"a/b", "a_b.url"},
+        {"..", "_.url"},      {".", "_.url"},
+        {"", "_.url"},        {"News: Sport", "News_ Sport.url"},
+        {"A/B?", "A_B_.url"}, {"C:\\win", "C__win.url"},
     };
     for (const Row& r : rows)
         bookmark(x, QString::fromUtf8(r.title), QStringLiteral("http://") + QString::fromUtf8(r.file));
