@@ -4,6 +4,9 @@
 
 // The script and frame-set texts of the scripted HTML outputs. They are kept here with LF line
 // ends and tab characters exactly as the pages get them; CRLF() turns them into the files' line ends.
+// setImages() checks the array bounds before it looks at the next item (an outline that ends
+// with a shown folder) and before it sets the last item's picture (an empty outline): without
+// those checks the script stops with an error and the page shows no outline at all.
 
 namespace {
 QString CRLF(const char* text) {
@@ -149,7 +152,7 @@ function setImages() {
 	for (var i = 0; i < outline.length; ++i) {
 		if (outline[i].state)
 			if (outline[i].parent)
-				if (outline[i + 1].state)
+				if (i + 1 < outline.length && outline[i + 1].state)
 					outline[i].pic = '<A HREF="javascript:toggle(' + i + ')">%ICO_EXPLODED%</A>'
 				else
 					outline[i].pic = '<A HREF="javascript:toggle(' + i + ')">%ICO_COLLAPSED%</A>'
@@ -210,7 +213,8 @@ function setImages() {
 				else
 					outline[i].pic = '<A HREF="javascript:toggle(' + i + ')">%ICO_COLLAPSED%</A>'
 	}
-	outline[i].pic = '<A HREF="javascript:toggle(' + i + ')">%ICO_EXPLODED%</A>'
+	if (outline.length > 0)
+		outline[i].pic = '<A HREF="javascript:toggle(' + i + ')">%ICO_EXPLODED%</A>'
 }
 
 function toggle(num) {

@@ -170,9 +170,10 @@ TEST_F(AtomicityTest, FailedWriteKeepsTheOldFile) {
         EXPECT_EQ(readAll(file), r.old);
         EXPECT_EQ(QDir(dirPath).entryList(QDir::Files | QDir::Hidden), QStringList{QLatin1String(r.file)});
         EXPECT_EQ(dump(), before);
-        if (QByteArrayView(r.name) != "store")
+        if (QByteArrayView(r.name) != "store") {
             EXPECT_TRUE(
                 prompts().texts().join(QLatin1Char('\n')).contains(QStringLiteral("konnte nicht geschrieben werden")))
                 << prompts().texts().join(QLatin1Char('\n')).toStdString();
+        }
     }
 }

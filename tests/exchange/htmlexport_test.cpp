@@ -235,13 +235,15 @@ TEST_F(HtmlExportTest, CommandLineOutputsMatchTheFixtures) {
                 << name.toStdString();
         }
         EXPECT_EQ(produced, filesIn(expectedDir));
-        if (QByteArrayView(type) != "static")
+        if (QByteArrayView(type) != "static") {
             EXPECT_EQ(QDir(out).entryList({QStringLiteral("*.png")}, QDir::Files).size(),
                       QByteArrayView(type) == "tree" ? 3 : 2);
+        }
     }
 }
 
-// The scripted outputs open in a real browser without script errors.
+// The scripted outputs open in a real browser without script errors, also when the outline
+// ends with a folder or is empty.
 TEST_F(HtmlExportTest, ScriptedOutputsRunInHeadlessChromium) {
     QString browser;
     for (const char* name : {"chromium", "chromium-browser", "google-chrome"})
@@ -250,12 +252,31 @@ TEST_F(HtmlExportTest, ScriptedOutputsRunInHeadlessChromium) {
     if (browser.isEmpty())
         GTEST_SKIP() << "no Chromium installed";
     const long x = sampleTree();
+    const long lastIsFolder = folder(1, QStringLiteral("Y"));
+    folder(folder(lastIsFolder, QStringLiteral("A")), QStringLiteral("B"));
+    folder(lastIsFolder, QStringLiteral("Z"));
     const QString templ = QStringLiteral(LKH_SOURCE_SHARE_DIR "/templates/beschreibungen.htm");
-    for (const int type : {2, 3}) {
-        SCOPED_TRACE(type);
-        const QString out = tempPath(QStringLiteral("browser%1").arg(type));
+    struct Row {
+        const char* name;
+        int type;
+        long folder;
+        bool subfolders;
+        QStringList shown;
+        QStringList hidden;
+    };
+    const Row rows[] = {
+        {"tree", 2, x, true, {"Reisen - Bahn &amp; Flug", "Tom's"}, {"Louvre", "Europa"}},
+        {"pages", 3, x, true, {"Reisen - Bahn &amp; Flug</a>", "Leer"}, {"Europa"}},
+        {"tree ending with a folder", 2, lastIsFolder, true, {"A<br>", "Z<br>"}, {"B<br>"}},
+        {"pages ending with a folder", 3, lastIsFolder, true, {"A<br>", "Z<br>"}, {"B<br>"}},
+        {"pages with an empty outline", 3, x, false, {}, {"Reisen"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString out = tempPath(QStringLiteral("browser/") + QLatin1String(r.name));
         QDir().mkpath(out);
-        ASSERT_TRUE(cExport->HTML(type, x, true, out + QStringLiteral("/liste.html"), QString(), templ));
+        ASSERT_TRUE(
+            cExport->HTML(r.type, r.folder, r.subfolders, out + QStringLiteral("/liste.html"), QString(), templ));
         // The outline page itself: the frame set only loads it, the script runs in it.
         QProcess p;
         p.start(browser, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
@@ -267,10 +288,14 @@ TEST_F(HtmlExportTest, ScriptedOutputsRunInHeadlessChromium) {
         const QString dom = QString::fromUtf8(p.readAllStandardOutput());
         const QString log = QString::fromUtf8(p.readAllStandardError());
         EXPECT_FALSE(log.contains(QStringLiteral("Uncaught"))) << log.toStdString();
-        // Top-level folders and bookmarks are drawn; deeper levels wait for a click.
-        EXPECT_TRUE(dom.contains(QStringLiteral("Reisen"))) << dom.toStdString();
-        EXPECT_FALSE(dom.contains(QStringLiteral("Louvre")));
-        if (type == 2)
-            EXPECT_TRUE(dom.contains(QStringLiteral("Tom's")));
+        // What the script drew stands after the script element; the outline starts folded.
+        const qsizetype at = dom.lastIndexOf(QStringLiteral("</script>"));
+        ASSERT_GE(at, 0) << dom.toStdString();
+        const QString drawn = dom.mid(at);
+        EXPECT_TRUE(drawn.contains(QStringLiteral("<pre><h5>"))) << drawn.toStdString();
+        for (const QString& s : r.shown)
+            EXPECT_TRUE(drawn.contains(s)) << s.toStdString() << "\n" << drawn.toStdString();
+        for (const QString& s : r.hidden)
+            EXPECT_FALSE(drawn.contains(s)) << s.toStdString();
     }
 }

@@ -227,8 +227,9 @@ TEST_F(ReadersTest, JunkInputIsHandled) {
                                    "(SELECT id FROM sub)"),
                     {qlonglong(target)})
                 .toLongLong();
-        if (r.bookmarks >= 0)
+        if (r.bookmarks >= 0) {
             EXPECT_EQ(below, r.bookmarks);
+        }
     }
     // Long titles are kept as far as the store holds them.
     EXPECT_EQ(count(QStringLiteral("length(Titel)=255")), 2);

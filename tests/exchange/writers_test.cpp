@@ -249,8 +249,9 @@ TEST_F(WritersTest, RepeatedImportsFollowTheSameTitleRules) {
         ASSERT_TRUE(importFrom(r.format, f2, to, r.overwrite, 3));
         EXPECT_EQ(tree(to), r.tree);
         // New entries take the given rating; an update with a rating above 0 takes it over.
-        if (r.format == Format::Netscape)
+        if (r.format == Format::Netscape) {
             EXPECT_EQ(count(QStringLiteral("Parent=? AND bytBewertung=?"), {qlonglong(to), r.overwrite ? 3 : 2}), 2);
+        }
     }
 }
 
