@@ -281,6 +281,8 @@ void SetExchangeProgress(ExchangeProgressFn fn) {
     progressFn() = std::move(fn);
 }
 
+bool ExchangeProgressWanted() { return bool(progressFn()); }
+
 void ExchangeProgress(qint64 done, qint64 total) {
     if (progressFn())
         progressFn()(done, total);

@@ -71,3 +71,4 @@ void ReportReadError(const QString& strFilename);
 using ExchangeProgressFn = std::function<void(qint64, qint64)>;
 void SetExchangeProgress(ExchangeProgressFn fn);
 void ExchangeProgress(qint64 done, qint64 total);
+bool ExchangeProgressWanted();

@@ -1,5 +1,6 @@
 #include "exchange/modExportWalk.h"
 
+#include "exchange/modExchangeText.h"
 #include "store/clsDbEngine.h"
 
 #include <QSet>
@@ -8,10 +9,22 @@ clsExportWalk::clsExportWalk(clsDbDatabase* db, long lngFolder, WalkOptions opti
     : m_db(db), m_lngFolder(lngFolder), m_options(options) {}
 
 QList<WalkItem> clsExportWalk::Children(long lngParent, int intLevel) {
-    QString sql = QStringLiteral("SELECT * FROM Favoriten WHERE Trash=0 AND Parent=?");
-    if (m_options.blnOrdered)
-        sql += QStringLiteral(" ORDER BY Ordner,Titel");
-    auto rs = m_db->OpenRecordset(sql, {qlonglong(lngParent)});
+    QList<WalkItem> out;
+    if (!m_options.blnOrdered) {
+        Read(QStringLiteral("SELECT * FROM Favoriten WHERE Trash=0 AND Parent=?"), lngParent, intLevel, out);
+        return out;
+    }
+    // Folders first, then bookmarks, each by title: two reads along the (Parent, Titel) index
+    // give that order without sorting, so no title is compared while a folder is read.
+    Read(QStringLiteral("SELECT * FROM Favoriten WHERE Trash=0 AND Parent=? AND Ordner<>0 ORDER BY Titel"), lngParent,
+         intLevel, out);
+    Read(QStringLiteral("SELECT * FROM Favoriten WHERE Trash=0 AND Parent=? AND Ordner=0 ORDER BY Titel"), lngParent,
+         intLevel, out);
+    return out;
+}
+
+void clsExportWalk::Read(const QString& strSql, long lngParent, int intLevel, QList<WalkItem>& out) {
+    auto rs = m_db->OpenRecordset(strSql, {qlonglong(lngParent)});
     if (m_columns.isEmpty())
         for (int i = 0; i < rs->FieldCount(); ++i)
             m_columns << rs->FieldName(i);
@@ -25,7 +38,6 @@ QList<WalkItem> clsExportWalk::Children(long lngParent, int intLevel) {
               iStichworte = index("Stichworte"), iOrdner = index("Ordner");
     const auto text = [&rs](int i) { return i < 0 ? QString() : rs->Field(i).toString(); };
 
-    QList<WalkItem> out;
     for (; !rs->EOF_(); rs->MoveNext()) {
         WalkItem item;
         item.lngId = long(rs->Field(iId).toLongLong());
@@ -41,7 +53,6 @@ QList<WalkItem> clsExportWalk::Children(long lngParent, int intLevel) {
                 item.row << rs->Field(i);
         out << item;
     }
-    return out;
 }
 
 void clsExportWalk::Run() {
@@ -78,6 +89,9 @@ void clsExportWalk::Run() {
 }
 
 qint64 clsExportWalk::CountEntries() {
+    // Counting a large subtree costs a good part of an export; only a progress display needs it.
+    if (!ExchangeProgressWanted())
+        return 0;
     const QVariant n = m_db->Scalar(
         QStringLiteral("WITH RECURSIVE sub(id) AS (SELECT ? UNION SELECT f.Id FROM Favoriten f JOIN sub ON "
                        "f.Parent=sub.id WHERE f.Trash=0) SELECT count(*)-1 FROM sub"),

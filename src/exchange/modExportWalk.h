@@ -39,11 +39,12 @@ public:
     void Run();
     // Column names of WalkItem::row (after Run started).
     const QStringList& Columns() const { return m_columns; }
-    // Entries below the chosen folder, trash excluded (for progress).
+    // Entries below the chosen folder, trash excluded; 0 unless someone follows the progress.
     qint64 CountEntries();
 
 private:
     QList<WalkItem> Children(long lngParent, int intLevel);
+    void Read(const QString& strSql, long lngParent, int intLevel, QList<WalkItem>& out);
 
     clsDbDatabase* m_db;
     long m_lngFolder;
