@@ -206,6 +206,32 @@ TEST_F(HtmlExportTest, PicturesAreCopiedBesideTheOutput) {
     EXPECT_EQ(readAll(tempPath(QStringLiteral("vorlage/bilder/zu.png"))), QByteArray("ZU"));
 }
 
+// Every shipped template has a place for the tree and gives all three outputs.
+TEST_F(HtmlExportTest, ShippedTemplatesServeAllOutputs) {
+    const long x = sampleTree();
+    const QDir templates(QStringLiteral(LKH_SOURCE_SHARE_DIR "/templates"));
+    const QStringList files = templates.entryList({QStringLiteral("*.htm")}, QDir::Files);
+    ASSERT_GE(files.size(), 2);
+    for (const QString& file : files) {
+        for (const int type : {1, 2, 3}) {
+            SCOPED_TRACE(file.toStdString() + " " + std::to_string(type));
+            const QString out = tempPath(QStringLiteral("shipped/%1/%2").arg(file).arg(type));
+            QDir().mkpath(out);
+            prompts().clear();
+            ASSERT_TRUE(
+                cExport->HTML(type, x, true, out + QStringLiteral("/index.html"), QString(), templates.filePath(file)));
+            EXPECT_TRUE(prompts().texts().isEmpty());
+            const QString page =
+                text(out + (type == 1 ? QStringLiteral("/index.html") : QStringLiteral("/index_tree.html")));
+            EXPECT_TRUE(page.contains(QStringLiteral("<h1>Meine Bookmarks")));
+            // The static page keeps no marker or parameter comment.
+            if (type == 1) {
+                EXPECT_FALSE(page.contains(QStringLiteral("<!--")));
+            }
+        }
+    }
+}
+
 // The three outputs of a small store, written by the command-line tool with a shipped template.
 TEST_F(HtmlExportTest, CommandLineOutputsMatchTheFixtures) {
     const long x = sampleTree();
