@@ -32,8 +32,11 @@ bool clsExportNetscape::DoExport(long lngFolder, const QString& strToFileName, b
                                  bool blnOverwrite) {
     Q_UNUSED(blnIncludeSubfolders);
     clsDbDatabase* db = MainDb();
-    // The temporary entries of the merge step never outlive this transaction, whatever happens.
     auto trans = db->BeginTrans();
+    // The old file's entries are read in as temporary entries inside a savepoint of their own:
+    // undoing it after the write leaves the store exactly as it was, its id counter included,
+    // also when the write fails half-way.
+    auto merge = db->BeginTrans();
     if (!blnOverwrite && FileExists(strToFileName))
         clsImportNetscape().DoImport(strToFileName, lngFolder, 255, false, false);
 
@@ -82,6 +85,7 @@ bool clsExportNetscape::DoExport(long lngFolder, const QString& strToFileName, b
         ReportWriteError(strToFileName, out.ErrorString());
         return false;
     }
+    merge.reset();
     MainData().DeleteTemporaryItems();
     trans->Commit();
     ExchangeProgress(total, total);

@@ -24,6 +24,10 @@ bool clsExportOpera::DoExport(long lngFolder, const QString& strToFileName, bool
     Q_UNUSED(blnIncludeSubfolders);
     clsDbDatabase* db = MainDb();
     auto trans = db->BeginTrans();
+    // The old file's entries are read in as temporary entries inside a savepoint of their own:
+    // undoing it after the write leaves the store exactly as it was, its id counter included,
+    // also when the write fails half-way.
+    auto merge = db->BeginTrans();
     if (!blnOverwrite && FileExists(strToFileName))
         clsImportOpera().DoImport(strToFileName, lngFolder, 255, false);
 
@@ -55,6 +59,7 @@ bool clsExportOpera::DoExport(long lngFolder, const QString& strToFileName, bool
         ReportWriteError(strToFileName, out.ErrorString());
         return false;
     }
+    merge.reset();
     MainData().DeleteTemporaryItems();
     trans->Commit();
     ExchangeProgress(total, total);

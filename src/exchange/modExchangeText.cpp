@@ -281,7 +281,9 @@ void SetExchangeProgress(ExchangeProgressFn fn) {
     progressFn() = std::move(fn);
 }
 
-bool ExchangeProgressWanted() { return bool(progressFn()); }
+bool ExchangeProgressWanted() {
+    return bool(progressFn());
+}
 
 void ExchangeProgress(qint64 done, qint64 total) {
     if (progressFn())

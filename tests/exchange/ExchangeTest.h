@@ -70,9 +70,12 @@ protected:
     }
     QString tree(long parent = 1, bool withDesc = true) { return treeOf(db(), parent, withDesc); }
 
-    // Every row and column of the entry table, for "the store is exactly as before".
+    // Every row and column of the entry table and its id counter, for "the store is exactly as before".
     QString dump() {
-        QString out;
+        QString out =
+            QStringLiteral("seq=") +
+            db()->Scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name='Favoriten'")).toString() +
+            QLatin1Char('\n');
         auto rs = db()->OpenRecordset(QStringLiteral("SELECT * FROM Favoriten ORDER BY Id"));
         for (; !rs->EOF_(); rs->MoveNext()) {
             QStringList cells;
