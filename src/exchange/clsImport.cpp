@@ -9,6 +9,7 @@
 #include "exchange/clsImportLKH.h"
 #include "exchange/clsImportNetscape.h"
 #include "exchange/clsImportOpera.h"
+#include "store/clsStore.h"
 
 namespace {
 void error(const char* key, const QString& value = QString()) {
@@ -76,7 +77,7 @@ bool clsImport::HTML(const QString& strFilename, long lngToFolder, const QString
 bool clsImport::Linkhort(clsStore* db, long lngImportFolder, long lngToFolder) {
     if (noTarget(lngToFolder))
         return false;
-    if (!db) {
+    if (!db || !db->db()) {
         cErrors->ErrorMsg(GetLanguageText(QStringLiteral("NoOpenDB"), QStringLiteral("frmImportLinkhort")));
         return false;
     }

@@ -23,6 +23,7 @@ TEST_F(FrontEndTest, ChecksComeFirstAndChangeNothing) {
     const QString missing = tempPath(QStringLiteral("fehlt.html"));
     const QString missingDir = tempPath(QStringLiteral("fehlt"));
     const QString exists = fixture(QStringLiteral("netscape/truncated.html"));
+    clsStore closed;
     struct Row {
         const char* name;
         std::function<bool()> run;
@@ -45,6 +46,8 @@ TEST_F(FrontEndTest, ChecksComeFirstAndChangeNothing) {
          QString(), true},
         {"store: no target", [&] { return cImport->Linkhort(&store(), 1, 0); }, kNoImportFolder, false},
         {"store: no store", [&] { return cImport->Linkhort(nullptr, 1, 1); },
+         QStringLiteral("Die zu importierende Datenbank konnte nicht geöffnet werden"), false},
+        {"store: a store that is not open", [&] { return cImport->Linkhort(&closed, 1, 1); },
          QStringLiteral("Die zu importierende Datenbank konnte nicht geöffnet werden"), false},
         {"netscape export into a missing folder",
          [&] { return cExport->Netscape(1, missingDir + "/x.html", true, true); },
