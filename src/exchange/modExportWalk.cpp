@@ -10,16 +10,18 @@ clsExportWalk::clsExportWalk(clsDbDatabase* db, long lngFolder, WalkOptions opti
 
 QList<WalkItem> clsExportWalk::Children(long lngParent, int intLevel) {
     QList<WalkItem> out;
+    // Every column only for a copy of whole rows; the writers need six.
+    const QString columns = m_options.blnWithRows ? QStringLiteral("*")
+                                                  : QStringLiteral("Id, Titel, URL, Beschreibung, Stichworte, Ordner");
+    const QString from = QStringLiteral("SELECT %1 FROM Favoriten WHERE Trash=0 AND Parent=?").arg(columns);
     if (!m_options.blnOrdered) {
-        Read(QStringLiteral("SELECT * FROM Favoriten WHERE Trash=0 AND Parent=?"), lngParent, intLevel, out);
+        Read(from, lngParent, intLevel, out);
         return out;
     }
     // Folders first, then bookmarks, each by title: two reads along the (Parent, Titel) index
     // give that order without sorting, so no title is compared while a folder is read.
-    Read(QStringLiteral("SELECT * FROM Favoriten WHERE Trash=0 AND Parent=? AND Ordner<>0 ORDER BY Titel"), lngParent,
-         intLevel, out);
-    Read(QStringLiteral("SELECT * FROM Favoriten WHERE Trash=0 AND Parent=? AND Ordner=0 ORDER BY Titel"), lngParent,
-         intLevel, out);
+    Read(from + QStringLiteral(" AND Ordner<>0 ORDER BY Titel"), lngParent, intLevel, out);
+    Read(from + QStringLiteral(" AND Ordner=0 ORDER BY Titel"), lngParent, intLevel, out);
     return out;
 }
 
