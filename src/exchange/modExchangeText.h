@@ -1,0 +1,74 @@
+#pragma once
+// Text files of the exchange formats: decoding (UTF-8, or Windows-1252 for files of the old
+// Windows program), line-wise reading with any mix of line ends, character references, and
+// writing through QSaveFile so that a failed write never destroys the previous file.
+
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+#include <functional>
+
+// UTF-8 when the bytes are valid UTF-8 (a leading byte-order mark is dropped), else Windows-1252.
+QString DecodeText(const QByteArray& data);
+// The decoded contents of a file; false when it cannot be read.
+bool ReadTextFile(const QString& strFilename, QString& strText);
+
+// Hands out the lines of a text one by one; CR LF, LF and a lone CR all end a line.
+class clsLineReader {
+public:
+    explicit clsLineReader(QString text) : m_text(std::move(text)) {}
+    bool Next(QString& line);
+    bool AtEnd() const { return m_pos >= m_text.size(); }
+    qsizetype Position() const { return m_pos; }
+    qsizetype Size() const { return m_text.size(); }
+
+private:
+    QString m_text;
+    qsizetype m_pos = 0;
+};
+
+// All TAB characters removed, then the leading blanks.
+QString NormaliseLine(const QString& strLine);
+// Repeatedly cuts out the first "<" up to and including the next ">" (to the end when none follows).
+QString StripTags(const QString& strLine);
+// Named (the HTML 4 set) and numeric character references back to characters; unknown ones stay.
+QString DecodeEntities(const QString& strText);
+// "&", "<", ">" and the double quote as references; TAB, CR and LF as numeric references, so
+// that a value always stays on its one line.
+QString EscapeMarkup(const QString& strText);
+
+// A text file written as UTF-8 without BOM through QSaveFile: the target is replaced only by
+// Commit(), and only when every write succeeded.
+class clsTextFileWriter {
+public:
+    explicit clsTextFileWriter(const QString& strFilename);
+    ~clsTextFileWriter();
+    clsTextFileWriter(const clsTextFileWriter&) = delete;
+    clsTextFileWriter& operator=(const clsTextFileWriter&) = delete;
+
+    bool Open();
+    void Write(const QString& strText);
+    void WriteLine(const QString& strText = QString()) { Write(strText + QStringLiteral("\r\n")); }
+    void WriteBytes(const QByteArray& data);
+    // Replaces the target; false (and the target untouched) when anything failed.
+    bool Commit();
+    QString ErrorString() const;
+    QString FileName() const { return m_file.fileName(); }
+
+private:
+    QSaveFile m_file;
+    QByteArray m_buffer;
+    bool m_failed = false;
+    void Flush();
+};
+
+// The error box for a file that could not be written; the old file is still there.
+void ReportWriteError(const QString& strFilename, const QString& strReason);
+// The error box for a source file that exists but cannot be read.
+void ReportReadError(const QString& strFilename);
+
+// Progress of a long import or export (done, total), for the command-line tool's bar.
+using ExchangeProgressFn = std::function<void(qint64, qint64)>;
+void SetExchangeProgress(ExchangeProgressFn fn);
+void ExchangeProgress(qint64 done, qint64 total);
+bool ExchangeProgressWanted();

@@ -1,0 +1,14 @@
+#pragma once
+// The fixed texts that the scripted HTML outputs put into their pages: the script block of the
+// page head, the outline drawing script, tree.js and the two frame sets. All with CR LF line
+// ends and without a line break after their last line (tree.js ends with one).
+
+#include <QString>
+
+QString HeaderScript();
+QString TreeScriptSingle();
+QString TreeScriptMulti();
+QString TreeJsSingle();
+QString TreeJsMulti();
+QString FramesetSingle();
+QString FramesetMulti();

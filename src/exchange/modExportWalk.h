@@ -1,0 +1,53 @@
+#pragma once
+// The walk every exporter makes over a folder of a store: depth first, a folder's whole subtree
+// before its next sibling, the trash never reached, the chosen folder itself not visited.
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+
+class clsDbDatabase;
+
+struct WalkItem {
+    long lngId = 0;
+    long lngParent = 0;
+    QString strTitel;
+    QString strURL;
+    QString strBeschreibung;
+    QString strStichworte;
+    bool blnFolder = false;
+    int intLevel = 0; // 0 for the chosen folder's children
+    QVariantList row; // every column, only when asked for
+};
+
+struct WalkOptions {
+    bool blnOrdered = true; // folders first, each group by title
+    bool blnIncludeSubfolders = true;
+    bool blnWithRows = false;
+};
+
+class clsExportWalk {
+public:
+    clsExportWalk(clsDbDatabase* db, long lngFolder, WalkOptions options);
+
+    // Called for every entry in walk order.
+    std::function<void(const WalkItem&)> onEntry;
+    // Called when a folder's children are all done.
+    std::function<void(const WalkItem&)> onLeave;
+
+    void Run();
+    // Column names of WalkItem::row (after Run started).
+    const QStringList& Columns() const { return m_columns; }
+    // Entries below the chosen folder, trash excluded; 0 unless someone follows the progress.
+    qint64 CountEntries();
+
+private:
+    QList<WalkItem> Children(long lngParent, int intLevel);
+    void Read(const QString& strSql, long lngParent, int intLevel, QList<WalkItem>& out);
+
+    clsDbDatabase* m_db;
+    long m_lngFolder;
+    WalkOptions m_options;
+    QStringList m_columns;
+};

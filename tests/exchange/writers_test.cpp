@@ -1,0 +1,310 @@
+// The browser formats written out and read back: exact file texts, round trips, the merge
+// step with an existing target file, and the same-title rules of repeated imports.
+
+#include "ExchangeTest.h"
+
+#include "core/modFunctions.h"
+#include "exchange/clsExport.h"
+#include "exchange/clsImport.h"
+
+#include <QDirIterator>
+
+namespace {
+enum class Format { Netscape, Opera, Favorites };
+
+const char* name(Format f) {
+    switch (f) {
+    case Format::Netscape:
+        return "netscape";
+    case Format::Opera:
+        return "opera";
+    case Format::Favorites:
+        return "favorites";
+    }
+    return "";
+}
+} // namespace
+
+class WritersTest : public ExchangeTest {
+protected:
+    // The small tree of the writer tests, in folder "X".
+    long smallTree() {
+        const long x = folder(1, QStringLiteral("X"));
+        folder(x, QStringLiteral("Leer"));
+        const long reisen = folder(x, QStringLiteral("Reisen & \"mehr\""), QStringLiteral("Zeile 1\r\n Zeile 2"));
+        bookmark(reisen, QStringLiteral("Bahn"), QStringLiteral("https://bahn.example/?a=1&b=2"),
+                 QStringLiteral("x<y>"));
+        bookmark(x, QStringLiteral("A"), QStringLiteral("http://a.example/"));
+        return x;
+    }
+    bool exportTo(Format f, long from, const QString& target, bool overwrite) {
+        switch (f) {
+        case Format::Netscape:
+            return cExport->Netscape(from, target, true, overwrite);
+        case Format::Opera:
+            return cExport->Opera(from, target, true, overwrite);
+        case Format::Favorites:
+            return cExport->InternetExplorer(from, target, true, overwrite);
+        }
+        return false;
+    }
+    bool importFrom(Format f, const QString& source, long to, bool overwrite, int rating = 0) {
+        switch (f) {
+        case Format::Netscape:
+            return cImport->Netscape(source, to, rating, false, overwrite);
+        case Format::Opera:
+            return cImport->Opera(source, to, rating, overwrite);
+        case Format::Favorites:
+            return cImport->InternetExplorer(source, to, true, overwrite);
+        }
+        return false;
+    }
+    QString target(Format f) {
+        const QString path = tempPath(QString::fromLatin1(name(f)) + (f == Format::Opera ? ".adr" : ".html"));
+        if (f == Format::Favorites) {
+            QDir().mkpath(tempPath(QStringLiteral("favorites")));
+            return tempPath(QStringLiteral("favorites"));
+        }
+        return path;
+    }
+};
+
+TEST_F(WritersTest, NetscapeAndOperaFileTexts) {
+    const long x = smallTree();
+    // Neither the exported folder's own trash-free walk nor the order depends on creation order.
+    const QString netscape = tempPath(QStringLiteral("out.html"));
+    ASSERT_TRUE(cExport->Netscape(x, netscape, true, true));
+    EXPECT_EQ(
+        QString::fromUtf8(readAll(netscape)),
+        QStringLiteral("<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
+                       "<!-- This is an automatically generated file.\r\n"
+                       "It will be read and overwritten.\r\n"
+                       "Do Not Edit! -->\r\n"
+                       "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\r\n"
+                       "\r\n"
+                       "\r\n"
+                       "<title>Exportierte Bookmarks. Erstellt mit Linkhort (https://linkhort.example)</title>\r\n"
+                       "<h1>Exportierte Bookmarks. Erstellt mit Linkhort (https://linkhort.example)</h1>\r\n"
+                       "\r\n"
+                       "\t<DT><H3>Leer</H3>\r\n"
+                       "\t<DL><P>\r\n"
+                       "</DL><p>\r\n"
+                       "\t<DT><H3>Reisen &amp; &quot;mehr&quot;</H3>\r\n"
+                       "<DD>Zeile 1<br>\r\n"
+                       "&#32;Zeile 2\r\n"
+                       "\t<DL><P>\r\n"
+                       "\t<DT><A HREF=\"https://bahn.example/?a=1&amp;b=2\">Bahn</A>\r\n"
+                       "<DD>x&lt;y&gt;\r\n"
+                       "</DL><p>\r\n"
+                       "<DT><A HREF=\"http://a.example/\">A</A>\r\n"));
+
+    const QString opera = tempPath(QStringLiteral("out.adr"));
+    ASSERT_TRUE(cExport->Opera(x, opera, true, true));
+    EXPECT_EQ(QString::fromUtf8(readAll(opera)), QStringLiteral("Opera Hotlist version 2.0\r\n"
+                                                                "\r\n"
+                                                                "#FOLDER\r\n"
+                                                                "\tNAME=Leer\r\n"
+                                                                "\tDESCRIPTION=\r\n"
+                                                                "\r\n"
+                                                                "-\r\n"
+                                                                "#FOLDER\r\n"
+                                                                "\tNAME=Reisen & \"mehr\"\r\n"
+                                                                "\tDESCRIPTION=Zeile 1  Zeile 2\r\n"
+                                                                "\r\n"
+                                                                "#URL\r\n"
+                                                                "\tNAME=Bahn\r\n"
+                                                                "\tURL=https://bahn.example/?a=1&b=2\r\n"
+                                                                "\tDESCRIPTION=x<y>\r\n"
+                                                                "\r\n"
+                                                                "-\r\n"
+                                                                "#URL\r\n"
+                                                                "\tNAME=A\r\n"
+                                                                "\tURL=http://a.example/\r\n"
+                                                                "\tDESCRIPTION=\r\n"
+                                                                "\r\n"));
+}
+
+TEST_F(WritersTest, RoundTripGivesBackTheTree) {
+    const long x = folder(1, QStringLiteral("X"));
+    const long a = folder(x, QStringLiteral("Grüße & <Küsse>"), QStringLiteral("zwei\r\nZeilen"));
+    folder(a, QStringLiteral("leer"));
+    const long deep = folder(a, QStringLiteral("tiefer \"Ordner\""));
+    bookmark(deep, QStringLiteral("Tom's \"Seite\" & mehr"), QStringLiteral("https://t.example/?a=1&b=\"2\""),
+             QStringLiteral("<b>fett</b> & €"));
+    bookmark(a, QStringLiteral("a < b > c"), QStringLiteral("http://ab.example/"));
+    bookmark(x, QStringLiteral("Ärger ÖL ß"), QStringLiteral("http://umlaut.example/ä"),
+             QStringLiteral("  eingerückt"));
+    // The trash is never exported, even when the exported folder is the root.
+    bookmark(store().cDatabaseRead().GetTrashId(), QStringLiteral("im Papierkorb"), QStringLiteral("http://trash/"));
+    const QString all = tempPath(QStringLiteral("all.html"));
+    ASSERT_TRUE(cExport->Netscape(1, all, true, true));
+    EXPECT_TRUE(readAll(all).contains("<DT><H3>X</H3>"));
+    EXPECT_FALSE(readAll(all).contains("Papierkorb"));
+
+    struct Row {
+        Format format;
+        QString tree;
+    };
+    const Row rows[] = {
+        {Format::Netscape, tree(x)},
+        {Format::Opera, "[Grüße & <Küsse>] | zwei Zeilen\n"
+                        "  [leer]\n"
+                        "  [tiefer \"Ordner\"]\n"
+                        "    Tom's \"Seite\" & mehr <https://t.example/?a=1&b=\"2\"> | <b>fett</b> & €\n"
+                        "  a < b > c <http://ab.example/>\n"
+                        "Ärger ÖL ß <http://umlaut.example/ä> |   eingerückt\n"},
+        {Format::Favorites, "[Grüße & _Küsse_]\n"
+                            "  [leer]\n"
+                            "  [tiefer _Ordner_]\n"
+                            "    Tom's _Seite_ & mehr <https://t.example/?a=1&b=\"2\">\n"
+                            "  a _ b _ c <http://ab.example/>\n"
+                            "Ärger ÖL ß <http://umlaut.example/ä>\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(name(r.format));
+        const QString file = target(r.format);
+        ASSERT_TRUE(exportTo(r.format, x, file, true));
+        const long back = folder(1, QStringLiteral("zurück ") + QLatin1String(name(r.format)));
+        ASSERT_TRUE(importFrom(r.format, file, back, false));
+        EXPECT_EQ(tree(back, r.format != Format::Favorites), r.tree);
+    }
+}
+
+TEST_F(WritersTest, MergeStepKeepsTheOldEntriesAndLeavesTheStoreAsItWas) {
+    for (const Format f : {Format::Netscape, Format::Opera}) {
+        SCOPED_TRACE(name(f));
+        const QString file = target(f);
+        // An old file: a folder that the store has too, a bookmark it has too, and one it has not.
+        const long old = folder(1, QStringLiteral("alt ") + QLatin1String(name(f)));
+        const long oldTravel = folder(old, QStringLiteral("Reisen"));
+        bookmark(oldTravel, QStringLiteral("Flug"), QStringLiteral("http://flug/"));
+        bookmark(old, QStringLiteral("A"), QStringLiteral("http://a-alt/"));
+        bookmark(old, QStringLiteral("B"), QStringLiteral("http://b/"));
+        ASSERT_TRUE(exportTo(f, old, file, true));
+
+        const long x = folder(1, QStringLiteral("neu ") + QLatin1String(name(f)));
+        bookmark(folder(x, QStringLiteral("Reisen")), QStringLiteral("Bahn"), QStringLiteral("http://bahn/"));
+        bookmark(x, QStringLiteral("A"), QStringLiteral("http://a/"));
+        const QString before = dump();
+        ASSERT_TRUE(exportTo(f, x, file, false));
+        EXPECT_EQ(dump(), before);
+
+        const long back = folder(1, QStringLiteral("zurück ") + QLatin1String(name(f)));
+        ASSERT_TRUE(importFrom(f, file, back, false));
+        EXPECT_EQ(tree(back), QStringLiteral("[Reisen]\n"
+                                             "  Bahn <http://bahn/>\n"
+                                             "  Flug <http://flug/>\n"
+                                             "A <http://a-alt/>\n"
+                                             "A <http://a/>\n"
+                                             "B <http://b/>\n"));
+    }
+    // A target that is no bookmark file is reported by the merge step and then replaced.
+    const QString foreign = tempPath(QStringLiteral("foreign.html"));
+    ASSERT_TRUE(writeAll(foreign, "just text\n"));
+    prompts().clear();
+    ASSERT_TRUE(cExport->Netscape(1, foreign, true, false));
+    EXPECT_EQ(prompts().texts().size(), 1);
+    EXPECT_TRUE(readAll(foreign).startsWith("<!DOCTYPE NETSCAPE-Bookmark-file-1>"));
+}
+
+TEST_F(WritersTest, RepeatedImportsFollowTheSameTitleRules) {
+    // Two versions of one source: the same titles, other addresses and descriptions.
+    const long v1 = folder(1, QStringLiteral("v1"));
+    bookmark(folder(v1, QStringLiteral("F"), QStringLiteral("alt")), QStringLiteral("in F"),
+             QStringLiteral("http://1/"));
+    bookmark(v1, QStringLiteral("oben"), QStringLiteral("http://1/"), QStringLiteral("eins"));
+    const long v2 = folder(1, QStringLiteral("v2"));
+    bookmark(folder(v2, QStringLiteral("F"), QStringLiteral("neu")), QStringLiteral("in F"),
+             QStringLiteral("http://2/"));
+    bookmark(v2, QStringLiteral("oben"), QStringLiteral("http://2/"), QStringLiteral("zwei"));
+
+    struct Row {
+        Format format;
+        bool overwrite;
+        QString tree;
+    };
+    const Row rows[] = {
+        {Format::Netscape, false,
+         "[F] | alt\n  in F <http://1/>\n  in F <http://2/>\noben <http://1/> | eins\noben <http://2/> | zwei\n"},
+        {Format::Netscape, true, "[F] | neu\n  in F <http://2/>\noben <http://2/> | zwei\n"},
+        {Format::Opera, false,
+         "[F] | alt\n  in F <http://1/>\n  in F <http://2/>\noben <http://1/> | eins\noben <http://2/> | zwei\n"},
+        {Format::Opera, true, "[F] | neu\n  in F <http://2/>\noben <http://2/> | zwei\n"},
+        // Favorites: the top folder's shortcuts follow the flag, subfolders always overwrite.
+        {Format::Favorites, false, "[F]\n  in F <http://2/>\noben <http://1/>\noben <http://2/>\n"},
+        {Format::Favorites, true, "[F]\n  in F <http://2/>\noben <http://2/>\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(name(r.format)) + (r.overwrite ? " overwrite" : ""));
+        const QString first = tempPath(QStringLiteral("v1-") + QLatin1String(name(r.format)));
+        const QString second = tempPath(QStringLiteral("v2-") + QLatin1String(name(r.format)));
+        QDir().mkpath(first);
+        QDir().mkpath(second);
+        const QString f1 = r.format == Format::Favorites ? first : first + QStringLiteral("/file");
+        const QString f2 = r.format == Format::Favorites ? second : second + QStringLiteral("/file");
+        ASSERT_TRUE(exportTo(r.format, v1, f1, true));
+        ASSERT_TRUE(exportTo(r.format, v2, f2, true));
+        const long to = folder(1, QStringLiteral("ziel"));
+        ASSERT_TRUE(importFrom(r.format, f1, to, false, 2));
+        ASSERT_TRUE(importFrom(r.format, f2, to, r.overwrite, 3));
+        EXPECT_EQ(tree(to), r.tree);
+        // New entries take the given rating; an update with a rating above 0 takes it over.
+        if (r.format == Format::Netscape) {
+            EXPECT_EQ(count(QStringLiteral("Parent=? AND bytBewertung=?"), {qlonglong(to), r.overwrite ? 3 : 2}), 2);
+        }
+    }
+}
+
+TEST_F(WritersTest, FavoritesNamesStayInsideTheTargetFolder) {
+    const long x = folder(1, QStringLiteral("X"));
+    struct Row {
+        const char* title;
+        const char* file;
+    };
+    const Row rows[] = {
+        {"../x", ".._x.url"}, {"a/b", "a_b.url"},
+        {"..", "_.url"},      {".", "_.url"},
+        {"", "_.url"},        {"News: Sport", "News_ Sport.url"},
+        {"A/B?", "A_B_.url"}, {"C:\\win", "C__win.url"},
+    };
+    for (const Row& r : rows)
+        bookmark(x, QString::fromUtf8(r.title), QStringLiteral("http://") + QString::fromUtf8(r.file));
+    const long dir = folder(x, QStringLiteral("../.."));
+    bookmark(dir, QStringLiteral("in"), QStringLiteral("http://in/"));
+    bookmark(x, QString(300, QChar(u'ä')), QStringLiteral("http://long/"));
+
+    const QString out = tempPath(QStringLiteral("fav/ziel"));
+    QDir().mkpath(out);
+    ASSERT_TRUE(cExport->InternetExplorer(x, out, true, false));
+    QStringList inside;
+    QDirIterator it(tempPath(QStringLiteral("fav")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        EXPECT_TRUE(path.startsWith(out + QLatin1Char('/'))) << path.toStdString();
+        inside << QDir(out).relativeFilePath(path);
+    }
+    inside.sort();
+    QStringList expected{QStringLiteral(".._../in.url"), QString(125, QChar(u'ä')) + QStringLiteral(".url")};
+    for (const Row& r : rows)
+        expected << QString::fromUtf8(r.file);
+    expected.removeDuplicates();
+    expected.sort();
+    EXPECT_EQ(inside, expected);
+    EXPECT_EQ(readAll(out + QStringLiteral("/a_b.url")), QByteArray("[InternetShortcut]\r\nURL=http://a_b.url\r\n"));
+}
+
+TEST_F(WritersTest, FavoritesOverwriteClearsShortcutsAndSubfolders) {
+    const QString out = tempPath(QStringLiteral("fav"));
+    ASSERT_TRUE(writeAll(out + QStringLiteral("/alt.url"), "[InternetShortcut]\r\nURL=x\r\n"));
+    ASSERT_TRUE(writeAll(out + QStringLiteral("/notiz.txt"), "bleibt"));
+    ASSERT_TRUE(writeAll(out + QStringLiteral("/Unterordner/bild.png"), "weg"));
+    const long x = folder(1, QStringLiteral("X"));
+    bookmark(x, QStringLiteral("doppelt"), QStringLiteral("http://erster/"));
+    bookmark(x, QStringLiteral("doppelt"), QStringLiteral("http://zweiter/"));
+    ASSERT_TRUE(cExport->InternetExplorer(x, out, true, true));
+    QStringList names = QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("doppelt.url"), QStringLiteral("notiz.txt")}));
+    // Two bookmarks of one title share one file; both were written, one after the other.
+    EXPECT_TRUE(readAll(out + QStringLiteral("/doppelt.url")).contains("URL=http://"));
+}
