@@ -24,6 +24,19 @@ bool ask(const QString& key) {
 // Entries are stored with at most 255 characters of title; the same-title lookup compares
 // with what would be stored, so a long title finds its own earlier copy.
 QString storedTitle(const QString& title) { return title.left(255); }
+
+// The time stamp of new rows. Imports add many rows a second; the local time is converted once
+// per second, not once per row.
+QVariant nowText() {
+    static qint64 second = -1;
+    static QVariant text;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != second) {
+        second = now;
+        text = DbDate(QDateTime::fromSecsSinceEpoch(now));
+    }
+    return text;
+}
 } // namespace
 
 clsDbDatabase* clsDatabaseData::db() const {
@@ -36,8 +49,11 @@ long clsDatabaseData::AddFileToDb(long lngParent, const QString& strTitle, const
                                   const QString& strDescription, const QString& strKeywords, int intBewertung,
                                   bool blnForceAdding, bool blnOverwrite) {
     clsDbDatabase* d = db();
-    auto match = m_parent->cDatabaseRead().GetBookmarkFromQuery(kSameTitle.arg(DbBool(false)),
-                                                                 {qlonglong(lngParent), storedTitle(strTitle)});
+    // Forced adding without overwriting ignores a namesake, so it need not be looked for.
+    std::unique_ptr<clsBookmark> match;
+    if (blnOverwrite || !blnForceAdding)
+        match = m_parent->cDatabaseRead().GetBookmarkFromQuery(kSameTitle.arg(DbBool(false)),
+                                                               {qlonglong(lngParent), storedTitle(strTitle)});
     if (match && blnOverwrite) {
         match->setStrTitel(strTitle);
         match->setStrURL(strURL);
@@ -57,7 +73,7 @@ long clsDatabaseData::AddFileToDb(long lngParent, const QString& strTitle, const
                            QStringLiteral("Stichworte"), QStringLiteral("bytBewertung"), QStringLiteral("Ordner"),
                            QStringLiteral("Trash"), QStringLiteral("datAdded"), QStringLiteral("Parent")},
                           {storedTitle(strTitle), strURL.left(255), strDescription, strKeywords, intBewertung,
-                           DbBool(false), DbBool(false), DbDate(QDateTime::currentDateTime()), qlonglong(lngParent)}));
+                           DbBool(false), DbBool(false), nowText(), qlonglong(lngParent)}));
 }
 
 long clsDatabaseData::AddFolderToDb(long lngParent, const QString& strTitle, const QString& strDescription,
@@ -85,7 +101,7 @@ long clsDatabaseData::AddFolderToDb(long lngParent, const QString& strTitle, con
                            QStringLiteral("Stichworte"), QStringLiteral("bytBewertung"), QStringLiteral("Ordner"),
                            QStringLiteral("Trash"), QStringLiteral("datAdded"), QStringLiteral("Parent")},
                           {storedTitle(strTitle), QString(), strDescription, strKeywords, intBewertung, DbBool(true),
-                           DbBool(false), DbDate(QDateTime::currentDateTime()), qlonglong(lngParent)}));
+                           DbBool(false), nowText(), qlonglong(lngParent)}));
 }
 
 long clsDatabaseData::DeleteEntry(long lngId, bool blnNeverAsk, bool blnDontUseTrash) {
