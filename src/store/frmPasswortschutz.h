@@ -28,10 +28,11 @@ public:
 
     void cmdOK_Click();
     void cmdAbbrechen_Click();
+    // Esc and closing the window are Cancel.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void reject() override;
 
 private:
     void InitLanguage();

@@ -29,8 +29,7 @@ public:
 
     void cmdVerschieben_Click();
     void cmdAbbrechen_Click();
-
-protected:
+    // Esc and closing the window are Cancel.
     void reject() override;
 
 private:

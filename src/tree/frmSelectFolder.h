@@ -32,8 +32,6 @@ public:
 
     void cmdOK_Click();
     void cmdAbbrechen_Click();
-
-protected:
     // Esc and closing the window are Cancel.
     void reject() override;
 };
