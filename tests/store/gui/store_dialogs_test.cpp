@@ -104,8 +104,9 @@ TEST_F(StoreDialogTest, PasswordSetChangeAndRemoveReopenTheStore) {
         EXPECT_TRUE(exists(mark));
         EXPECT_TRUE(opensWith(r.after));
         // A store without a password opens whatever password is given.
-        if (!r.after.isEmpty())
+        if (!r.after.isEmpty()) {
             EXPECT_FALSE(opensWith(r.before));
+        }
         EXPECT_EQ(opensWith(QString()), r.after.isEmpty());
         store().cDatabaseBase().CloseDB();
         QFile::remove(path);

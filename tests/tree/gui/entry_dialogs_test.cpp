@@ -124,8 +124,9 @@ TEST_F(EntryDialogTest, PropertiesOkSavesAndRecoloursTheMainNodeCancelSavesNothi
                   r.ok ? QStringLiteral("Zeile 1\nZeile 2") : QString());
         EXPECT_EQ(node->text(0), r.storedTitle);
         EXPECT_EQ(node->foreground(0).style() != Qt::NoBrush, r.coloured);
-        if (r.coloured)
+        if (r.coloured) {
             EXPECT_EQ(node->foreground(0).color(), ColorFromLong(good));
+        }
         // The main window's copy of the entry follows, so its next save keeps the new values.
         EXPECT_EQ(main->lkhSelectedBookmark()->strTitel(), r.storedTitle);
     }
