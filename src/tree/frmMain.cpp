@@ -239,6 +239,8 @@ void frmMain::BuildEditPanel() {
     txtEditBeschreibung->setObjectName(QStringLiteral("txtEditBeschreibung"));
     txtEditBeschreibung->setTabChangesFocus(true);
     lblStichworte = label("lblStichworte");
+    // The hint does not fit a narrow panel on one line.
+    lblStichworte->setWordWrap(true);
     txtEditStichworte = new QPlainTextEdit(fraSelectedEntry);
     txtEditStichworte->setObjectName(QStringLiteral("txtEditStichworte"));
     txtEditStichworte->setTabChangesFocus(true);
@@ -581,6 +583,7 @@ void frmMain::StartUp(const QString& strCommandLine) {
     });
     // The docked window comes with its own part; "ShowDocked" is kept as it was.
     show();
+    ctlBaumstruktur->Treeview()->setFocus();
     QCoreApplication::processEvents();
     cErrors->Guard([] { AutoUpdateCheckGui(); });
 }
