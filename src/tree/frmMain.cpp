@@ -1,37 +1,1180 @@
 #include "tree/frmMain.h"
 
+#include "core/clsErrors.h"
+#include "core/clsRecent.h"
+#include "core/clsSettings.h"
+#include "core/clsWindows.h"
+#include "core/frmOptionen.h"
+#include "core/gui/clsRecentMenu.h"
 #include "core/gui/modWindowsGui.h"
+#include "core/modApplication.h"
+#include "core/modClasses.h"
+#include "core/modFunctions.h"
 #include "core/modLanguage.h"
+#include "core/modSettingsStore.h"
+#include "desktop/clsExecuteBrowser.h"
+#include "net/clsCheckLinks.h"
+#include "net/frmCheckLinks.h"
+#include "net/frmModifiedDocuments.h"
+#include "net/gui/modUpdateCheckGui.h"
+#include "search/frmDublettenkontrolle.h"
+#include "search/frmFind.h"
+#include "store/clsBookmark.h"
+#include "store/clsDatabaseBase.h"
+#include "store/clsDatabaseData.h"
+#include "store/clsDatabaseDefinition.h"
+#include "store/clsDatabaseRead.h"
+#include "store/clsDbEngine.h"
+#include "store/clsStore.h"
+#include "store/frmPasswortschutz.h"
+#include "store/frmRepairDB.h"
+#include "tree/clsBaumstruktLoadStruct.h"
+#include "tree/ctlBaumstruktur.h"
+#include "tree/frmBookmarkEigenschaften.h"
+#include "tree/frmDateiEigenschaften.h"
+#include "tree/frmMove.h"
+#include "tree/gui/modMainWindow.h"
+#include "tree/gui/modSelectFolder.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QShortcut>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
-frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
-    setObjectName(QStringLiteral("frmMain"));
-    auto* placeholder = new QLabel(this);
-    placeholder->setObjectName(QStringLiteral("lblEmpty"));
-    placeholder->setAlignment(Qt::AlignCenter);
-    setCentralWidget(placeholder);
-    resize(800, 560);
-    InitLanguage();
-    LoadPos(this, 0, 0, false);
+#include <algorithm>
+
+namespace {
+constexpr int kTwips = clsWindows::kTwipsPerPixel;
+// The bar keeps this far from the left edge and leaves at least this much for the panel.
+constexpr int kSplitterMinLeft = 2000;
+constexpr int kSplitterMinRight = 3000;
+constexpr int kSplitterDefault = 3000;
+constexpr int kSplitterWidth = 5;
+constexpr int kMargin = 120 / kTwips;
+// Smallest size of the window, in twips.
+constexpr long kMinWidth = 6240;
+constexpr long kMinHeight = 6525;
+
+const QString kMain = QStringLiteral("frmMain");
+
+QString T(const char* key) {
+    return GetLanguageText(QLatin1String(key), kMain);
 }
 
-frmMain::~frmMain() = default;
+// "&Neu" with its shortcut shown the German way.
+QString WithHint(const QString& caption, const char* hint) {
+    return caption + QLatin1Char('\t') + QString::fromUtf8(hint);
+}
+
+// "Text (*.a)|*.a|Alle (*.*)|*.*" as the file dialog reads filters.
+QString QtFilter(const QString& strFilter) {
+    const QStringList parts = strFilter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts.at(i);
+        const qsizetype paren = description.indexOf(QLatin1Char('('));
+        if (paren > 0)
+            description = description.left(paren).trimmed();
+        QString patterns = parts.at(i + 1);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // "*.*" would hide files without a dot.
+        if (patterns == QLatin1String("*.*"))
+            patterns = QStringLiteral("*");
+        filters << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QString DefaultFileDialog(QWidget* owner, const FileDialogRequest& request) {
+    QFileDialog dlg(owner, request.strTitle, request.strStartFolder, QtFilter(request.strFilter));
+    dlg.setObjectName(QStringLiteral("cdl"));
+    if (request.blnSave) {
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        dlg.setDefaultSuffix(QStringLiteral("lkh"));
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, !request.blnOverwritePrompt);
+    } else {
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().constFirst();
+}
+
+// Copies a store file; the target is replaced only once the whole copy is written.
+bool CopyStoreFile(const QString& strSource, const QString& strTarget) {
+    QFile in(strSource);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(strTarget);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty())
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+bool SameFile(const QString& a, const QString& b) {
+    const QFileInfo fa(a);
+    const QFileInfo fb(b);
+    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
+}
+} // namespace
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_store(std::make_unique<clsStore>()) {
+    setObjectName(kMain);
+    FileDialog = DefaultFileDialog;
+    SetMainStore(m_store.get());
+
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("picContent"));
+    m_content->installEventFilter(this);
+    setCentralWidget(m_content);
+    ctlBaumstruktur = new ::ctlBaumstruktur(m_content);
+    picSplitter = new QFrame(m_content);
+    picSplitter->setObjectName(QStringLiteral("picSplitter"));
+    picSplitter->setCursor(Qt::SizeHorCursor);
+    picSplitter->setAutoFillBackground(true);
+    picSplitter->setBackgroundRole(QPalette::Button);
+    picSplitter->installEventFilter(this);
+    BuildEditPanel();
+    BuildMenus();
+    ConnectTree();
+
+    // Load: the recent list, then the menus without a store, the captions and the placement.
+    m_recent = new clsRecent(this);
+    m_recentMenu = new clsRecentMenu(m_recent, mnuDatei, mnuDTrenn3, mnuDTrenn3);
+    connect(m_recent, &clsRecent::OpenStore, this,
+            [this](const QString& path) { cErrors->Guard([&] { LoadDatabase(path); }); });
+    connect(m_recent, &clsRecent::OpenFtpStore, this, &frmMain::OpenFromFtpAddress);
+    ApplyRecentSettings();
+    EnableStoreMenus(false);
+    InitLanguage();
+
+    m_intSplitter = int(GetSettingLong(QStringLiteral("positions"), QStringLiteral("Main_Splitter"), kSplitterDefault));
+    resize(800, 560);
+    LoadPos(this, kMinWidth, kMinHeight, false);
+    ctlBaumstruktur->setSingleClick(cSettings->blnMainSingleClick());
+    ctlBaumstruktur->LoadTree();
+
+    MainWindowAccess& access = MainWindow();
+    access.tree = [this] { return ctlBaumstruktur; };
+    access.closeDB = [this] { CloseDB(false); };
+    access.loadDatabase = [this](const QString& file, const QString& password) { return LoadDatabase(file, password); };
+    access.needToReloadStruct = [this] { m_blnNeedToReloadStruct = true; };
+}
+
+frmMain::~frmMain() {
+    MainWindow() = MainWindowAccess{};
+    delete m_singleCheck.data();
+    // The windows that work on the store go before it.
+    delete m_checkLinks.data();
+    delete m_modifiedDocuments.data();
+    m_store->cDatabaseBase().CloseDB();
+    delete ctlBaumstruktur;
+    ctlBaumstruktur = nullptr;
+    if (MainStore() == m_store.get())
+        SetMainStore(nullptr);
+}
+
+frmCheckLinks* frmMain::CheckLinksWindow() const {
+    return m_checkLinks;
+}
+
+frmModifiedDocuments* frmMain::ModifiedDocumentsWindow() const {
+    return m_modifiedDocuments;
+}
+
+// --- building ----------------------------------------------------------------------------------
+
+void frmMain::BuildEditPanel() {
+    fraSelectedEntry = new QGroupBox(m_content);
+    fraSelectedEntry->setObjectName(QStringLiteral("fraSelectedEntry"));
+    const auto label = [this](const char* name) {
+        auto* l = new QLabel(fraSelectedEntry);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    lblTitel = label("lblTitel");
+    txtEditTitel = new QLineEdit(fraSelectedEntry);
+    txtEditTitel->setObjectName(QStringLiteral("txtEditTitel"));
+    txtEditTitel->setMaxLength(255);
+    lblURL = label("lblURL");
+    txtEditURL = new QLineEdit(fraSelectedEntry);
+    txtEditURL->setObjectName(QStringLiteral("txtEditURL"));
+    txtEditURL->setMaxLength(255);
+    lblBewertung = label("lblBewertung");
+    cboBewertung = new QComboBox(fraSelectedEntry);
+    cboBewertung->setObjectName(QStringLiteral("cboBewertung"));
+    cboBewertung->addItems({QStringLiteral("(nicht bewertet)"), QStringLiteral("Schlecht"),
+                            QStringLiteral("Mittelmässig"), QStringLiteral("Gut"), QStringLiteral("Sehr gut")});
+    lblBeschreibung = label("lblBeschreibung");
+    txtEditBeschreibung = new QPlainTextEdit(fraSelectedEntry);
+    txtEditBeschreibung->setObjectName(QStringLiteral("txtEditBeschreibung"));
+    txtEditBeschreibung->setTabChangesFocus(true);
+    lblStichworte = label("lblStichworte");
+    // The hint does not fit a narrow panel on one line.
+    lblStichworte->setWordWrap(true);
+    txtEditStichworte = new QPlainTextEdit(fraSelectedEntry);
+    txtEditStichworte->setObjectName(QStringLiteral("txtEditStichworte"));
+    txtEditStichworte->setTabChangesFocus(true);
+    cmdUpdate = new QPushButton(fraSelectedEntry);
+    cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));
+
+    lblTitel->setBuddy(txtEditTitel);
+    lblURL->setBuddy(txtEditURL);
+    lblBewertung->setBuddy(cboBewertung);
+    lblBeschreibung->setBuddy(txtEditBeschreibung);
+    lblStichworte->setBuddy(txtEditStichworte);
+
+    auto* layout = new QVBoxLayout(fraSelectedEntry);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->setSpacing(2);
+    const auto gap = [layout] { layout->addSpacing(4); };
+    layout->addWidget(lblTitel);
+    layout->addWidget(txtEditTitel);
+    gap();
+    layout->addWidget(lblURL);
+    layout->addWidget(txtEditURL);
+    gap();
+    layout->addWidget(lblBewertung);
+    layout->addWidget(cboBewertung);
+    gap();
+    layout->addWidget(lblBeschreibung);
+    layout->addWidget(txtEditBeschreibung, 1);
+    gap();
+    layout->addWidget(lblStichworte);
+    layout->addWidget(txtEditStichworte, 1);
+    gap();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdUpdate);
+    layout->addLayout(buttons);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{txtEditTitel, txtEditURL, cboBewertung, txtEditBeschreibung,
+                                                      txtEditStichworte}) {
+        w->installEventFilter(this);
+        w->setEnabled(false);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{fraSelectedEntry, lblTitel, lblURL, lblBewertung, lblBeschreibung,
+                                                      lblStichworte, cmdUpdate})
+        w->setEnabled(false);
+    connect(cmdUpdate, &QPushButton::clicked, this, [this] { cErrors->Guard([this] { cmdUpdate_Click(); }); });
+}
+
+QAction* frmMain::Item(QMenu* menu, const char* name, const QKeySequence& shortcut) {
+    QAction* a = menu->addAction(QString());
+    a->setObjectName(QString::fromUtf8(name));
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    return a;
+}
+
+void frmMain::On(QAction* action, QMenu* topMenu, std::function<void()> command) {
+    connect(action, &QAction::triggered, this, [this, topMenu, command = std::move(command)] {
+        // A switched-off menu switches off its items' shortcuts too.
+        if (topMenu && !topMenu->menuAction()->isEnabled())
+            return;
+        cErrors->Guard(command);
+    });
+}
+
+void frmMain::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    const auto sub = [](QMenu* parent, const char* name) {
+        QMenu* m = parent->addMenu(QString());
+        m->setObjectName(QString::fromUtf8(name));
+        m->menuAction()->setObjectName(QString::fromUtf8(name));
+        return m;
+    };
+    const auto top = [bar](const char* name) {
+        QMenu* m = bar->addMenu(QString());
+        m->setObjectName(QString::fromUtf8(name));
+        m->menuAction()->setObjectName(QString::fromUtf8(name));
+        return m;
+    };
+    const auto separator = [](QMenu* menu, const char* name) {
+        QAction* s = menu->addSeparator();
+        s->setObjectName(QString::fromUtf8(name));
+        return s;
+    };
+
+    mnuDatei = top("mnuDatei");
+    mnuDNeu = Item(mnuDatei, "mnuDNeu", QKeySequence(Qt::CTRL | Qt::Key_D));
+    mnuDÖffnen = Item(mnuDatei, "mnuDÖffnen", QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuDSpeichernUnter = Item(mnuDatei, "mnuDSpeichernUnter");
+    mnuDSchliessen = Item(mnuDatei, "mnuDSchliessen", QKeySequence(Qt::CTRL | Qt::Key_W));
+    mnuDTrenn1 = separator(mnuDatei, "mnuDTrenn1");
+    mnuDFTP = sub(mnuDatei, "mnuDFTP");
+    mnuDFDownload = Item(mnuDFTP, "mnuDFDownload");
+    mnuDFUpload = Item(mnuDFTP, "mnuDFUpload");
+    mnuDTrenn2 = separator(mnuDatei, "mnuDTrenn2");
+    mnuDEigenschaften = Item(mnuDatei, "mnuDEigenschaften");
+    mnuDPacken = Item(mnuDatei, "mnuDPacken");
+    mnuDRepairDB = Item(mnuDatei, "mnuDRepairDB");
+    mnuDTrenn4 = separator(mnuDatei, "mnuDTrenn4");
+    mnuDImport = sub(mnuDatei, "mnuDImport");
+    mnuDIInternetExplorer = Item(mnuDImport, "mnuDIInternetExplorer");
+    mnuDINetscape = Item(mnuDImport, "mnuDINetscape");
+    mnuDIOpera = Item(mnuDImport, "mnuDIOpera");
+    separator(mnuDImport, "mnuDITrenn1");
+    mnuDIHTML = Item(mnuDImport, "mnuDIHTML");
+    mnuDILinkhort = Item(mnuDImport, "mnuDILinkhort");
+    mnuDExport = sub(mnuDatei, "mnuDExport");
+    mnuDEInternetExplorer = Item(mnuDExport, "mnuDEInternetExplorer");
+    mnuDENetscape = Item(mnuDExport, "mnuDENetscape");
+    mnuDEOpera = Item(mnuDExport, "mnuDEOpera");
+    separator(mnuDExport, "mnuDETrenn1");
+    mnuDEHTML = Item(mnuDExport, "mnuDEHTML");
+    mnuDTrenn5 = separator(mnuDatei, "mnuDTrenn5");
+    mnuDTrenn3 = separator(mnuDatei, "mnuDTrenn3");
+    mnuDBeenden = Item(mnuDatei, "mnuDBeenden", QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    mnuExtras = top("mnuExtras");
+    mnuESuchen = Item(mnuExtras, "mnuESuchen", QKeySequence(Qt::CTRL | Qt::Key_F));
+    mnuEDublettenKontrolle = Item(mnuExtras, "mnuEDublettenKontrolle");
+    separator(mnuExtras, "mnuETrenn1");
+    mnuECheckLinks = Item(mnuExtras, "mnuECheckLinks");
+    mnuEModifiedDocuments = Item(mnuExtras, "mnuEModifiedDocuments");
+    separator(mnuExtras, "mnuETrenn2");
+    mnuESynchronisieren = Item(mnuExtras, "mnuESynchronisieren");
+    mnuEKennwortschutz = Item(mnuExtras, "mnuEKennwortschutz");
+    mnuEPapierkorbLeeren = Item(mnuExtras, "mnuEPapierkorbLeeren");
+    separator(mnuExtras, "mnuETrenn3");
+    mnuExAngedockt = Item(mnuExtras, "mnuExAngedockt");
+    mnuExAngedockt->setCheckable(true);
+    separator(mnuExtras, "mnuETrenn4");
+    mnuEOptionen = Item(mnuExtras, "mnuEOptionen");
+
+    mnuHelp = top("mnuHelp");
+    mnuHFeedback = sub(mnuHelp, "mnuHFeedback");
+    mnuHFBug = Item(mnuHFeedback, "mnuHFBug");
+    mnuHFSuggestion = Item(mnuHFeedback, "mnuHFSuggestion");
+    mnuHInfos = Item(mnuHelp, "mnuHInfos");
+
+    m_storeItems = {
+        mnuDSchliessen, mnuDSpeichernUnter,     mnuDFUpload,          mnuDEigenschaften,  mnuDPacken,
+        mnuDRepairDB,   mnuDIInternetExplorer,  mnuDINetscape,        mnuDIOpera,         mnuDIHTML,
+        mnuDILinkhort,  mnuDEInternetExplorer,  mnuDENetscape,        mnuDEOpera,         mnuDEHTML,
+        mnuESuchen,     mnuEDublettenKontrolle, mnuEPapierkorbLeeren, mnuEKennwortschutz, mnuESynchronisieren,
+        mnuECheckLinks, mnuEModifiedDocuments};
+    // Exchange, synchronisation, FTP, docking and help open windows that are not built yet.
+    m_unavailable = {mnuDIInternetExplorer,
+                     mnuDINetscape,
+                     mnuDIOpera,
+                     mnuDIHTML,
+                     mnuDILinkhort,
+                     mnuDEInternetExplorer,
+                     mnuDENetscape,
+                     mnuDEOpera,
+                     mnuDEHTML,
+                     mnuESynchronisieren,
+                     mnuDFDownload,
+                     mnuDFUpload,
+                     mnuExAngedockt,
+                     mnuHFBug,
+                     mnuHFSuggestion,
+                     mnuHInfos};
+    for (QAction* a : std::as_const(m_unavailable))
+        a->setEnabled(false);
+
+    On(mnuDNeu, mnuDatei, [this] { mnuDNeu_Click(); });
+    On(mnuDÖffnen, mnuDatei, [this] { mnuDÖffnen_Click(); });
+    On(mnuDSpeichernUnter, mnuDatei, [this] { mnuDSpeichernUnter_Click(); });
+    On(mnuDSchliessen, mnuDatei, [this] { CloseDB(false); });
+    On(mnuDEigenschaften, mnuDatei, [this] {
+        frmDateiEigenschaften dlg(this);
+        dlg.exec();
+    });
+    On(mnuDPacken, mnuDatei, [this] { mnuDPacken_Click(); });
+    On(mnuDRepairDB, mnuDatei, [this] {
+        frmRepairDB dlg(this);
+        dlg.exec();
+    });
+    On(mnuDBeenden, mnuDatei, [this] { close(); });
+
+    connect(mnuExtras, &QMenu::aboutToShow, this, [this] { cErrors->Guard([this] { mnuExtras_AboutToShow(); }); });
+    On(mnuESuchen, mnuExtras, [this] { ShowSearch(); });
+    On(mnuEDublettenKontrolle, mnuExtras, [this] { ShowDuplicates(); });
+    On(mnuECheckLinks, mnuExtras, [this] {
+        // The folder selected in the tree, or the folder of the selected bookmark.
+        long folder = ctlBaumstruktur->SelectedFolder(false);
+        if (folder <= 0 && ctlBaumstruktur->SelectedNode() > 0)
+            folder = ctlBaumstruktur->lkhSelectedBookmark()->lngParent();
+        ShowCheckLinks(std::max(folder, 0L));
+    });
+    On(mnuEModifiedDocuments, mnuExtras, [this] { ShowModifiedDocuments(); });
+    On(mnuEKennwortschutz, mnuExtras, [this] {
+        frmPasswortschutz dlg(this);
+        dlg.exec();
+    });
+    On(mnuEPapierkorbLeeren, mnuExtras, [this] { mnuEPapierkorbLeeren_Click(); });
+    On(mnuEOptionen, mnuExtras, [this] { mnuEOptionen_Click(); });
+
+    // The window sees these keys before the control that has the focus.
+    auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    f3->setObjectName(QStringLiteral("keyF3"));
+    connect(f3, &QShortcut::activated, this, [this] {
+        if (mnuESuchen->isEnabled() && mnuExtras->menuAction()->isEnabled())
+            cErrors->Guard([this] { ShowSearch(); });
+    });
+    auto* shiftEsc = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Escape), this);
+    shiftEsc->setObjectName(QStringLiteral("keyShiftEsc"));
+    connect(shiftEsc, &QShortcut::activated, this, [this] { showMinimized(); });
+}
+
+void frmMain::ConnectTree() {
+    connect(ctlBaumstruktur, &::ctlBaumstruktur::SelectionChange, this, &frmMain::FillEditPanel);
+    connect(ctlBaumstruktur, &::ctlBaumstruktur::Changed, this, &frmMain::FillEditPanel);
+
+    BaumstrukturHooks& hooks = ctlBaumstruktur->Hooks();
+    hooks.fnMoveDialog = [this](long lngId) {
+        frmMove dlg(this);
+        dlg.setLngMoveWhat(lngId);
+        return dlg.lngMoveTo();
+    };
+    hooks.fnShowProperties = [this](long lngId) { ShowBookmarkProperties(lngId); };
+    hooks.fnCheckLink = [this](long lngId, bool blnFolder) {
+        if (blnFolder)
+            ShowCheckLinks(lngId);
+        else
+            CheckSingleLink(lngId);
+    };
+    // Sending by mail comes with the mail window; without its hook the tree shows the item
+    // switched off.
+}
 
 void frmMain::InitLanguage() {
-    setWindowTitle(GetLanguageText(QStringLiteral("Caption"), QStringLiteral("frmMain")));
+    UpdateCaption();
+    mnuDatei->setTitle(T("mnuFile"));
+    mnuDNeu->setText(WithHint(T("mnuNew"), "Strg+D"));
+    mnuDÖffnen->setText(WithHint(T("mnuOpen"), "Strg+O"));
+    mnuDSpeichernUnter->setText(cSettings->strSaveAsCaption());
+    mnuDSchliessen->setText(WithHint(T("mnuClose"), "Strg+W"));
+    mnuDFTP->setTitle(QStringLiteral("F&TP"));
+    mnuDFDownload->setText(QStringLiteral("Öffnen"));
+    mnuDFUpload->setText(QStringLiteral("Uploaden"));
+    mnuDEigenschaften->setText(QStringLiteral("Ei&genschaften"));
+    mnuDPacken->setText(T("mnuCompact"));
+    mnuDRepairDB->setText(QStringLiteral("Datenbank &reparieren"));
+    mnuDImport->setTitle(T("mnuImport"));
+    mnuDExport->setTitle(T("mnuExport"));
+    mnuDIInternetExplorer->setText(T("mnuInternetExplorer"));
+    mnuDINetscape->setText(T("mnuNetscape"));
+    mnuDIOpera->setText(T("mnuOpera"));
+    mnuDIHTML->setText(T("mnuHTMLFile"));
+    mnuDILinkhort->setText(T("mnuLinkhort"));
+    mnuDEInternetExplorer->setText(T("mnuInternetExplorer"));
+    mnuDENetscape->setText(T("mnuNetscape"));
+    mnuDEOpera->setText(T("mnuOpera"));
+    mnuDEHTML->setText(T("mnuHTMLFile"));
+    mnuDBeenden->setText(WithHint(T("mnuExit"), "Strg+Q"));
+
+    mnuExtras->setTitle(T("mnuExtras"));
+    mnuESuchen->setText(WithHint(T("mnuSearch"), "Strg+F"));
+    mnuEDublettenKontrolle->setText(T("mnuDublettes"));
+    mnuECheckLinks->setText(QStringLiteral("Links kontrollieren"));
+    mnuEModifiedDocuments->setText(QStringLiteral("Geänderte Dokumente"));
+    mnuESynchronisieren->setText(QStringLiteral("S&ynchronisieren"));
+    mnuEKennwortschutz->setText(T("mnuPassword"));
+    mnuEPapierkorbLeeren->setText(T("mnuEmptyTrash"));
+    mnuExAngedockt->setText(QStringLiteral("Angedockt"));
+    mnuEOptionen->setText(T("mnuSettings"));
+
+    mnuHelp->setTitle(T("mnuHelp"));
+    mnuHFeedback->setTitle(QStringLiteral("&Feedback"));
+    mnuHFBug->setText(QStringLiteral("Fehler berichten"));
+    mnuHFSuggestion->setText(QStringLiteral("Vorschlag"));
+    mnuHInfos->setText(T("mnuInfos"));
+
+    fraSelectedEntry->setTitle(T("SelectedEntry"));
+    cmdUpdate->setText(T("Save"));
+    lblTitel->setText(GetLanguageText(QStringLiteral("Title")));
+    lblURL->setText(GetLanguageText(QStringLiteral("URL")));
+    lblBewertung->setText(QStringLiteral("Bewertung"));
+    lblBeschreibung->setText(GetLanguageText(QStringLiteral("Description")));
+    lblStichworte->setText(GetLanguageText(QStringLiteral("KeywordsWithHint")));
 }
 
-void frmMain::ActivateFromOutside() {
-    if (isMinimized())
-        showNormal();
+void frmMain::UpdateCaption() {
+    const QString caption = T("Caption");
+    clsDatabaseBase& base = m_store->cDatabaseBase();
+    if (!base.db())
+        setWindowTitle(caption);
+    else if (base.blnFTP())
+        setWindowTitle(caption + QStringLiteral(" [ftp://") + base.strFTPServer() + base.strFTPRemoteFile() +
+                       QLatin1Char(']'));
+    else
+        setWindowTitle(caption + QStringLiteral(" [") + SplitPath(base.strFilename()).strName + QLatin1Char(']'));
+}
+
+void frmMain::EnableStoreMenus(bool blnEnabled) {
+    for (QAction* a : std::as_const(m_storeItems))
+        a->setEnabled(blnEnabled && !m_unavailable.contains(a));
+    mnuEPapierkorbLeeren->setVisible(cSettings->blnUseTrash());
+}
+
+void frmMain::mnuExtras_AboutToShow() {
+    if (!m_store->db())
+        return;
+    const long trash = m_store->cDatabaseRead().GetTrashId();
+    mnuEPapierkorbLeeren->setEnabled(trash > 0 && m_store->cDatabaseRead().HasSubitems(trash));
+}
+
+void frmMain::ApplyRecentSettings() {
+    if (cSettings->blnShowRecentMenu()) {
+        m_recent->setIntRecentEntries(cSettings->intRecentEntries());
+        m_recentMenu->setShowEntries(true);
+    } else {
+        m_recentMenu->setShowEntries(false);
+    }
+}
+
+// --- start and end -----------------------------------------------------------------------------
+
+QString frmMain::StorePathFromCommandLine(const QString& strCommandLine) {
+    QString path = strCommandLine;
+    if (path.startsWith(QLatin1Char('"')))
+        path.remove(0, 1);
+    if (path.endsWith(QLatin1Char('"')))
+        path.chop(1);
+    return path;
+}
+
+void frmMain::StartUp(const QString& strCommandLine) {
+    cErrors->Guard([&] {
+        const QString path = StorePathFromCommandLine(strCommandLine);
+        if (!path.isEmpty() && FileExists(path)) {
+            LoadDatabase(path);
+        } else if (cSettings->blnReopenDB()) {
+            const QString last = GetSetting(QStringLiteral("reopen"), QStringLiteral("filename"));
+            const QString user = GetSetting(QStringLiteral("reopen"), QStringLiteral("ftpuser"));
+            if (!last.isEmpty() && FileExists(last))
+                LoadDatabase(last);
+            else if (last.startsWith(QLatin1String("ftp://"), Qt::CaseInsensitive) && !user.isEmpty())
+                OpenFromFtpAddress(last, user);
+        }
+    });
+    // The docked window comes with its own part; "ShowDocked" is kept as it was.
+    show();
+    ctlBaumstruktur->Treeview()->setFocus();
+    QCoreApplication::processEvents();
+    cErrors->Guard([] { AutoUpdateCheckGui(); });
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    // Only the close box, not "Beenden": with the tray in use the window goes there instead.
+    if (event->spontaneous() && cSettings->blnShowInTray() && cSettings->blnCloseToTray() && TrayIconShown()) {
+        event->ignore();
+        showMinimized();
+        return;
+    }
+    Unload();
+    event->accept();
+}
+
+void frmMain::Unload() {
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    cErrors->Guard([this] {
+        const clsDatabaseBase& base = m_store->cDatabaseBase();
+        QString target = base.strFilename();
+        if (base.blnFTP()) {
+            target = QStringLiteral("ftp://") + base.strFTPServer();
+            if (base.lngFTPPort() != 21)
+                target += QLatin1Char(':') + QString::number(base.lngFTPPort());
+            target += base.strFTPRemoteFile();
+        }
+        SettingsBatch batch;
+        SaveSetting(QStringLiteral("reopen"), QStringLiteral("filename"), target);
+        SaveSetting(QStringLiteral("reopen"), QStringLiteral("ftpuser"),
+                    base.blnFTP() ? base.strFTPUsername() : QString());
+    });
+    cErrors->Guard([this] { CloseDB(false); });
+    // Pixels as the window's frame position and its size, as placement restores them.
+    if (m_lastNormal.left() > 0)
+        SavePos(this, m_lastNormal.left(), m_lastNormal.top(), m_lastNormal.width(), m_lastNormal.height());
+    SaveSettingLong(QStringLiteral("positions"), QStringLiteral("Main_Splitter"), m_intSplitter);
+    SaveSettingBool(QStringLiteral("settings"), QStringLiteral("ShowDocked"), false);
+    if (m_checkLinks)
+        m_checkLinks->close();
+    if (m_modifiedDocuments)
+        m_modifiedDocuments->close();
+}
+
+void frmMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+    if (event->type() == QEvent::WindowStateChange) {
+        if (!isMinimized())
+            m_bytLastWindowState = isMaximized() ? 2 : 0;
+        else if (cSettings->blnShowInTray() && TrayIconShown())
+            QTimer::singleShot(0, this, [this] { hide(); });
+    }
+}
+
+void frmMain::Form_Activate() {
+    if (!m_blnNeedToReloadStruct)
+        return;
+    m_blnNeedToReloadStruct = false;
+    ctlBaumstruktur->LoadTree();
+}
+
+void frmMain::RestoreWindow() {
+    if (isMinimized() || isHidden()) {
+        if (m_bytLastWindowState == 2)
+            showMaximized();
+        else
+            showNormal();
+    }
     show();
     raise();
     activateWindow();
 }
 
-void frmMain::closeEvent(QCloseEvent* event) {
-    SavePos(this);
-    event->accept();
+void frmMain::setWatchClipboardDisabled(bool blnDisabled) {
+    // The clipboard watcher comes with its own part; nothing watches the clipboard yet.
+    Q_UNUSED(blnDisabled);
+}
+
+// --- store -------------------------------------------------------------------------------------
+
+bool frmMain::LoadDatabase(const QString& strFilename, const QString& strPassword, bool blnFTP,
+                           const QString& strFTPServer, long lngFTPPort, const QString& strFTPRemoteFile,
+                           const QString& strFTPUsername, const QString& strFTPPassword, bool blnNoSync) {
+    if (strFilename.isEmpty() || !FileExists(strFilename))
+        return false;
+    CloseDB(false);
+
+    clsDatabaseBase& base = m_store->cDatabaseBase();
+    bool opened = false;
+    {
+        clsSanduhr hourglass;
+        opened = base.OpenDB(strFilename, strPassword, false) && base.db();
+    }
+    if (!opened) {
+        // The session has told the user why; the window stays usable without a store.
+        if (isMinimized() || isHidden())
+            showNormal();
+        show();
+        return false;
+    }
+    cErrors->Guard([this] { m_store->cDatabaseData().DeleteTemporaryItems(); });
+    if (!blnNoSync)
+        SyncImportAll();
+    ctlBaumstruktur->LoadTree();
+
+    base.setBlnFTP(blnFTP);
+    base.setStrFTPServer(strFTPServer);
+    base.setLngFTPPort(lngFTPPort);
+    base.setStrFTPUsername(strFTPUsername);
+    base.setStrFTPPassword(strFTPPassword);
+    base.setStrFTPRemoteFile(strFTPRemoteFile);
+    UpdateCaption();
+    if (blnFTP)
+        m_recent->RecentSet(QStringLiteral("ftp://") + strFTPServer + strFTPRemoteFile, strFTPUsername);
+    else
+        m_recent->RecentSet(strFilename, QString());
+    EnableStoreMenus(true);
+    return true;
+}
+
+void frmMain::CloseDB(bool blnNoExport) {
+    // A field still being edited counts as left: its text reaches the record before the
+    // selection handling decides about saving it.
+    CommitFocusedField();
+    ctlBaumstruktur->CallNodeClick();
+    if (m_store->db() && !blnNoExport)
+        SyncExportAll();
+    // Results of a running single check would be written into a store that is gone.
+    delete m_singleCheck.data();
+    OfferFtpUploadAndClose();
+
+    ctlBaumstruktur->LoadTree();
+    UpdateCaption();
+    ctlBaumstruktur->CallNodeClick();
+    {
+        ++m_filling;
+        txtEditTitel->clear();
+        txtEditURL->clear();
+        cboBewertung->setCurrentIndex(0);
+        txtEditBeschreibung->clear();
+        txtEditStichworte->clear();
+        --m_filling;
+    }
+    FillEditPanel();
+    EnableStoreMenus(false);
+}
+
+void frmMain::SyncImportAll() {
+    // The import half of the synchronisation rules runs here once they are part of the program.
+}
+
+void frmMain::SyncExportAll() {
+    // The export half of the synchronisation rules runs here once they are part of the program.
+}
+
+void frmMain::OfferFtpUploadAndClose() {
+    // A store fetched from an FTP server is offered for upload here once the FTP client is part
+    // of the program; the session closes in any case.
+    m_store->cDatabaseBase().CloseDB();
+}
+
+void frmMain::OpenFromFtpAddress(const QString& strAddress, const QString& strFTPUsername) {
+    // Opening from an FTP server comes with the FTP client.
+    Q_UNUSED(strAddress);
+    Q_UNUSED(strFTPUsername);
+}
+
+QString frmMain::AskFileName(const FileDialogRequest& request) {
+    return FileDialog ? FileDialog(this, request) : QString();
+}
+
+void frmMain::mnuDNeu_Click() {
+    // Unlike an open dialog, choosing an existing store here replaces it with an empty one, so
+    // the overwrite question is asked.
+    const QString file = AskFileName(
+        {true, T("CdlTitleNew"), GetLanguageText(QStringLiteral("FilterLKH")), cSettings->strPathStandard(), true});
+    if (file.isEmpty())
+        return;
+    CloseDB(false);
+    m_store->cDatabaseDefinition().CreateDB(file);
+    LoadDatabase(file);
+}
+
+void frmMain::mnuDÖffnen_Click() {
+    const QString file = AskFileName(
+        {false, T("CdlTitleOpen"), GetLanguageText(QStringLiteral("FilterLKH")), cSettings->strPathStandard(), false});
+    if (file.isEmpty())
+        return;
+    LoadDatabase(file);
+}
+
+void frmMain::mnuDSpeichernUnter_Click() {
+    const QString file =
+        AskFileName({true, QStringLiteral("Speichern unter..."), GetLanguageText(QStringLiteral("FilterLKH")),
+                     cSettings->strPathStandard(), true});
+    if (file.isEmpty())
+        return;
+    const QString source = m_store->cDatabaseBase().strFilename();
+    const QString password = m_store->cDatabaseBase().strPassword();
+    CloseDB(true);
+    QString target = file;
+    // Copying a store onto itself would leave nothing; it is simply opened again.
+    if (!SameFile(source, file) && !CopyStoreFile(source, file)) {
+        cErrors->ErrorMsg(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(file));
+        target = source;
+    }
+    LoadDatabase(target, password, false, QString(), 21, QString(), QString(), QString(), true);
+}
+
+void frmMain::mnuDPacken_Click() {
+    const QString file = m_store->cDatabaseBase().strFilename();
+    const QString password = m_store->cDatabaseBase().strPassword();
+    if (file.isEmpty())
+        return;
+    CloseDB(true);
+    bool packed = false;
+    try {
+        clsSanduhr hourglass;
+        packed = clsDatabaseBase::DateiPacken(file, password);
+    } catch (const DbError& e) {
+        // Another program holds the store: it stays as it is and is opened again.
+        if (e.number() == DbErr::FileInUse)
+            cErrors->ErrorMsg(GetLanguageText(QStringLiteral("DBExclusive"), QStringLiteral("cErrors")));
+        else
+            cErrors->ErrorMsg(QString(), e.number());
+    }
+    LoadDatabase(file, password, false, QString(), 21, QString(), QString(), QString(), true);
+    if (packed)
+        cErrors->Info(QStringLiteral("Die Datenbank wurde komprimiert."), QLatin1String(kApplicationTitle));
+}
+
+void frmMain::mnuEPapierkorbLeeren_Click() {
+    if (!m_store->db())
+        return;
+    if (cSettings->blnAskWhenEmptyFolder() &&
+        !cErrors->Ask(GetLanguageText(QStringLiteral("AskEmptyTrash")), QLatin1String(kApplicationTitle), false))
+        return;
+    const long trash = m_store->cDatabaseRead().GetTrashId();
+    if (trash <= 0)
+        return;
+    m_store->cDatabaseData().EmptyFolder(trash);
+    ctlBaumstruktur->GiveStruct(trash, 2, false);
+}
+
+void frmMain::mnuEOptionen_Click() {
+    // The global shortcuts are taken off while the dialog may change them, and put on again
+    // afterwards, once they are part of the program.
+    bool reload = false;
+    {
+        frmOptionen dlg(this);
+        connect(&dlg, &frmOptionen::UpdateCheckRequested, this, [] { cErrors->Guard([] { CheckUpdateNowGui(); }); });
+        reload = dlg.exec() == QDialog::Accepted && dlg.to_reload_struct();
+    }
+    if (mnuEPapierkorbLeeren->isVisible() != cSettings->blnUseTrash())
+        reload = true;
+    mnuEPapierkorbLeeren->setVisible(cSettings->blnUseTrash());
+    if (reload)
+        ctlBaumstruktur->LoadTree();
+    ApplyRecentSettings();
+    mnuDSpeichernUnter->setText(cSettings->strSaveAsCaption());
+    ctlBaumstruktur->setSingleClick(cSettings->blnMainSingleClick());
+}
+
+// --- other windows -----------------------------------------------------------------------------
+
+namespace {
+// The folder choice of the search windows on the program's folder chooser.
+bool ChooseFolder(QWidget*, long& lngId, QString& strTitle) {
+    QLineEdit box;
+    SelectFolderInto(&box);
+    const QVariant tag = box.property("tag");
+    if (!tag.isValid())
+        return false;
+    lngId = long(tag.toLongLong());
+    strTitle = box.text();
+    return lngId > 0;
+}
+} // namespace
+
+void frmMain::OpenBookmark(long lngId) {
+    if (cExecuteBrowser && cExecuteBrowser->ExecuteBookmark(lngId, -1))
+        ctlBaumstruktur->Core().MarkVisited(clsBaumstruktLoadStruct::BookmarkKey(lngId));
+}
+
+void frmMain::ShowSearch() {
+    frmFind dlg(nullptr, this);
+    dlg.setFolderChooser(ChooseFolder);
+    connect(&dlg, &frmFind::OpenBookmark, this, [this](long id) { cErrors->Guard([&] { OpenBookmark(id); }); });
+    connect(&dlg, &frmFind::GoToEntry, this, [this](long id) { ctlBaumstruktur->SelectEntry(id); });
+    connect(&dlg, &frmFind::ShowProperties, this, [this](long id) { ShowBookmarkProperties(id); });
+    connect(&dlg, &frmFind::NeedToReloadStruct, this, [this] { m_blnNeedToReloadStruct = true; });
+    dlg.exec();
+}
+
+void frmMain::ShowDuplicates() {
+    frmDublettenkontrolle dlg(nullptr, this);
+    dlg.setFolderChooser(ChooseFolder);
+    connect(&dlg, &frmDublettenkontrolle::OpenBookmark, this,
+            [this](long id) { cErrors->Guard([&] { OpenBookmark(id); }); });
+    connect(&dlg, &frmDublettenkontrolle::GoToEntry, this, [this](long id) { ctlBaumstruktur->SelectEntry(id); });
+    connect(&dlg, &frmDublettenkontrolle::ShowProperties, this, [this](long id) { ShowBookmarkProperties(id); });
+    connect(&dlg, &frmDublettenkontrolle::NeedToReloadStruct, this, [this] { m_blnNeedToReloadStruct = true; });
+    dlg.exec();
+}
+
+void frmMain::ShowBookmarkProperties(long lngId) {
+    cErrors->Guard([&] {
+        frmBookmarkEigenschaften dlg(this);
+        dlg.ShowProperties(lngId);
+        dlg.exec();
+    });
+    // The dialog wrote the entry itself: the record behind the edit panel is read again unless
+    // it holds changes of its own.
+    clsBookmark* record = Record();
+    if (record && record->lngId() == lngId && !record->Changed())
+        cErrors->Guard([this] { ctlBaumstruktur->CallNodeClick(); });
+}
+
+void frmMain::SetNodeStatus(const QString& strKey, bool blnNotFound) {
+    if (ctlBaumstruktur->ItemExistsInTreeview(strKey))
+        ctlBaumstruktur->SetNodeIcon(strKey, blnNotFound ? QStringLiteral("not_found") : QStringLiteral("file"));
+}
+
+void frmMain::ShowCheckLinks(long lngFolder) {
+    if (m_checkLinks) {
+        m_checkLinks->raise();
+        m_checkLinks->activateWindow();
+        return;
+    }
+    auto* dlg = new frmCheckLinks(lngFolder, this);
+    m_checkLinks = dlg;
+    dlg->SelectFolderInto = ::SelectFolderInto;
+    connect(dlg, &frmCheckLinks::NodeStatus, this, &frmMain::SetNodeStatus);
+    connect(dlg, &frmCheckLinks::NeedToReloadStruct, this, [this] { m_blnNeedToReloadStruct = true; });
+    connect(dlg, &frmCheckLinks::OpenURL, this, [](const QString& url) {
+        if (cExecuteBrowser)
+            cExecuteBrowser->OpenURL(url, 0);
+    });
+    connect(dlg, &frmCheckLinks::ExecuteBookmark, this, [this](long id) { cErrors->Guard([&] { OpenBookmark(id); }); });
+    connect(dlg, &frmCheckLinks::ShowBookmarkProperties, this, [this](long id) { ShowBookmarkProperties(id); });
+    // While the check window is open the store must stay as it is.
+    for (QMenu* m : {mnuDatei, mnuExtras, mnuHelp})
+        m->menuAction()->setEnabled(false);
+    connect(dlg, &frmCheckLinks::DialogClosed, this, [this, dlg] {
+        for (QMenu* m : {mnuDatei, mnuExtras, mnuHelp})
+            m->menuAction()->setEnabled(true);
+        dlg->deleteLater();
+    });
+    dlg->show();
+}
+
+void frmMain::CheckSingleLink(long lngId) {
+    if (!m_singleCheck) {
+        m_singleCheck = new clsCheckLinks(this);
+        connect(m_singleCheck, &clsCheckLinks::Progress, this,
+                [this, check = m_singleCheck.data()](int checked, int total, const QString& url, long status, long id,
+                                                     const QString&) {
+                    ctlBaumstruktur->Commands().cCheckLinks_Progress(checked, total, url, status, id);
+                    // The checker of single checks lives until it has reported every link.
+                    if (checked >= total)
+                        check->deleteLater();
+                });
+        connect(m_singleCheck, &clsCheckLinks::NeedToReloadStruct, this, [this] { m_blnNeedToReloadStruct = true; });
+    }
+    m_singleCheck->CheckLink(lngId);
+}
+
+void frmMain::ShowModifiedDocuments() {
+    if (m_modifiedDocuments) {
+        m_modifiedDocuments->raise();
+        m_modifiedDocuments->activateWindow();
+        return;
+    }
+    auto* dlg = new frmModifiedDocuments(this);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    m_modifiedDocuments = dlg;
+    dlg->show();
+}
+
+// --- edit panel --------------------------------------------------------------------------------
+
+clsBookmark* frmMain::Record() const {
+    return ctlBaumstruktur ? ctlBaumstruktur->lkhSelectedBookmark() : nullptr;
+}
+
+void frmMain::FillEditPanel() {
+    clsBookmark* record = Record();
+    const bool hasRecord = record && record->lngId() != 0;
+    if (hasRecord) {
+        ++m_filling;
+        txtEditTitel->setText(record->strTitel());
+        txtEditURL->setText(record->strURL());
+        const int rating = record->intBewertung();
+        cboBewertung->setCurrentIndex(rating >= 0 && rating < cboBewertung->count() ? rating : 0);
+        txtEditBeschreibung->setPlainText(record->strBeschreibung());
+        txtEditStichworte->setPlainText(record->strStichworte());
+        record->setChanged(false);
+        --m_filling;
+    }
+    const bool on = ctlBaumstruktur->SelectedId() != 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{fraSelectedEntry, lblTitel, txtEditTitel, lblBewertung,
+                                                      cboBewertung, lblBeschreibung, txtEditBeschreibung, lblStichworte,
+                                                      txtEditStichworte, cmdUpdate})
+        w->setEnabled(on);
+    const bool url = on && hasRecord && !record->blnFolder();
+    lblURL->setEnabled(url);
+    txtEditURL->setEnabled(url);
+}
+
+void frmMain::ValidateField(QWidget* field) {
+    clsBookmark* record = Record();
+    if (m_filling > 0 || !record || record->lngId() == 0)
+        return;
+    if (field == txtEditTitel) {
+        record->setStrTitel(txtEditTitel->text());
+    } else if (field == txtEditURL) {
+        if (!txtEditURL->isEnabled())
+            return;
+        record->setStrURL(txtEditURL->text());
+        ++m_filling;
+        txtEditURL->setText(record->strURL());
+        --m_filling;
+    } else if (field == cboBewertung) {
+        record->setIntBewertung(std::max(cboBewertung->currentIndex(), 0));
+    } else if (field == txtEditBeschreibung) {
+        record->setStrBeschreibung(txtEditBeschreibung->toPlainText());
+    } else if (field == txtEditStichworte) {
+        record->setStrStichworte(txtEditStichworte->toPlainText());
+    }
+}
+
+void frmMain::RestoreField(QWidget* field) {
+    clsBookmark* record = Record();
+    if (!record || record->lngId() == 0)
+        return;
+    ++m_filling;
+    if (field == txtEditTitel) {
+        txtEditTitel->setText(record->strTitel());
+        txtEditTitel->selectAll();
+    } else if (field == txtEditURL) {
+        txtEditURL->setText(record->strURL());
+        txtEditURL->selectAll();
+    } else if (field == cboBewertung) {
+        const int rating = record->intBewertung();
+        cboBewertung->setCurrentIndex(rating >= 0 && rating < cboBewertung->count() ? rating : 0);
+    } else if (field == txtEditBeschreibung) {
+        txtEditBeschreibung->setPlainText(record->strBeschreibung());
+        txtEditBeschreibung->selectAll();
+    } else if (field == txtEditStichworte) {
+        txtEditStichworte->setPlainText(record->strStichworte());
+        txtEditStichworte->selectAll();
+    }
+    --m_filling;
+}
+
+void frmMain::CommitFocusedField() {
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* field : std::initializer_list<QWidget*>{txtEditTitel, txtEditURL, cboBewertung, txtEditBeschreibung,
+                                                          txtEditStichworte})
+        if (focus == field)
+            ValidateField(field);
+}
+
+void frmMain::cmdUpdate_Click() {
+    // Taking the focus validates the field being left.
+    CommitFocusedField();
+    cmdUpdate->setFocus();
+    for (QWidget* field : std::initializer_list<QWidget*>{txtEditTitel, txtEditURL, cboBewertung, txtEditBeschreibung,
+                                                          txtEditStichworte})
+        ValidateField(field);
+    if (clsBookmark* record = Record(); record && record->lngId() != 0)
+        record->Save();
+    ctlBaumstruktur->Treeview()->setFocus();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_content) {
+        if (event->type() == QEvent::Resize && !isMinimized())
+            LayoutContent();
+        return QMainWindow::eventFilter(watched, event);
+    }
+    if (watched == picSplitter) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                m_splitterDragging = true;
+                picSplitter->setBackgroundRole(QPalette::Highlight);
+                return true;
+            }
+            break;
+        case QEvent::MouseMove:
+            if (m_splitterDragging && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) {
+                const QPoint p = picSplitter->mapTo(m_content, static_cast<QMouseEvent*>(event)->position().toPoint());
+                DragSplitterTo(p.x());
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            m_splitterDragging = false;
+            picSplitter->setBackgroundRole(QPalette::Button);
+            return true;
+        default:
+            break;
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
+
+    auto* field = qobject_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::FocusOut:
+        // A popup (the rating list, a context menu) does not leave the field.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            cErrors->Guard([&] { ValidateField(field); });
+        break;
+    case QEvent::FocusIn:
+        if (watched == txtEditTitel || watched == txtEditURL)
+            SelectAllText(static_cast<QLineEdit*>(watched));
+        else if (auto* text = qobject_cast<QPlainTextEdit*>(watched))
+            QTimer::singleShot(0, text, [text] { text->selectAll(); });
+        break;
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            if (auto* combo = qobject_cast<QComboBox*>(watched); combo && combo->view()->isVisible())
+                break;
+            RestoreField(field);
+            return true;
+        }
+        // The save button is the window's default button while these three have the focus.
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && key->modifiers() == Qt::NoModifier &&
+            (watched == txtEditTitel || watched == txtEditURL || watched == cboBewertung)) {
+            if (cmdUpdate->isEnabled())
+                cmdUpdate->click();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// --- splitter and layout -----------------------------------------------------------------------
+
+void frmMain::DragSplitterTo(int x) {
+    const int width = m_content->width();
+    const int newX = x - 30 / kTwips;
+    if (newX * kTwips <= kSplitterMinLeft || newX * kTwips >= width * kTwips - kSplitterMinRight)
+        return;
+    m_splitterX = newX;
+    m_intSplitter = (width - newX) * kTwips;
+    LayoutContent();
+}
+
+void frmMain::LayoutContent() {
+    const int width = m_content->width();
+    const int height = m_content->height();
+    if (width <= 0 || height <= 0)
+        return;
+    const int wanted = width - m_intSplitter / kTwips;
+    const auto fits = [width](int x) {
+        return x * kTwips > kSplitterMinLeft && x * kTwips <= width * kTwips - kSplitterMinRight;
+    };
+    if (fits(wanted))
+        m_splitterX = wanted;
+    else if (!fits(m_splitterX))
+        // A bar left outside a window that shrank is brought back within the limits.
+        m_splitterX = std::clamp(wanted, kSplitterMinLeft / kTwips + 1,
+                                 std::max(kSplitterMinLeft / kTwips + 1, width - kSplitterMinRight / kTwips));
+    m_intSplitter = (width - m_splitterX) * kTwips;
+
+    const int inner = height - 2 * kMargin;
+    picSplitter->setGeometry(m_splitterX, kMargin, kSplitterWidth, inner);
+    const int panelX = m_splitterX + kSplitterWidth;
+    fraSelectedEntry->setGeometry(panelX, kMargin, std::max(width - panelX - kMargin, 0), inner);
+    ctlBaumstruktur->setGeometry(kMargin, kMargin, std::max(m_splitterX - kMargin, 0), inner);
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (windowState() == Qt::WindowNoState)
+        m_lastNormal = QRect(pos(), size());
+}
+
+void frmMain::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (windowState() == Qt::WindowNoState)
+        m_lastNormal = QRect(pos(), size());
 }

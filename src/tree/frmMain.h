@@ -1,7 +1,46 @@
 #pragma once
-// The main window. The tree control and the edit panel are placed into it by their own parts.
+// frmMain — the program's window: the tree of the open store on the left, the edit panel of the
+// selected entry on the right, a splitter bar between them and the menus that reach every other
+// function. It owns the open store (the session every tree that shows it borrows) and the list
+// of recently opened stores; its start-up continues the process start and its close ends the
+// program.
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+#include <QSet>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class clsBookmark;
+class clsCheckLinks;
+class clsRecent;
+class clsRecentMenu;
+class clsStore;
+class ctlBaumstruktur;
+class frmCheckLinks;
+class frmModifiedDocuments;
+
+// One file dialog the window needs. The filter is written as the language table keeps it
+// ("Text|*.ext|Text|*.*").
+struct FileDialogRequest {
+    bool blnSave = false;
+    QString strTitle;
+    QString strFilter;
+    QString strStartFolder;
+    bool blnOverwritePrompt = false;
+};
+// Gives the chosen path, "" when cancelled.
+using FileDialogFunction = std::function<QString(QWidget* owner, const FileDialogRequest& request)>;
 
 class frmMain : public QMainWindow {
     Q_OBJECT
@@ -9,12 +48,185 @@ public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // Brings the window to the front (a second start of the program asks for this).
-    void ActivateFromOutside();
+    // Continues the start: opens the store named on the command line, else the one open at the
+    // last exit (when reopening is on), shows the window and runs the update check when due.
+    void StartUp(const QString& strCommandLine);
+    // The store path a command line names: one leading and one trailing double quote removed.
+    static QString StorePathFromCommandLine(const QString& strCommandLine);
+
+    bool NeedToReloadStruct() const { return m_blnNeedToReloadStruct; }
+    void setNeedToReloadStruct(bool v) { m_blnNeedToReloadStruct = v; }
+
+    // Opens a store file in place of the open one; false when the file does not exist or could
+    // not be opened (the window is then without a store, restored and visible).
+    bool LoadDatabase(const QString& strFilename, const QString& strPassword = QString(), bool blnFTP = false,
+                      const QString& strFTPServer = QString(), long lngFTPPort = 21,
+                      const QString& strFTPRemoteFile = QString(), const QString& strFTPUsername = QString(),
+                      const QString& strFTPPassword = QString(), bool blnNoSync = false);
+    void CloseDB(bool blnNoExport = false);
+    void InitLanguage();
+    // Back from the tray or from minimized: the last window state, shown and in front.
+    void RestoreWindow();
+    // A second start of the program asks for this.
+    void ActivateFromOutside() { RestoreWindow(); }
+    void setWatchClipboardDisabled(bool blnDisabled);
+    // What the activation does: a tree that other windows changed is loaded again.
+    void Form_Activate();
+
+    // Every file dialog of the window goes through here; tests put their answers in its place.
+    FileDialogFunction FileDialog;
+
+    clsStore* Store() const { return m_store.get(); }
+    clsRecent* Recent() const { return m_recent; }
+    // The width left for the edit panel, in twips.
+    int SplitterDistance() const { return m_intSplitter; }
+    // Moves the splitter bar as a drag with the pointer at x (pixels in the window's content)
+    // does: only while the bar stays within its limits.
+    void DragSplitterTo(int x);
+
+    // Children, in member order of the window.
+    ::ctlBaumstruktur* ctlBaumstruktur = nullptr;
+    QFrame* picSplitter = nullptr;
+    QGroupBox* fraSelectedEntry = nullptr;
+    QLabel* lblTitel = nullptr;
+    QLineEdit* txtEditTitel = nullptr;
+    QLabel* lblURL = nullptr;
+    QLineEdit* txtEditURL = nullptr;
+    QLabel* lblBewertung = nullptr;
+    QComboBox* cboBewertung = nullptr;
+    QLabel* lblBeschreibung = nullptr;
+    QPlainTextEdit* txtEditBeschreibung = nullptr;
+    QLabel* lblStichworte = nullptr;
+    QPlainTextEdit* txtEditStichworte = nullptr;
+    QPushButton* cmdUpdate = nullptr;
+
+    QMenu* mnuDatei = nullptr;
+    QAction* mnuDNeu = nullptr;
+    QAction* mnuDÖffnen = nullptr;
+    QAction* mnuDSpeichernUnter = nullptr;
+    QAction* mnuDSchliessen = nullptr;
+    QAction* mnuDTrenn1 = nullptr;
+    QMenu* mnuDFTP = nullptr;
+    QAction* mnuDFDownload = nullptr;
+    QAction* mnuDFUpload = nullptr;
+    QAction* mnuDTrenn2 = nullptr;
+    QAction* mnuDEigenschaften = nullptr;
+    QAction* mnuDPacken = nullptr;
+    QAction* mnuDRepairDB = nullptr;
+    QAction* mnuDTrenn4 = nullptr;
+    QMenu* mnuDImport = nullptr;
+    QAction* mnuDIInternetExplorer = nullptr;
+    QAction* mnuDINetscape = nullptr;
+    QAction* mnuDIOpera = nullptr;
+    QAction* mnuDIHTML = nullptr;
+    QAction* mnuDILinkhort = nullptr;
+    QMenu* mnuDExport = nullptr;
+    QAction* mnuDEInternetExplorer = nullptr;
+    QAction* mnuDENetscape = nullptr;
+    QAction* mnuDEOpera = nullptr;
+    QAction* mnuDEHTML = nullptr;
+    QAction* mnuDTrenn5 = nullptr;
+    // Shown only while the recent entries are; the entries stand before it.
+    QAction* mnuDTrenn3 = nullptr;
+    QAction* mnuDBeenden = nullptr;
+
+    QMenu* mnuExtras = nullptr;
+    QAction* mnuESuchen = nullptr;
+    QAction* mnuEDublettenKontrolle = nullptr;
+    QAction* mnuECheckLinks = nullptr;
+    QAction* mnuEModifiedDocuments = nullptr;
+    QAction* mnuESynchronisieren = nullptr;
+    QAction* mnuEKennwortschutz = nullptr;
+    QAction* mnuEPapierkorbLeeren = nullptr;
+    QAction* mnuExAngedockt = nullptr;
+    QAction* mnuEOptionen = nullptr;
+
+    QMenu* mnuHelp = nullptr;
+    QMenu* mnuHFeedback = nullptr;
+    QAction* mnuHFBug = nullptr;
+    QAction* mnuHFSuggestion = nullptr;
+    QAction* mnuHInfos = nullptr;
+
+    // The open modeless windows (null while closed).
+    frmCheckLinks* CheckLinksWindow() const;
+    frmModifiedDocuments* ModifiedDocumentsWindow() const;
+
+    // Store-dependent menu items, enabled only while a store is open.
+    QList<QAction*> StoreDependentItems() const { return m_storeItems; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
-    void InitLanguage();
+    void BuildEditPanel();
+    void BuildMenus();
+    QAction* Item(QMenu* menu, const char* name, const QKeySequence& shortcut = QKeySequence());
+    // Runs a menu command inside the error guard, unless its menu is switched off.
+    void On(QAction* action, QMenu* topMenu, std::function<void()> command);
+    void ConnectTree();
+    void EnableStoreMenus(bool blnEnabled);
+    void mnuExtras_AboutToShow();
+    void ApplyRecentSettings();
+    void UpdateCaption();
+
+    // Store commands.
+    void mnuDNeu_Click();
+    void mnuDÖffnen_Click();
+    void mnuDSpeichernUnter_Click();
+    void mnuDPacken_Click();
+    void mnuEPapierkorbLeeren_Click();
+    void mnuEOptionen_Click();
+    void ShowSearch();
+    void ShowDuplicates();
+    void ShowCheckLinks(long lngFolder);
+    void ShowModifiedDocuments();
+    void ShowBookmarkProperties(long lngId);
+    void CheckSingleLink(long lngId);
+    void OpenBookmark(long lngId);
+    void SetNodeStatus(const QString& strKey, bool blnNotFound);
+    QString AskFileName(const FileDialogRequest& request);
+
+    // Steps whose parts come with synchronisation and FTP; until then they do nothing.
+    void SyncImportAll();
+    void SyncExportAll();
+    void OfferFtpUploadAndClose();
+    void OpenFromFtpAddress(const QString& strAddress, const QString& strFTPUsername);
+    // The tray icon comes with the tray menu; until it is there nothing can live on in the tray,
+    // so minimizing and the close box behave as without the tray.
+    bool TrayIconShown() const { return false; }
+
+    // Edit panel.
+    void FillEditPanel();
+    void ValidateField(QWidget* field);
+    void RestoreField(QWidget* field);
+    void CommitFocusedField();
+    void cmdUpdate_Click();
+    clsBookmark* Record() const;
+
+    // Splitter and layout.
+    void LayoutContent();
+    void Unload();
+
+    std::unique_ptr<clsStore> m_store;
+    clsRecent* m_recent = nullptr;
+    clsRecentMenu* m_recentMenu = nullptr;
+    QWidget* m_content = nullptr;
+    QList<QAction*> m_storeItems;
+    // Items whose windows are not part of the program yet: shown, never enabled.
+    QSet<QAction*> m_unavailable;
+    QPointer<frmCheckLinks> m_checkLinks;
+    QPointer<frmModifiedDocuments> m_modifiedDocuments;
+    QPointer<clsCheckLinks> m_singleCheck;
+    bool m_blnNeedToReloadStruct = false;
+    int m_intSplitter = 3000;
+    int m_splitterX = -1;
+    bool m_splitterDragging = false;
+    int m_filling = 0;
+    int m_bytLastWindowState = 0;
+    QRect m_lastNormal;
+    bool m_unloaded = false;
 };

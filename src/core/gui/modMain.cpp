@@ -70,7 +70,8 @@ int Main(int argc, char** argv) {
     });
     QObject::connect(main, &QObject::destroyed, &app, &QCoreApplication::quit);
     main->setAttribute(Qt::WA_DeleteOnClose);
-    main->show();
+    // The command line carries at most one store path; a path with blanks may arrive split.
+    main->StartUp(QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')));
 
     const int rc = app.exec();
 
