@@ -32,8 +32,10 @@ void SavePos(QWidget* window, double sngOverwriteLeft, double sngOverwriteTop, d
              double sngOverwriteHeight) {
     if (!window || !cWindows)
         return;
+    // The place is the frame's (what move() takes back), the size the inner one (what resize() takes).
     const QRect g = window->geometry();
-    cWindows->SavePos(window->objectName(), {g.x(), g.y(), g.width(), g.height(), stateOf(window)}, sngOverwriteLeft,
+    const QPoint frame = window->pos();
+    cWindows->SavePos(window->objectName(), {frame.x(), frame.y(), g.width(), g.height(), stateOf(window)}, sngOverwriteLeft,
                       sngOverwriteTop, sngOverwriteWidth, sngOverwriteHeight);
 }
 
