@@ -50,7 +50,6 @@ frmSynchronizeProgress::frmSynchronizeProgress(QWidget* parent) : QDialog(parent
 void frmSynchronizeProgress::Show(clsSynchronize* running) {
     m_running = running;
     show();
-    raise();
 }
 
 void frmSynchronizeProgress::StartStep() {
