@@ -81,6 +81,7 @@ frmImportInternetExplorer::frmImportInternetExplorer(QWidget* parent) : QDialog(
     resize(560, 420);
     LoadPos(this, 346 * 15, 382 * 15);
     fraTrenn->setSizes({width() / 2, width() / 2});
+    leftSplit->setSizes({height() / 2, height() / 2});
     SetDir1Path(StartFolder(GetSetting(kSection, QStringLiteral("ieIn"))));
     FillFiles();
     PrepareStoreTree(ctlBaumstruktur);

@@ -57,7 +57,7 @@ frmSynchronize::frmSynchronize(QWidget* parent) : QDialog(parent) {
     connect(cmdRemoveRule, &QPushButton::clicked, this, &frmSynchronize::RemoveRule);
     connect(cmdSchliessen, &QPushButton::clicked, this, &QDialog::reject);
 
-    resize(560, 300);
+    resize(660, 300);
     LoadPos(this, 424 * 15, 242 * 15);
     cErrors->Guard([this] { m_sync.GetAllRules(); });
 }
