@@ -13,6 +13,18 @@
 #include "core/modLanguage.h"
 #include "core/modSettingsStore.h"
 #include "desktop/clsExecuteBrowser.h"
+#include "exchange/frmExportHTML.h"
+#include "exchange/frmExportInternetExplorer.h"
+#include "exchange/frmExportNetscape.h"
+#include "exchange/frmExportOpera.h"
+#include "exchange/frmImportHTML.h"
+#include "exchange/frmImportInternetExplorer.h"
+#include "exchange/frmImportLinkhort.h"
+#include "exchange/frmImportNetscape.h"
+#include "exchange/frmImportOpera.h"
+#include "exchange/frmSynchronize.h"
+#include "exchange/gui/modSynchronizeGui.h"
+#include "exchange/modDropImport.h"
 #include "net/clsCheckLinks.h"
 #include "net/frmCheckLinks.h"
 #include "net/frmModifiedDocuments.h"
@@ -296,6 +308,16 @@ QAction* frmMain::Item(QMenu* menu, const char* name, const QKeySequence& shortc
     return a;
 }
 
+namespace {
+// A menu command that shows a dialog of the given kind modally over the main window.
+template <typename Dialog> std::function<void()> ShowModal(QWidget* owner) {
+    return [owner] {
+        Dialog dlg(owner);
+        dlg.exec();
+    };
+}
+} // namespace
+
 void frmMain::On(QAction* action, QMenu* topMenu, std::function<void()> command) {
     connect(action, &QAction::triggered, this, [this, topMenu, command = std::move(command)] {
         // A switched-off menu switches off its items' shortcuts too.
@@ -384,18 +406,8 @@ void frmMain::BuildMenus() {
         mnuDILinkhort,  mnuDEInternetExplorer,  mnuDENetscape,        mnuDEOpera,         mnuDEHTML,
         mnuESuchen,     mnuEDublettenKontrolle, mnuEPapierkorbLeeren, mnuEKennwortschutz, mnuESynchronisieren,
         mnuECheckLinks, mnuEModifiedDocuments};
-    // Exchange, synchronisation, FTP, docking and help open windows that are not built yet.
-    m_unavailable = {mnuDIInternetExplorer,
-                     mnuDINetscape,
-                     mnuDIOpera,
-                     mnuDIHTML,
-                     mnuDILinkhort,
-                     mnuDEInternetExplorer,
-                     mnuDENetscape,
-                     mnuDEOpera,
-                     mnuDEHTML,
-                     mnuESynchronisieren,
-                     mnuDFDownload,
+    // FTP, docking and help open windows that are not built yet.
+    m_unavailable = {mnuDFDownload,
                      mnuDFUpload,
                      mnuExAngedockt,
                      mnuHFBug,
@@ -419,8 +431,20 @@ void frmMain::BuildMenus() {
     });
     On(mnuDBeenden, mnuDatei, [this] { close(); });
 
+    // Exchange with browsers and files; each dialog works on the open store.
+    On(mnuDINetscape, mnuDImport, ShowModal<frmImportNetscape>(this));
+    On(mnuDIOpera, mnuDImport, ShowModal<frmImportOpera>(this));
+    On(mnuDIInternetExplorer, mnuDImport, ShowModal<frmImportInternetExplorer>(this));
+    On(mnuDILinkhort, mnuDImport, ShowModal<frmImportLinkhort>(this));
+    On(mnuDIHTML, mnuDImport, ShowModal<frmImportHTML>(this));
+    On(mnuDENetscape, mnuDExport, ShowModal<frmExportNetscape>(this));
+    On(mnuDEOpera, mnuDExport, ShowModal<frmExportOpera>(this));
+    On(mnuDEInternetExplorer, mnuDExport, ShowModal<frmExportInternetExplorer>(this));
+    On(mnuDEHTML, mnuDExport, ShowModal<frmExportHTML>(this));
+
     connect(mnuExtras, &QMenu::aboutToShow, this, [this] { cErrors->Guard([this] { mnuExtras_AboutToShow(); }); });
     On(mnuESuchen, mnuExtras, [this] { ShowSearch(); });
+    On(mnuESynchronisieren, mnuExtras, ShowModal<frmSynchronize>(this));
     On(mnuEDublettenKontrolle, mnuExtras, [this] { ShowDuplicates(); });
     On(mnuECheckLinks, mnuExtras, [this] {
         // The folder selected in the tree, or the folder of the selected bookmark.
@@ -460,6 +484,7 @@ void frmMain::ConnectTree() {
         return dlg.lngMoveTo();
     };
     hooks.fnShowProperties = [this](long lngId) { ShowBookmarkProperties(lngId); };
+    hooks.fnImportFile = ImportDroppedFile;
     hooks.fnCheckLink = [this](long lngId, bool blnFolder) {
         if (blnFolder)
             ShowCheckLinks(lngId);
@@ -734,13 +759,9 @@ void frmMain::CloseDB(bool blnNoExport) {
     EnableStoreMenus(false);
 }
 
-void frmMain::SyncImportAll() {
-    // The import half of the synchronisation rules runs here once they are part of the program.
-}
+void frmMain::SyncImportAll() { SynchronizeImportAll(this); }
 
-void frmMain::SyncExportAll() {
-    // The export half of the synchronisation rules runs here once they are part of the program.
-}
+void frmMain::SyncExportAll() { SynchronizeExportAll(); }
 
 void frmMain::OfferFtpUploadAndClose() {
     // A store fetched from an FTP server is offered for upload here once the FTP client is part

@@ -302,8 +302,9 @@ TEST_F(ExchangeWindowTest, DroppedFilesGoThroughTheImporters) {
         prompts().clear();
         EXPECT_EQ(ImportDroppedFile(QLatin1String(row.format), fixture(QLatin1String(row.file)), target),
                   row.blnImported);
-        if (row.shows)
+        if (row.shows) {
             EXPECT_TRUE(tree(target).contains(QString::fromUtf8(row.shows)));
+        }
         // A page that is no bookmark file stays silent: the tree keeps it as a link instead.
         EXPECT_TRUE(prompts().texts().isEmpty());
     }

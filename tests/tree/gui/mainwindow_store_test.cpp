@@ -48,12 +48,12 @@ TEST_F(MainWindowTest, MenusFollowTheOpenStore) {
     ASSERT_TRUE(win->LoadDatabase(makeStore(QStringLiteral("Links.lkh"))));
     EXPECT_EQ(names(items, true),
               (QStringList{"mnuDSchliessen", "mnuDSpeichernUnter", "mnuDEigenschaften", "mnuDPacken", "mnuDRepairDB",
-                           "mnuESuchen", "mnuEDublettenKontrolle", "mnuEPapierkorbLeeren", "mnuEKennwortschutz",
+                           "mnuDIInternetExplorer", "mnuDINetscape", "mnuDIOpera", "mnuDIHTML", "mnuDILinkhort",
+                           "mnuDEInternetExplorer", "mnuDENetscape", "mnuDEOpera", "mnuDEHTML", "mnuESuchen",
+                           "mnuEDublettenKontrolle", "mnuEPapierkorbLeeren", "mnuEKennwortschutz", "mnuESynchronisieren",
                            "mnuECheckLinks", "mnuEModifiedDocuments"}));
-    // Exchange, synchronisation and FTP upload stay off until their windows are part of the program.
-    EXPECT_EQ(names(items, false), (QStringList{"mnuDFUpload", "mnuDIInternetExplorer", "mnuDINetscape", "mnuDIOpera",
-                                                "mnuDIHTML", "mnuDILinkhort", "mnuDEInternetExplorer", "mnuDENetscape",
-                                                "mnuDEOpera", "mnuDEHTML", "mnuESynchronisieren"}));
+    // The FTP upload stays off until the FTP client is part of the program.
+    EXPECT_EQ(names(items, false), QStringList{"mnuDFUpload"});
     EXPECT_EQ(win->windowTitle(), QStringLiteral("Linkhort 3.0 [Links]"));
 
     // The trash item is usable only while the trash holds something.
@@ -162,7 +162,7 @@ TEST_F(MainWindowTest, CompactReopensAndSparesAStoreInUse) {
     ASSERT_NE(store()->db(), nullptr);
     EXPECT_NE(idOf(QStringLiteral("Alpha")), 0);
     EXPECT_EQ(other->Scalar(QStringLiteral("SELECT count(*) FROM Favoriten")).toInt(), 6);
-    EXPECT_EQ(names(win->StoreDependentItems(), true).size(), 11);
+    EXPECT_EQ(names(win->StoreDependentItems(), true).size(), 21);
 }
 
 TEST_F(MainWindowTest, StoresThatCannotBeOpenedLeaveNoStore) {
