@@ -313,16 +313,14 @@ int cmdCompact(const LkhArgs& args) {
             password = store.cDatabaseBase().strPassword();
             store.cDatabaseBase().CloseDB();
         }
-        // Compacting writes a new file in place of the old one: a program that still has the
-        // old one open would go on writing into a file nobody reads again.
+        // Compacting opens the file exclusively: while another program holds it, nothing changes.
         try {
-            clsDbDatabase::Open(file, true, password)->Close();
+            clsDatabaseBase::DateiPacken(file, password);
         } catch (const DbError& e) {
             if (e.number() != DbErr::FileInUse)
                 throw;
             return fail(GetLanguageText(QStringLiteral("DBExclusive"), QStringLiteral("cErrors")));
         }
-        clsDatabaseBase::DateiPacken(file, password);
         return int(LkhOk);
     });
 }
@@ -335,13 +333,6 @@ int cmdRepair(const LkhArgs& args) {
         clsStore store;
         if (!openStore(store, args.positional.at(0), true))
             return int(LkhFailed);
-        // A target that is lost itself would take the entries along into nowhere.
-        auto folder = store.cDatabaseRead().GetBookmarkWithId(*target);
-        if (folder->lngId() == *target && folder->blnFolder() && *target != 1 &&
-            !store.cDatabaseRead().EntryIsChild(*target, 1))
-            return fail(QStringLiteral("Der Zielordner %1 ist selbst nicht mit dem Hauptordner verbunden. Wählen Sie "
-                                       "einen anderen Zielordner.")
-                            .arg(*target));
         const long moved = RepairLostEntries(store, *target);
         if (moved < 0)
             return int(LkhFailed);

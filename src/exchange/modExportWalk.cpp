@@ -18,8 +18,8 @@ QList<WalkItem> clsExportWalk::Children(long lngParent, int intLevel) {
         Read(from, lngParent, intLevel, out);
         return out;
     }
-    // Folders first, then bookmarks, each by title: two reads along the (Parent, Titel) index
-    // give that order without sorting, so no title is compared while a folder is read.
+    // Folders first, then bookmarks, each by title: two reads of the folder's rows, each sorted
+    // by title on its own.
     Read(from + QStringLiteral(" AND Ordner<>0 ORDER BY Titel"), lngParent, intLevel, out);
     Read(from + QStringLiteral(" AND Ordner=0 ORDER BY Titel"), lngParent, intLevel, out);
     return out;

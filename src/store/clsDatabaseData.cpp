@@ -25,6 +25,19 @@ bool ask(const QString& key) {
 // with what would be stored, so a long title finds its own earlier copy.
 QString storedTitle(const QString& title) { return title.left(255); }
 
+// Overwriting a namesake: the title always, description, keywords and rating only when given.
+void overwrite(clsBookmark& match, const QString& strTitle, const QString& strDescription, const QString& strKeywords,
+               int intBewertung) {
+    match.setStrTitel(strTitle);
+    if (!strDescription.isEmpty())
+        match.setStrBeschreibung(strDescription);
+    if (!strKeywords.isEmpty())
+        match.setStrStichworte(strKeywords);
+    if (intBewertung > 0)
+        match.setIntBewertung(intBewertung);
+    match.Save();
+}
+
 // The time stamp of new rows. Imports add many rows a second; the local time is converted once
 // per second, not once per row.
 QVariant nowText() {
@@ -55,15 +68,8 @@ long clsDatabaseData::AddFileToDb(long lngParent, const QString& strTitle, const
         match = m_parent->cDatabaseRead().GetBookmarkFromQuery(kSameTitle.arg(DbBool(false)),
                                                                {qlonglong(lngParent), storedTitle(strTitle)});
     if (match && blnOverwrite) {
-        match->setStrTitel(strTitle);
         match->setStrURL(strURL);
-        if (!strDescription.isEmpty())
-            match->setStrBeschreibung(strDescription);
-        if (!strKeywords.isEmpty())
-            match->setStrStichworte(strKeywords);
-        if (intBewertung > 0)
-            match->setIntBewertung(intBewertung);
-        match->Save();
+        overwrite(*match, strTitle, strDescription, strKeywords, intBewertung);
         return match->lngId();
     }
     if (match && !blnForceAdding)
@@ -83,16 +89,8 @@ long clsDatabaseData::AddFolderToDb(long lngParent, const QString& strTitle, con
         auto match = m_parent->cDatabaseRead().GetBookmarkFromQuery(kSameTitle.arg(DbBool(true)),
                                                                      {qlonglong(lngParent), storedTitle(strTitle)});
         if (match) {
-            if (blnOverwrite) {
-                match->setStrTitel(strTitle);
-                if (!strDescription.isEmpty())
-                    match->setStrBeschreibung(strDescription);
-                if (!strKeywords.isEmpty())
-                    match->setStrStichworte(strKeywords);
-                if (intBewertung > 0)
-                    match->setIntBewertung(intBewertung);
-                match->Save();
-            }
+            if (blnOverwrite)
+                overwrite(*match, strTitle, strDescription, strKeywords, intBewertung);
             return match->lngId();
         }
     }
