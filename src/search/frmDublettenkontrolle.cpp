@@ -160,7 +160,11 @@ frmDublettenkontrolle::frmDublettenkontrolle(clsStore* store, QWidget* parent) :
     chkMoveToFolder->setChecked(GetSettingLong(kSection, QStringLiteral("movedubl"), 0) == 1);
     txtMoveToFolder->setEnabled(chkMoveToFolder->isChecked());
     cmdMoveToFolder->setEnabled(chkMoveToFolder->isChecked());
+    // Never so narrow that a caption is cut; a window opened for the first time shows its
+    // settings and the list at ease.
+    resize(sizeHint());
     LoadPos(this, fraEinstellungen->sizeHint().width() * 15 + 240, 3885);
+    setMinimumSize(minimumSize().expandedTo(QDialog::layout()->minimumSize()));
 }
 
 frmDublettenkontrolle::~frmDublettenkontrolle() {
@@ -186,7 +190,7 @@ void frmDublettenkontrolle::done(int r) {
 }
 
 QSize frmDublettenkontrolle::sizeHint() const {
-    return QSize(660, 420).expandedTo(QDialog::sizeHint());
+    return QSize(720, 460).expandedTo(QDialog::sizeHint());
 }
 
 clsStore* frmDublettenkontrolle::store() const {

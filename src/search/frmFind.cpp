@@ -330,6 +330,8 @@ frmFind::frmFind(clsStore* store, QWidget* parent) : QDialog(parent), m_store(st
 
     InitLanguage();
     LoadValues();
+    // A window opened for the first time leaves the hits room for title, folder and address.
+    resize(sizeHint());
     LoadPos(this, 6810, 6000);
     txtSuchbegriff->setFocus();
     SelectAllText(txtSuchbegriff);
@@ -349,7 +351,7 @@ frmFind::~frmFind() {
 }
 
 QSize frmFind::sizeHint() const {
-    return QSize(720, 460).expandedTo(QDialog::sizeHint());
+    return QSize(900, 500).expandedTo(QDialog::sizeHint());
 }
 
 clsStore* frmFind::store() const {

@@ -286,3 +286,16 @@ TEST_F(DublettenWindowTest, GoToHidesAndKeepsEverythingSettingsSavedWhenItEnds) 
     w.reset();
     EXPECT_EQ(GetSetting(QStringLiteral("dubletten"), QStringLiteral("check")), QStringLiteral("2"));
 }
+
+TEST_F(DublettenWindowTest, CaptionsAreWholeAtTheDefaultAndTheSmallestSize) {
+    frmDublettenkontrolle w(store.get());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (const QSize size : {w.size(), QSize(1, 1)}) {
+        w.resize(size);
+        QCoreApplication::processEvents();
+        for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+                 w.chkMoveToFolder, w.optVerglExakt, w.optVerglOrdner, w.optVerglAehnlich, w.chkVerglLocker})
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString() << " at " << w.width();
+    }
+}
