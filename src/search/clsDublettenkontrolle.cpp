@@ -5,19 +5,20 @@
 #include "store/clsDbEngine.h"
 #include "store/clsStore.h"
 
-#include <QRegularExpression>
-#include <map>
+#include <QHash>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
-// Equal URLs that differ in letter case sort as ties; the second key keeps identical ones
-// next to each other, and the id makes the order the same on every run. Entries in the trash
-// (at any depth below it) were thrown away on purpose: they are neither listed nor moved back
-// out. UNION ends even on a parent chain that loops in a damaged store.
+// Entries in the trash (at any depth below it) were thrown away on purpose: they are neither
+// listed nor moved back out. UNION ends even on a parent chain that loops in a damaged store.
+// The rows are sorted by the program (addressOrder).
 const QString kSelectBookmarks = QStringLiteral(
     "WITH RECURSIVE intrash(id) AS (SELECT Id FROM Favoriten WHERE Trash<>0 UNION "
     "SELECT f.Id FROM Favoriten f JOIN intrash ON f.Parent=intrash.id) "
-    "SELECT Id,Titel,URL FROM Favoriten WHERE Ordner=0 AND URL<>'' AND Id NOT IN (SELECT id FROM intrash) "
-    "ORDER BY URL, URL COLLATE BINARY, Id");
+    "SELECT Id,Titel,URL FROM Favoriten WHERE Ordner=0 AND URL<>'' AND Id NOT IN (SELECT id FROM intrash)");
 
 // The port a scheme uses when none is given.
 QString defaultPort(const QString& scheme) {
@@ -79,46 +80,96 @@ void clsDublettenkontrolle::CheckSimilar(long lngMoveToFolder, bool blnLoose) {
 }
 
 QString clsDublettenkontrolle::SimilarValue(const QString& strURL, bool blnLoose) {
-    QString t = strURL.trimmed();
+    // Views into the address; the value is put together once at the end.
+    QStringView t = QStringView(strURL).trimmed();
     const qsizetype hash = t.indexOf(QLatin1Char('#'));
     if (hash >= 0)
-        t.truncate(hash);
-    QString scheme, authority, rest = t;
-    static const QRegularExpression schemeRx(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*)://"));
-    const QRegularExpressionMatch m = schemeRx.match(t);
-    if (m.hasMatch()) {
-        scheme = m.captured(1).toLower();
-        const qsizetype start = m.capturedEnd();
+        t = t.left(hash);
+    // "scheme://": a letter, then letters, digits, "+", "-" or ".".
+    const auto schemeChar = [&t](qsizetype i) {
+        const char16_t c = t.at(i).unicode();
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        return letter || (i > 0 && ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.'));
+    };
+    qsizetype colon = 0;
+    while (colon < t.size() && schemeChar(colon))
+        ++colon;
+    QString out;
+    out.reserve(t.size());
+    QStringView rest = t;
+    if (colon > 0 && t.mid(colon).startsWith(QLatin1String("://"))) {
+        QString scheme = t.left(colon).toString().toLower();
+        const qsizetype start = colon + 3;
         qsizetype end = start;
         while (end < t.size() && t.at(end) != QLatin1Char('/') && t.at(end) != QLatin1Char('?'))
             ++end;
-        authority = t.mid(start, end - start);
+        const QStringView authority = t.mid(start, end - start);
         rest = t.mid(end);
         // Only the host is compared without letter case; a user name may mean something.
         const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
-        QString user = authority.left(at + 1), host = authority.mid(at + 1).toLower();
-        const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
-        if (colon >= 0 && !host.mid(colon).contains(QLatin1Char(']'))) {
-            const QString port = host.mid(colon + 1);
+        const QStringView user = authority.left(at + 1);
+        QStringView host = authority.mid(at + 1);
+        const qsizetype portColon = host.lastIndexOf(QLatin1Char(':'));
+        if (portColon >= 0 && !host.mid(portColon).contains(QLatin1Char(']'))) {
+            const QStringView port = host.mid(portColon + 1);
             if (port.isEmpty() || port == defaultPort(scheme))
-                host.truncate(colon);
+                host = host.left(portColon);
         }
         if (blnLoose) {
             if (scheme == QLatin1String("https"))
                 scheme = QStringLiteral("http");
-            if (host.startsWith(QLatin1String("www.")))
-                host.remove(0, 4);
+            if (host.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+                host = host.mid(4);
         }
-        authority = user + host;
+        out += scheme;
+        out += QLatin1String("://");
+        out += user;
+        out += host.toString().toLower();
     }
     // The trailing "/" of the path, before any query.
     const qsizetype query = rest.indexOf(QLatin1Char('?'));
-    QString path = query >= 0 ? rest.left(query) : rest;
-    const QString tail = query >= 0 ? rest.mid(query) : QString();
+    QStringView path = query >= 0 ? rest.left(query) : rest;
     if (path.endsWith(QLatin1Char('/')))
         path.chop(1);
-    return scheme.isEmpty() ? path + tail : scheme + QStringLiteral("://") + authority + path + tail;
+    out += path;
+    if (query >= 0)
+        out += rest.mid(query);
+    return out;
 }
+
+namespace {
+
+// One bookmark as the checks see it.
+struct Row {
+    long id;
+    QString title;
+    QString url;
+    QByteArray utf8;    // the address as stored, for the exact tie-break
+    std::string folded; // the address in small letters when it is plain ASCII, else empty
+    bool ascii;
+};
+
+// The order of "ORDER BY URL, URL COLLATE BINARY, Id" on our connections, computed here: the
+// engine's collation called for every comparison of 100,000 addresses took most of the check.
+// Each address is prepared once; plain ASCII compares as small letters, like the collation.
+bool addressOrder(const Row& a, const Row& b) {
+    int primary;
+    if (a.ascii && b.ascii)
+        primary = a.folded.compare(b.folded);
+    else
+        primary = CompareTitles(a.url, b.url);
+    if (primary != 0)
+        return primary < 0;
+    const int binary = std::memcmp(a.utf8.constData(), b.utf8.constData(),
+                                   size_t(std::min(a.utf8.size(), b.utf8.size())));
+    if (binary != 0)
+        return binary < 0;
+    if (a.utf8.size() != b.utf8.size())
+        return a.utf8.size() < b.utf8.size();
+    return a.id < b.id;
+}
+
+} // namespace
 
 void clsDublettenkontrolle::Check(Mode mode, long lngMoveToFolder) {
     clsStore* s = store();
@@ -128,17 +179,32 @@ void clsDublettenkontrolle::Check(Mode mode, long lngMoveToFolder) {
     // sort; they get the current layout first.
     if (urlIsMemo(s->db()))
         s->cDatabaseDefinition().ConvertURLToText();
-    std::unique_ptr<clsDbRecordset> rs;
-    try {
-        rs = s->db()->OpenRecordset(kSelectBookmarks);
-    } catch (const DbError& e) {
-        if (e.number() != DbErr::CannotSortMemo)
-            throw;
-        s->cDatabaseDefinition().ConvertURLToText();
-        rs = s->db()->OpenRecordset(kSelectBookmarks);
-    }
-
     clsDbDatabase* db = s->db();
+
+    std::vector<Row> rows;
+    {
+        auto rs = db->OpenRecordset(kSelectBookmarks);
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            Row r{long(rs->Field(0).toLongLong()), rs->Field(1).toString(), rs->Field(2).toString(), {}, {}, true};
+            r.utf8 = r.url.toUtf8();
+            r.folded.reserve(size_t(r.utf8.size()));
+            for (char c : r.utf8) {
+                if (static_cast<unsigned char>(c) >= 0x80) {
+                    r.ascii = false;
+                    break;
+                }
+                r.folded += (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+            }
+            if (!r.ascii)
+                r.folded.clear();
+            rows.push_back(std::move(r));
+        }
+    }
+    const bool similar = mode == Mode::Similar || mode == Mode::SimilarLoose;
+    // The similar check sorts only the members of its groups.
+    if (!similar)
+        std::sort(rows.begin(), rows.end(), addressOrder);
+
     std::unique_ptr<clsDbTransaction> trans;
     if (lngMoveToFolder > 0)
         trans = db->BeginTrans();
@@ -147,46 +213,45 @@ void clsDublettenkontrolle::Check(Mode mode, long lngMoveToFolder) {
             s->cDatabaseData().MoveEntry(id, lngMoveToFolder);
     };
 
-    const bool blnPath = mode == Mode::Path;
-    QString previous = blnPath ? QStringLiteral("zz_zz") : QString();
-    long previousId = 0;
-    QString previousTitle;
-    bool inGroup = false;
-    try {
-        if (mode == Mode::Similar || mode == Mode::SimilarLoose) {
-            // Every group, not only neighbours: addresses equal after normalising need not sort
-            // next to each other ("http://www.a/" and "https://a/"). Groups come in the order of
-            // their values, members in address order.
-            struct Member {
-                long id;
-                QString title;
-            };
-            std::map<QString, QList<Member>> groups;
-            for (; !rs->EOF_(); rs->MoveNext())
-                groups[SimilarValue(rs->Field(2).toString(), mode == Mode::SimilarLoose)] << Member{
-                    long(rs->Field(0).toLongLong()), rs->Field(1).toString()};
-            rs.reset();
-            for (const auto& [value, members] : groups) {
-                // Blank addresses are not the same address.
-                if (members.size() < 2 || value.isEmpty())
-                    continue;
-                Q_EMIT Section(members.first().id, members.first().title, value);
-                move(members.first().id);
-                for (qsizetype i = 1; i < members.size(); ++i) {
-                    Q_EMIT Dublette(members.at(i).id, members.at(i).title);
-                    move(members.at(i).id);
-                }
+    if (similar) {
+        // Every group, not only neighbours: addresses equal after normalising need not sort
+        // next to each other ("http://www.a/" and "https://a/"). Groups come in the order of
+        // their values, members in address order.
+        QHash<QString, QList<int>> byValue;
+        for (int i = 0; i < int(rows.size()); ++i)
+            byValue[SimilarValue(rows[size_t(i)].url, mode == Mode::SimilarLoose)] << i;
+        std::vector<std::pair<QString, QList<int>>> groups;
+        for (auto it = byValue.cbegin(); it != byValue.cend(); ++it)
+            // Blank addresses are not the same address.
+            if (it.value().size() > 1 && !it.key().isEmpty()) {
+                QList<int> members = it.value();
+                std::sort(members.begin(), members.end(),
+                          [&rows](int a, int b) { return addressOrder(rows[size_t(a)], rows[size_t(b)]); });
+                groups.emplace_back(it.key(), members);
+            }
+        std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [value, members] : groups) {
+            const Row& first = rows[size_t(members.first())];
+            Q_EMIT Section(first.id, first.title, value);
+            move(first.id);
+            for (qsizetype i = 1; i < members.size(); ++i) {
+                const Row& r = rows[size_t(members.at(i))];
+                Q_EMIT Dublette(r.id, r.title);
+                move(r.id);
             }
         }
-        for (; rs && !rs->EOF_(); rs->MoveNext()) {
-            const long id = long(rs->Field(0).toLongLong());
-            const QString title = rs->Field(1).toString();
-            const QString url = rs->Field(2).toString();
-            const QString value = blnPath ? PathValue(url) : url;
+    } else {
+        const bool blnPath = mode == Mode::Path;
+        QString previous = blnPath ? QStringLiteral("zz_zz") : QString();
+        long previousId = 0;
+        QString previousTitle;
+        bool inGroup = false;
+        for (const Row& r : rows) {
+            const QString value = blnPath ? PathValue(r.url) : r.url;
             if (value != previous) {
                 previous = value;
-                previousId = id;
-                previousTitle = title;
+                previousId = r.id;
+                previousTitle = r.title;
                 inGroup = false;
                 continue;
             }
@@ -195,15 +260,10 @@ void clsDublettenkontrolle::Check(Mode mode, long lngMoveToFolder) {
                 Q_EMIT Section(previousId, previousTitle, value);
                 move(previousId);
             }
-            Q_EMIT Dublette(id, title);
-            move(id);
+            Q_EMIT Dublette(r.id, r.title);
+            move(r.id);
         }
-    } catch (...) {
-        // The read ends before the moves are rolled back.
-        rs.reset();
-        throw;
     }
-    rs.reset();
     if (trans)
         trans->Commit();
     Q_EMIT Finished();

@@ -257,6 +257,18 @@ public:
             current.push_back(Literal{id, negated});
         }
         m_conjunctions.push_back(std::move(current));
+        // A conjunction can only hold when one of its needles (not negated) occurs; it is
+        // looked at only when that needle was found. Without such a needle it is looked at
+        // for every value.
+        m_triggered.resize(m_needles.size());
+        for (size_t c = 0; c < m_conjunctions.size(); ++c) {
+            const auto trigger = std::find_if(m_conjunctions[c].begin(), m_conjunctions[c].end(),
+                                              [](const Literal& l) { return !l.negated && l.needle != kAnyValue; });
+            if (trigger == m_conjunctions[c].end())
+                m_always.push_back(int(c));
+            else
+                m_triggered[size_t(trigger->needle)].push_back(int(c));
+        }
         buildAutomaton();
         m_seen.assign((m_needles.size() + 63) / 64, 0);
     }
@@ -268,19 +280,15 @@ public:
             const QByteArray folded = clsFind::FoldCase(QString::fromUtf8(text, bytes)).toUtf8();
             scan(folded.constData(), int(folded.size()), true);
         }
-        for (const std::vector<Literal>& conjunction : m_conjunctions) {
-            bool all = true;
-            for (const Literal& l : conjunction) {
-                const bool found = l.needle == kAnyValue || (m_seen[size_t(l.needle) / 64] >> (l.needle % 64) & 1U);
-                if (found == l.negated) {
-                    all = false;
+        bool hit = false;
+        for (int c : m_always)
+            if ((hit = holds(m_conjunctions[size_t(c)])))
+                break;
+        for (size_t i = 0; i < m_found.size() && !hit; ++i)
+            for (int c : m_triggered[size_t(m_found[i])])
+                if ((hit = holds(m_conjunctions[size_t(c)])))
                     break;
-                }
-            }
-            if (all)
-                return true;
-        }
-        return false;
+        return hit;
     }
 
 private:
@@ -290,6 +298,14 @@ private:
         int needle;
         bool negated;
     };
+
+    bool seen(int needle) const { return m_seen[size_t(needle) / 64] >> (needle % 64) & 1U; }
+    bool holds(const std::vector<Literal>& conjunction) const {
+        for (const Literal& l : conjunction)
+            if ((l.needle == kAnyValue || seen(l.needle)) == l.negated)
+                return false;
+        return true;
+    }
 
     void buildAutomaton() {
         // Bytes that occur in no needle share class 0; ASCII capitals share the class of their
@@ -359,22 +375,44 @@ private:
             m_outBegin[s + 1] = m_outBegin[s] + int(outputs[s].size());
             m_out.insert(m_out.end(), outputs[s].begin(), outputs[s].end());
         }
+        // The table holds each target as the offset of its row, negative (minus one) for a
+        // state where needles end: one load and one sign test per byte read.
+        for (int& t : m_next) {
+            const int offset = t * m_classes;
+            t = outputs[size_t(t)].empty() ? offset : -offset - 1;
+        }
     }
 
     // Marks the needles that occur in the text. Text that is not folded yet stops at its first
     // byte outside ASCII with false: only plain ASCII is folded while it is read.
     bool scan(const char* text, int bytes, bool folded) {
-        std::fill(m_seen.begin(), m_seen.end(), 0);
+        for (int needle : m_found)
+            m_seen[size_t(needle) / 64] = 0;
+        m_found.clear();
         const auto* p = reinterpret_cast<const unsigned char*>(text);
-        const size_t classes = size_t(m_classes);
-        int state = 0;
+        const int* next = m_next.data();
+        const uint16_t* cls = m_class.data();
+        int offset = 0;
         for (int i = 0; i < bytes; ++i) {
             const unsigned char b = p[i];
             if (b >= 0x80 && !folded)
                 return false;
-            state = m_next[size_t(state) * classes + m_class[b]];
-            for (int o = m_outBegin[size_t(state)]; o < m_outBegin[size_t(state) + 1]; ++o)
-                m_seen[size_t(m_out[size_t(o)]) / 64] |= uint64_t(1) << (m_out[size_t(o)] % 64);
+            const int t = next[offset + cls[b]];
+            if (t >= 0) {
+                offset = t;
+                continue;
+            }
+            offset = -t - 1;
+            const int state = offset / m_classes;
+            for (int o = m_outBegin[size_t(state)]; o < m_outBegin[size_t(state) + 1]; ++o) {
+                const int needle = m_out[size_t(o)];
+                uint64_t& word = m_seen[size_t(needle) / 64];
+                const uint64_t bit = uint64_t(1) << (needle % 64);
+                if (!(word & bit)) {
+                    word |= bit;
+                    m_found.push_back(needle);
+                }
+            }
         }
         return true;
     }
@@ -387,6 +425,10 @@ private:
     std::vector<int> m_outBegin;
     std::vector<int> m_out;
     std::vector<uint64_t> m_seen;
+    // The needles found in the current value, in the order found.
+    std::vector<int> m_found;
+    std::vector<std::vector<int>> m_triggered;
+    std::vector<int> m_always;
 };
 
 void findFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
