@@ -4,6 +4,8 @@
 #include "store/clsDbEngine.h"
 
 #include <QSet>
+#include <algorithm>
+#include <vector>
 
 clsExportWalk::clsExportWalk(clsDbDatabase* db, long lngFolder, WalkOptions options)
     : m_db(db), m_lngFolder(lngFolder), m_options(options) {}
@@ -13,8 +15,10 @@ void clsExportWalk::ReadAll() {
     // the writing itself. Every column only for a copy of whole rows; the writers need six.
     const QString columns = m_options.blnWithRows ? QStringLiteral("*")
                                                   : QStringLiteral("Id, Titel, URL, Beschreibung, Stichworte, Ordner");
-    // Folders first, then bookmarks, each by title; unordered, the order the title index gives.
-    const QString order = m_options.blnOrdered ? QStringLiteral("Parent, Ordner=0, Titel, Id")
+    // Unordered, the order the title index gives. Ordered (folders first, then bookmarks, each
+    // by title) is sorted below: the title collation called for every comparison cost more
+    // than the rest of the read.
+    const QString order = m_options.blnOrdered ? QStringLiteral("Parent")
                                                : QStringLiteral("Parent, Titel COLLATE BINARY, Id");
     QString sql;
     QVariantList params;
@@ -71,6 +75,40 @@ void clsExportWalk::ReadAll() {
         }
         current->append(std::move(item));
     }
+    if (!m_options.blnOrdered)
+        return;
+    // The order of "ORDER BY Ordner=0, Titel, Id" on our connections, each title's keys made once.
+    struct Key {
+        bool bookmark;
+        QString primary;
+        QString lower;
+        long id;
+        bool operator<(const Key& o) const {
+            if (bookmark != o.bookmark)
+                return o.bookmark;
+            if (const int c = primary.compare(o.primary); c != 0)
+                return c < 0;
+            if (const int c = lower.compare(o.lower); c != 0)
+                return c < 0;
+            return id < o.id;
+        }
+    };
+    for (QList<WalkItem>& children : m_children) {
+        if (children.size() < 2)
+            continue;
+        std::vector<std::pair<Key, qsizetype>> keys;
+        keys.reserve(size_t(children.size()));
+        for (qsizetype i = 0; i < children.size(); ++i) {
+            const WalkItem& c = children.at(i);
+            keys.push_back({Key{!c.blnFolder, TitlePrimaryKey(c.strTitel), c.strTitel.toLower(), c.lngId}, i});
+        }
+        std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        QList<WalkItem> sorted;
+        sorted.reserve(children.size());
+        for (const auto& k : keys)
+            sorted.append(std::move(children[k.second]));
+        children = std::move(sorted);
+    }
 }
 
 QList<WalkItem> clsExportWalk::Children(long lngParent, int intLevel) {
@@ -91,6 +129,10 @@ void clsExportWalk::Run() {
     // the visited set ends the walk of a damaged store whose parent links form a loop.
     QSet<long> visited{m_lngFolder};
     ReadAll();
+    qsizetype entries = 0;
+    for (const QList<WalkItem>& children : std::as_const(m_children))
+        entries += children.size();
+    visited.reserve(entries + 1);
     QList<Frame> stack;
     stack.append(Frame{Children(m_lngFolder, 0), 0, {}, false});
     while (!stack.isEmpty()) {

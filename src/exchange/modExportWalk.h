@@ -21,6 +21,8 @@ struct WalkItem {
     int intLevel = 0; // 0 for the chosen folder's children
     QVariantList row; // every column, only when asked for
 };
+// Moved in memory as a whole when a list of 100,000 of them grows.
+Q_DECLARE_TYPEINFO(WalkItem, Q_RELOCATABLE_TYPE);
 
 struct WalkOptions {
     bool blnOrdered = true; // folders first, each group by title
