@@ -335,13 +335,11 @@ void clsDbDatabase::Fail(int rc, const QString& context) {
 int clsDbDatabase::BusyHandler(void* self, int count) {
     auto* db = static_cast<clsDbDatabase*>(self);
     constexpr qint64 kBusyWaitMs = 10000;
-    if (count == 0 || !db->m_busyShown) {
-        if (!db->m_busyShown) {
-            db->m_busyShown = true;
-            db->m_busyStart = QDateTime::currentMSecsSinceEpoch();
-            if (cErrors)
-                cErrors->prompts().setBusy(true);
-        }
+    if (!db->m_busyShown) {
+        db->m_busyShown = true;
+        db->m_busyStart = QDateTime::currentMSecsSinceEpoch();
+        if (cErrors)
+            cErrors->prompts().setBusy(true);
     }
     if (QDateTime::currentMSecsSinceEpoch() - db->m_busyStart >= kBusyWaitMs)
         return 0;

@@ -557,7 +557,8 @@ void frmMain::UpdateCaption() {
         setWindowTitle(caption + QStringLiteral(" [ftp://") + base.strFTPServer() + base.strFTPRemoteFile() +
                        QLatin1Char(']'));
     else
-        setWindowTitle(caption + QStringLiteral(" [") + SplitPath(base.strFilename()).strName + QLatin1Char(']'));
+        setWindowTitle(caption + QStringLiteral(" [") + SplitPath(base.strFilename()).strName +
+                       (base.db()->blnReadOnly() ? QStringLiteral(", schreibgeschützt]") : QStringLiteral("]")));
 }
 
 void frmMain::EnableStoreMenus(bool blnEnabled) {
