@@ -18,13 +18,14 @@ void clsExportWalk::ReadAll() {
     // Unordered, the order the title index gives. Ordered (folders first, then bookmarks, each
     // by title) is sorted below: the title collation called for every comparison cost more
     // than the rest of the read.
-    const QString order = m_options.blnOrdered ? QStringLiteral("Parent")
-                                               : QStringLiteral("Parent, Titel COLLATE BINARY, Id");
+    const QString order =
+        m_options.blnOrdered ? QStringLiteral("Parent") : QStringLiteral("Parent, Titel COLLATE BINARY, Id");
     QString sql;
     QVariantList params;
     if (!m_options.blnIncludeSubfolders) {
-        sql = QStringLiteral("SELECT %1, Parent AS lkh_walk_parent FROM Favoriten WHERE Trash=0 AND Parent=? ORDER BY %2")
-                  .arg(columns, order);
+        sql =
+            QStringLiteral("SELECT %1, Parent AS lkh_walk_parent FROM Favoriten WHERE Trash=0 AND Parent=? ORDER BY %2")
+                .arg(columns, order);
         params << qlonglong(m_lngFolder);
     } else if (m_db->Scalar(QStringLiteral("SELECT Parent FROM Favoriten WHERE Id=?"), {qlonglong(m_lngFolder)})
                    .toLongLong() == 0) {

@@ -160,8 +160,8 @@ bool addressOrder(const Row& a, const Row& b) {
         primary = CompareTitles(a.url, b.url);
     if (primary != 0)
         return primary < 0;
-    const int binary = std::memcmp(a.utf8.constData(), b.utf8.constData(),
-                                   size_t(std::min(a.utf8.size(), b.utf8.size())));
+    const int binary =
+        std::memcmp(a.utf8.constData(), b.utf8.constData(), size_t(std::min(a.utf8.size(), b.utf8.size())));
     if (binary != 0)
         return binary < 0;
     if (a.utf8.size() != b.utf8.size())

@@ -140,8 +140,8 @@ const FullFold* fullFold(char16_t c) {
     if (c < kFullFolds[0].from)
         return nullptr;
     const auto* end = std::end(kFullFolds);
-    const auto* it = std::lower_bound(std::begin(kFullFolds), end, c,
-                                      [](const FullFold& f, char16_t v) { return f.from < v; });
+    const auto* it =
+        std::lower_bound(std::begin(kFullFolds), end, c, [](const FullFold& f, char16_t v) { return f.from < v; });
     return it != end && it->from == c ? it : nullptr;
 }
 
@@ -527,11 +527,12 @@ QStringList clsFind::SplitSearchString(const QString& strSearchString) {
         // A phrase in double quotes, possibly after a sign, stays one term up to the word that
         // closes it; a quote that is never closed is an ordinary character.
         const QChar first = word.at(0);
-        const qsizetype open = first == QLatin1Char('"') ? 0
-                               : (first == QLatin1Char('+') || first == QLatin1Char('-') || first == QLatin1Char('?')) &&
-                                         word.size() > 1 && word.at(1) == QLatin1Char('"')
-                                   ? 1
-                                   : -1;
+        const qsizetype open =
+            first == QLatin1Char('"') ? 0
+            : (first == QLatin1Char('+') || first == QLatin1Char('-') || first == QLatin1Char('?')) &&
+                    word.size() > 1 && word.at(1) == QLatin1Char('"')
+                ? 1
+                : -1;
         qsizetype close = -1;
         if (open >= 0)
             for (qsizetype j = i; j < words.size() && close < 0; ++j)
@@ -558,7 +559,8 @@ clsFind::Condition clsFind::ConditionFor(const QString& strExpression, const QSt
     Condition c;
     for (const Pattern& p : parseTerms(arSuchbegriffe)) {
         c.strSql += p.strJoin;
-        c.strSql += QStringLiteral("%1%2 LIKE ? ESCAPE '\\'").arg(strExpression, p.blnNotLike ? QStringLiteral(" NOT") : QString());
+        c.strSql += QStringLiteral("%1%2 LIKE ? ESCAPE '\\'")
+                        .arg(strExpression, p.blnNotLike ? QStringLiteral(" NOT") : QString());
         c.params << LikePattern(p.words.join(QLatin1Char(' ')));
     }
     return c;
@@ -631,7 +633,8 @@ clsFind::Condition clsFind::MatchCondition(const QString& strSearchString, const
 void clsFind::RegisterFunctions(sqlite3* handle) {
     if (!handle)
         return;
-    for (const auto& [name, args, fn] : {std::tuple{kFoldFunction, 1, &foldFunction}, std::tuple{kFindFunction, -1, &findFunction}}) {
+    for (const auto& [name, args, fn] :
+         {std::tuple{kFoldFunction, 1, &foldFunction}, std::tuple{kFindFunction, -1, &findFunction}}) {
         const int rc = sqlite3_create_function(handle, name, args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fn,
                                                nullptr, nullptr);
         // The engine refuses to replace a function while a statement runs; it is there already then.

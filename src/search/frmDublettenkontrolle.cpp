@@ -177,7 +177,9 @@ frmDublettenkontrolle::~frmDublettenkontrolle() {
 
 void frmDublettenkontrolle::SaveSettings() {
     SaveSettingLong(kSection, QStringLiteral("check"),
-                    optVerglAehnlich->isChecked() ? 3 : optVerglOrdner->isChecked() ? 2 : 1);
+                    optVerglAehnlich->isChecked() ? 3
+                    : optVerglOrdner->isChecked() ? 2
+                                                  : 1);
     SaveSettingLong(kSection, QStringLiteral("similarloose"), chkVerglLocker->isChecked() ? 1 : 0);
     SaveSettingLong(kSection, QStringLiteral("movedubl"), chkMoveToFolder->isChecked() ? 1 : 0);
     SavePos(this);

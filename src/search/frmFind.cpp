@@ -26,8 +26,8 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTreeWidget>
-#include <algorithm>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 

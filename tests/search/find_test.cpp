@@ -529,11 +529,11 @@ TEST_F(FindTest, AThousandTermsOverAllFieldsWork) {
 // The search must give exactly what the field conditions of ConstructSearchString give when the
 // engine runs them as LIKE comparisons: checked on a generated store with random search texts.
 TEST_F(FindTest, MatchesTheLikeFormOnAGeneratedStore) {
-    const QStringList vocab{QStringLiteral("apfel"), QStringLiteral("Äpfel"), QStringLiteral("pie"),
-                            QStringLiteral("PIE"),   QStringLiteral("tart"),  QStringLiteral("Straße"),
-                            QStringLiteral("ab"),    QStringLiteral("abc"),   QStringLiteral("b"),
-                            QStringLiteral("50%"),   QStringLiteral("a_b"),   QStringLiteral("İst"),
-                            QStringLiteral("o\u0308l"), QStringLiteral("öl"), QStringLiteral("x.y/z")};
+    const QStringList vocab{QStringLiteral("apfel"),    QStringLiteral("Äpfel"), QStringLiteral("pie"),
+                            QStringLiteral("PIE"),      QStringLiteral("tart"),  QStringLiteral("Straße"),
+                            QStringLiteral("ab"),       QStringLiteral("abc"),   QStringLiteral("b"),
+                            QStringLiteral("50%"),      QStringLiteral("a_b"),   QStringLiteral("İst"),
+                            QStringLiteral("o\u0308l"), QStringLiteral("öl"),    QStringLiteral("x.y/z")};
     const QStringList signs{QString(), QString(), QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("?")};
     const QStringList ops{QStringLiteral("AND"), QStringLiteral("or"), QStringLiteral("NOT")};
     QRandomGenerator rng(20261213);
