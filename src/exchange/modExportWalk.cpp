@@ -55,8 +55,9 @@ void clsExportWalk::ReadAll() {
               iStichworte = index("Stichworte"), iOrdner = index("Ordner");
     const auto text = [&rs](int i) { return i < 0 ? QString() : rs->Field(i).toString(); };
 
-    QList<WalkItem>* current = nullptr;
-    long currentParent = 0;
+    // All rows first, then each parent's children into a list of their exact size: lists
+    // grown row by row moved the whole walk around in memory.
+    std::vector<WalkItem> items;
     for (; !rs->EOF_(); rs->MoveNext()) {
         WalkItem item;
         item.lngId = long(rs->Field(iId).toLongLong());
@@ -69,46 +70,45 @@ void clsExportWalk::ReadAll() {
         if (m_options.blnWithRows)
             for (int i = 0; i < parentColumn; ++i)
                 item.row << rs->Field(i);
-        // Rows come grouped by parent.
-        if (!current || item.lngParent != currentParent) {
-            currentParent = item.lngParent;
-            current = &m_children[currentParent];
-        }
-        current->append(std::move(item));
+        items.push_back(std::move(item));
     }
-    if (!m_options.blnOrdered)
-        return;
-    // The order of "ORDER BY Ordner=0, Titel, Id" on our connections, each title's keys made once.
-    struct Key {
-        bool bookmark;
-        QString primary;
-        QString lower;
-        long id;
-        bool operator<(const Key& o) const {
-            if (bookmark != o.bookmark)
-                return o.bookmark;
-            if (const int c = primary.compare(o.primary); c != 0)
-                return c < 0;
-            if (const int c = lower.compare(o.lower); c != 0)
-                return c < 0;
-            return id < o.id;
-        }
+    rs.reset();
+
+    // The rows come grouped by parent. Ordered, each group is sorted as "ORDER BY Ordner=0,
+    // Titel, Id" sorts on our connections, with each title's primary key made once.
+    std::vector<QString> primary;
+    if (m_options.blnOrdered) {
+        primary.reserve(items.size());
+        for (const WalkItem& item : items)
+            primary.push_back(TitlePrimaryKey(item.strTitel));
+    }
+    std::vector<size_t> sequence(items.size());
+    for (size_t i = 0; i < sequence.size(); ++i)
+        sequence[i] = i;
+    const auto walkOrder = [&items, &primary](size_t a, size_t b) {
+        const WalkItem& x = items[a];
+        const WalkItem& y = items[b];
+        if (x.blnFolder != y.blnFolder)
+            return x.blnFolder;
+        if (const int c = primary[a].compare(primary[b]); c != 0)
+            return c < 0;
+        // Equal primary keys are rare; only then the small letters decide.
+        if (const int c = x.strTitel.toLower().compare(y.strTitel.toLower()); c != 0)
+            return c < 0;
+        return x.lngId < y.lngId;
     };
-    for (QList<WalkItem>& children : m_children) {
-        if (children.size() < 2)
-            continue;
-        std::vector<std::pair<Key, qsizetype>> keys;
-        keys.reserve(size_t(children.size()));
-        for (qsizetype i = 0; i < children.size(); ++i) {
-            const WalkItem& c = children.at(i);
-            keys.push_back({Key{!c.blnFolder, TitlePrimaryKey(c.strTitel), c.strTitel.toLower(), c.lngId}, i});
-        }
-        std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        QList<WalkItem> sorted;
-        sorted.reserve(children.size());
-        for (const auto& k : keys)
-            sorted.append(std::move(children[k.second]));
-        children = std::move(sorted);
+    size_t begin = 0;
+    while (begin < items.size()) {
+        size_t end = begin + 1;
+        while (end < items.size() && items[end].lngParent == items[begin].lngParent)
+            ++end;
+        if (m_options.blnOrdered)
+            std::sort(sequence.begin() + qsizetype(begin), sequence.begin() + qsizetype(end), walkOrder);
+        QList<WalkItem>& children = m_children[items[begin].lngParent];
+        children.reserve(qsizetype(end - begin));
+        for (size_t i = begin; i < end; ++i)
+            children.append(std::move(items[sequence[i]]));
+        begin = end;
     }
 }
 
