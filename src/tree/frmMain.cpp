@@ -836,14 +836,14 @@ void frmMain::mnuDPacken_Click() {
     }
     LoadDatabase(file, password, false, QString(), 21, QString(), QString(), QString(), true);
     if (packed)
-        cErrors->Info(QStringLiteral("Die Datenbank wurde komprimiert."), QLatin1String(kApplicationTitle));
+        cErrors->Info(QStringLiteral("Die Datenbank wurde komprimiert."), QLatin1String(kMessageCaption));
 }
 
 void frmMain::mnuEPapierkorbLeeren_Click() {
     if (!m_store->db())
         return;
     if (cSettings->blnAskWhenEmptyFolder() &&
-        !cErrors->Ask(GetLanguageText(QStringLiteral("AskEmptyTrash")), QLatin1String(kApplicationTitle), false))
+        !cErrors->Ask(GetLanguageText(QStringLiteral("AskEmptyTrash")), QLatin1String(kMessageCaption), false))
         return;
     const long trash = m_store->cDatabaseRead().GetTrashId();
     if (trash <= 0)
@@ -856,6 +856,7 @@ void frmMain::mnuEOptionen_Click() {
     // The global shortcuts are taken off while the dialog may change them, and put on again
     // afterwards, once they are part of the program.
     bool reload = false;
+    const QString highlight = clsBaumstruktLoadStruct::HighlightSettings();
     {
         frmOptionen dlg(this);
         connect(&dlg, &frmOptionen::UpdateCheckRequested, this, [] { cErrors->Guard([] { CheckUpdateNowGui(); }); });
@@ -864,8 +865,15 @@ void frmMain::mnuEOptionen_Click() {
     if (mnuEPapierkorbLeeren->isVisible() != cSettings->blnUseTrash())
         reload = true;
     mnuEPapierkorbLeeren->setVisible(cSettings->blnUseTrash());
-    if (reload)
+    // New highlight colours show at once, not after the next reload.
+    if (clsBaumstruktLoadStruct::HighlightSettings() != highlight)
+        reload = true;
+    if (reload) {
+        const long id = ctlBaumstruktur->SelectedId();
         ctlBaumstruktur->LoadTree();
+        if (id > 0)
+            ctlBaumstruktur->SelectEntry(id);
+    }
     ApplyRecentSettings();
     mnuDSpeichernUnter->setText(cSettings->strSaveAsCaption());
     ctlBaumstruktur->setSingleClick(cSettings->blnMainSingleClick());
@@ -1022,6 +1030,12 @@ void frmMain::ValidateField(QWidget* field) {
     if (m_filling > 0 || !record || record->lngId() == 0)
         return;
     if (field == txtEditTitel) {
+        // An entry without a title cannot be seen in the tree and is lost on every export.
+        if (txtEditTitel->text().trimmed().isEmpty()) {
+            RestoreField(txtEditTitel);
+            cErrors->ErrorMsg(GetLanguageText(QStringLiteral("EmptyTitle")));
+            return;
+        }
         record->setStrTitel(txtEditTitel->text());
     } else if (field == txtEditURL) {
         if (!txtEditURL->isEnabled())

@@ -184,3 +184,71 @@ TEST_F(MainWindowTest, ClosingTheStoreSavesTheFieldBeingEdited) {
                   .toString(),
               QStringLiteral("noch nicht verlassen"));
 }
+
+TEST_F(MainWindowTest, AnEmptyTitleIsRefusedWithAMessage) {
+    create();
+    ASSERT_TRUE(win->LoadDatabase(makeStore(QStringLiteral("a.lkh"))));
+    activate();
+    const long alpha = idOf(QStringLiteral("Alpha"));
+    clickNode(alpha);
+    struct Case {
+        const char* name;
+        QString typed;
+    };
+    const Case cases[] = {{"empty", QString()}, {"only blanks", QStringLiteral("   ")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts().clear();
+        win->txtEditTitel->setFocus();
+        win->txtEditTitel->setText(c.typed);
+        QTest::keyClick(win->txtEditTitel, Qt::Key_Return);
+        EXPECT_EQ(prompts().texts(), QStringList{GetLanguageText(QStringLiteral("EmptyTitle"))});
+        EXPECT_EQ(prompts().requests().constFirst().strCaption, QStringLiteral("Fehler"));
+        EXPECT_EQ(field(alpha, QStringLiteral("Titel")).toString(), QStringLiteral("Alpha"));
+        EXPECT_EQ(win->txtEditTitel->text(), QStringLiteral("Alpha"));
+        EXPECT_EQ(tree()->NodeText(clsBaumstruktLoadStruct::BookmarkKey(alpha)), QStringLiteral("Alpha"));
+    }
+}
+
+TEST_F(MainWindowTest, RenamingInTheTreeWithEnterOpensNoBrowser) {
+    cSettings->setBlnHiglightVisited(true);
+    create();
+    ASSERT_TRUE(win->LoadDatabase(makeStore(QStringLiteral("a.lkh"))));
+    activate();
+    const long alpha = idOf(QStringLiteral("Alpha"));
+    clickNode(alpha);
+    QTest::keyClick(tree()->Treeview(), Qt::Key_F2);
+    auto* line = tree()->Treeview()->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("Alpha umbenannt"));
+    QTest::keyClick(line, Qt::Key_Return);
+    for (int i = 0; i < 100 && field(alpha, QStringLiteral("Titel")).toString() != QStringLiteral("Alpha umbenannt"); ++i)
+        QTest::qWait(10);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field(alpha, QStringLiteral("Titel")).toString(), QStringLiteral("Alpha umbenannt"));
+    EXPECT_EQ(win->txtEditTitel->text(), QStringLiteral("Alpha umbenannt"));
+    EXPECT_TRUE(browser->systemOpens().isEmpty());
+    EXPECT_TRUE(field(alpha, QStringLiteral("LastAccess")).isNull());
+}
+
+TEST_F(MainWindowTest, QuestionsCarryTheirOwnTitles) {
+    create();
+    ASSERT_TRUE(win->LoadDatabase(makeStore(QStringLiteral("a.lkh"))));
+    activate();
+    cSettings->setBlnAskWhenChanged(true);
+    cSettings->setBlnAskBeforeDeleting(true);
+    cSettings->setBlnUseTrash(false);
+    const long alpha = idOf(QStringLiteral("Alpha"));
+    clickNode(alpha);
+    win->txtEditStichworte->setFocus();
+    win->txtEditStichworte->setPlainText(QStringLiteral("geändert"));
+    prompts().setNextAnswer(PromptAnswer::No);
+    clickNode(idOf(QStringLiteral("Beta")));
+    prompts().setNextAnswer(PromptAnswer::No);
+    QTest::keyClick(tree()->Treeview(), Qt::Key_Delete);
+    QStringList captions;
+    for (const PromptRequest& r : prompts().requests())
+        captions << r.strCaption;
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Speichern?"), QStringLiteral("Linkhort")}));
+}
