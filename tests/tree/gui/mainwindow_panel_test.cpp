@@ -3,8 +3,13 @@
 
 #include "mainwindow_fixture.h"
 
+#include "ModalDriver.h"
+
+#include "core/frmOptionen.h"
+#include "core/gui/modWindowsGui.h"
 #include "core/modLanguage.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -202,7 +207,7 @@ TEST_F(MainWindowTest, AnEmptyTitleIsRefusedWithAMessage) {
         win->txtEditTitel->setFocus();
         win->txtEditTitel->setText(c.typed);
         QTest::keyClick(win->txtEditTitel, Qt::Key_Return);
-        EXPECT_EQ(prompts().texts(), QStringList{GetLanguageText(QStringLiteral("EmptyTitle"))});
+        ASSERT_EQ(prompts().texts(), QStringList{GetLanguageText(QStringLiteral("EmptyTitle"))});
         EXPECT_EQ(prompts().requests().constFirst().strCaption, QStringLiteral("Fehler"));
         EXPECT_EQ(field(alpha, QStringLiteral("Titel")).toString(), QStringLiteral("Alpha"));
         EXPECT_EQ(win->txtEditTitel->text(), QStringLiteral("Alpha"));
@@ -251,4 +256,39 @@ TEST_F(MainWindowTest, QuestionsCarryTheirOwnTitles) {
     for (const PromptRequest& r : prompts().requests())
         captions << r.strCaption;
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Speichern?"), QStringLiteral("Linkhort")}));
+}
+
+TEST_F(MainWindowTest, NewHighlightColoursShowAtOnce) {
+    cSettings->setBlnHiglightVisited(false);
+    cSettings->setLngHiglightColor(0x0000FF);
+    create();
+    ASSERT_TRUE(win->LoadDatabase(makeStore(QStringLiteral("a.lkh"))));
+    activate();
+    const long alpha = idOf(QStringLiteral("Alpha"));
+    store()->db()->Execute(QStringLiteral("UPDATE Favoriten SET LastAccess=? WHERE Id=?"),
+                           {DbDate(QDateTime::currentDateTime()), qlonglong(alpha)});
+    clickNode(alpha);
+    QTreeWidgetItem* node = tree()->Item(clsBaumstruktLoadStruct::BookmarkKey(alpha));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->foreground(0).style(), Qt::NoBrush);
+
+    // The visit highlight switched on in the options colours the visited entry at once.
+    OnModal<frmOptionen>([](frmOptionen* d) {
+        d->chkInterfaceVisitedHiglight->click();
+        d->cmdOK->click();
+    });
+    win->mnuEOptionen->trigger();
+    node = tree()->Item(clsBaumstruktLoadStruct::BookmarkKey(alpha));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->foreground(0).color(), ColorFromLong(0x0000FF));
+    EXPECT_EQ(tree()->SelectedId(), alpha);
+
+    // A new rating does not hide the more recent visit.
+    cSettings->setBlnHiglightOnRating(3, true);
+    cSettings->setLngHiglightOnRating(3, 0x00FF00);
+    win->cboBewertung->setFocus();
+    win->cboBewertung->setCurrentIndex(3);
+    QTest::keyClick(win->cboBewertung, Qt::Key_Return);
+    EXPECT_EQ(field(alpha, QStringLiteral("bytBewertung")).toInt(), 3);
+    EXPECT_EQ(node->foreground(0).color(), ColorFromLong(0x0000FF));
 }
