@@ -5,11 +5,13 @@
 #include "core/gui/modWindowsGui.h"
 #include "core/modApplication.h"
 #include "core/modClasses.h"
+#include "core/modFunctions.h"
 #include "core/modLanguage.h"
 #include "desktop/gui/clsDesktopBrowserTransport.h"
 #include "tree/frmMain.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -52,6 +54,8 @@ int Main(int argc, char** argv) {
     InstallQtTranslations();
     SetApplicationIdentity();
     QApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(QStringLiteral("linkhort"));
+    QApplication::setWindowIcon(QIcon(ProgramDataFolder() + QStringLiteral("icons/linkhort.png")));
 
     InitGlobalObjects();
     cErrors->setPromptService(std::make_unique<GuiPrompts>());
