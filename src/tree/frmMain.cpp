@@ -728,14 +728,25 @@ bool frmMain::LoadDatabase(const QString& strFilename, const QString& strPasswor
                            const QString& strFTPUsername, const QString& strFTPPassword, bool blnNoSync) {
     if (strFilename.isEmpty() || !FileExists(strFilename))
         return false;
-    CloseDB(false);
 
-    clsDatabaseBase& base = m_store->cDatabaseBase();
+    // The store in use stays open until the new one has shown that it opens: a wrong password or
+    // a file that is no store leaves the window as it was.
+    QString password = strPassword;
     bool opened = false;
     {
         clsSanduhr hourglass;
-        opened = base.OpenDB(strFilename, strPassword, false) && base.db();
+        clsStore trial;
+        opened = trial.cDatabaseBase().OpenDB(strFilename, strPassword, false) && trial.db();
+        if (opened)
+            password = trial.cDatabaseBase().strPassword();
+        trial.cDatabaseBase().CloseDB();
     }
+    if (opened) {
+        CloseDB(false);
+        clsSanduhr hourglass;
+        opened = m_store->cDatabaseBase().OpenDB(strFilename, password, false) && m_store->db();
+    }
+    clsDatabaseBase& base = m_store->cDatabaseBase();
     if (!opened) {
         // The session has told the user why; the window stays usable without a store.
         if (isMinimized() || isHidden())
