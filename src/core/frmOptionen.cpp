@@ -154,6 +154,8 @@ frmOptionen::frmOptionen(QWidget* parent)
 
     resize(sizeHint().expandedTo(QSize(720, 470)));
     LoadPos(this, 0, 0, false);
+    // Fixed size: window managers then offer no maximise either.
+    setFixedSize(size());
 }
 
 frmOptionen::~frmOptionen() = default;

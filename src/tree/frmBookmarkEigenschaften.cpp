@@ -167,6 +167,8 @@ frmBookmarkEigenschaften::frmBookmarkEigenschaften(QWidget* parent)
     tabProperties->setCurrentWidget(fraSimple);
     adjustSize();
     LoadPos(this, 0, 0, false);
+    // Fixed size: window managers then offer no maximise either.
+    setFixedSize(size());
 }
 
 frmBookmarkEigenschaften::~frmBookmarkEigenschaften() {
