@@ -34,7 +34,6 @@ void FillGermanLanguageTable() {
     AddLanguageText(QStringLiteral("Internet Explorer"), QStringLiteral("BrowserIE"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Netscape Navigator"), QStringLiteral("BrowserNC"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Opera"), QStringLiteral("BrowserOP"), QStringLiteral("misc"));
-    AddLanguageText(QStringLiteral("Der Browser \"%1\" konnte nicht gestartet werden."), QStringLiteral("BrowserNotStarted"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Gehe zu"), QStringLiteral("GoTo"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Der ausgewählte Eintrag wurde verändert. Wollen Sie die Änderungen speichern?"), QStringLiteral("AskSaveEntry"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Speichern?"), QStringLiteral("AskSaveCaption"), QStringLiteral("misc"));
@@ -44,7 +43,6 @@ void FillGermanLanguageTable() {
     AddLanguageText(QStringLiteral("Sind Sie sicher, dass Sie den Papierkorb leeren wollen?"), QStringLiteral("AskEmptyTrash"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Sind Sie sicher, dass Sie diesen Ordner leeren wollen?"), QStringLiteral("AskEmptyFolder"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Es existiert bereits ein Eintrag mit diesem Titel. Trotzdem umbenennen?"), QStringLiteral("AskItemWithTitleExists"), QStringLiteral("misc"));
-    AddLanguageText(QStringLiteral("Bitte geben Sie einen Titel ein. Ein Eintrag ohne Titel kann nicht gespeichert werden."), QStringLiteral("EmptyTitle"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("In dem Zielordner existiert bereits ein Ordner mit dem Titel '%1'. Wollen Sie die beiden Ordner zusammenführen?"), QStringLiteral("AskMerge"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Import"), QStringLiteral("ImportCaption"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("&Importieren"), QStringLiteral("ButtonImport"), QStringLiteral("misc"));

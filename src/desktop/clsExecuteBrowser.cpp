@@ -84,7 +84,7 @@ bool clsExecuteBrowser::OpenURL(const QString& strURL, int lngBrowser) {
     // it. Asking whether it runs would not even work for the launcher scripts many browsers are
     // installed as: the script is gone from the process list once it has run the real program.
     if (!FileExists(program) || !m_transport->StartProgram(program, BrowserArguments(strURL))) {
-        cErrors->ErrorMsg(GetLanguageText(QStringLiteral("BrowserNotStarted"), QString(), program));
+        cErrors->ErrorMsg(QStringLiteral("Der Browser \"%1\" konnte nicht gestartet werden.").arg(program));
         return false;
     }
     return true;

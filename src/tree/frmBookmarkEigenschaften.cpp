@@ -249,7 +249,7 @@ void frmBookmarkEigenschaften::ShowProperties(long lngId) {
 void frmBookmarkEigenschaften::cmdOK_Click() {
     // An entry without a title cannot be seen in the tree and is lost on every export.
     if (txtTitle->text().trimmed().isEmpty()) {
-        cErrors->ErrorMsg(GetLanguageText(QStringLiteral("EmptyTitle")));
+        cErrors->ErrorMsg(clsBaumstrukt::EmptyTitleText());
         tabProperties->setCurrentIndex(0);
         txtTitle->setFocus();
         return;

@@ -1076,7 +1076,7 @@ void frmMain::ValidateField(QWidget* field) {
         // An entry without a title cannot be seen in the tree and is lost on every export.
         if (txtEditTitel->text().trimmed().isEmpty()) {
             RestoreField(txtEditTitel);
-            cErrors->ErrorMsg(GetLanguageText(QStringLiteral("EmptyTitle")));
+            cErrors->ErrorMsg(clsBaumstrukt::EmptyTitleText());
             return;
         }
         record->setStrTitel(txtEditTitel->text());

@@ -398,7 +398,7 @@ TEST_F(EntryDialogTest, PropertiesRefuseAnEmptyTitle) {
     dlg.exec();
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(field(x, QStringLiteral("Titel")).toString(), QStringLiteral("X"));
-    EXPECT_TRUE(prompts().texts().contains(GetLanguageText(QStringLiteral("EmptyTitle"))));
+    EXPECT_TRUE(prompts().texts().contains(clsBaumstrukt::EmptyTitleText()));
 }
 
 TEST_F(EntryDialogTest, FixedDialogsHaveNoMinimiseOrMaximiseButton) {

@@ -207,7 +207,7 @@ TEST_F(MainWindowTest, AnEmptyTitleIsRefusedWithAMessage) {
         win->txtEditTitel->setFocus();
         win->txtEditTitel->setText(c.typed);
         QTest::keyClick(win->txtEditTitel, Qt::Key_Return);
-        ASSERT_EQ(prompts().texts(), QStringList{GetLanguageText(QStringLiteral("EmptyTitle"))});
+        ASSERT_EQ(prompts().texts(), QStringList{clsBaumstrukt::EmptyTitleText()});
         EXPECT_EQ(prompts().requests().constFirst().strCaption, QStringLiteral("Fehler"));
         EXPECT_EQ(field(alpha, QStringLiteral("Titel")).toString(), QStringLiteral("Alpha"));
         EXPECT_EQ(win->txtEditTitel->text(), QStringLiteral("Alpha"));
