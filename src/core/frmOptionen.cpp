@@ -124,7 +124,9 @@ void setBackground(QWidget* w, const QColor& color) {
 }
 } // namespace
 
-frmOptionen::frmOptionen(QWidget* parent) : QDialog(parent) {
+// A fixed dialog: no minimise or maximise button.
+frmOptionen::frmOptionen(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmOptionen"));
     setModal(true);
 
@@ -152,6 +154,8 @@ frmOptionen::frmOptionen(QWidget* parent) : QDialog(parent) {
 
     resize(sizeHint().expandedTo(QSize(720, 470)));
     LoadPos(this, 0, 0, false);
+    // Fixed size: window managers then offer no maximise either.
+    setFixedSize(size());
 }
 
 frmOptionen::~frmOptionen() = default;
@@ -615,7 +619,7 @@ void frmOptionen::InitLanguage() {
     chkInterfaceDockingAutohide->setText(QStringLiteral("Automatisch verstecken"));
     chkInterfaceDockingSingleClick->setText(QStringLiteral("Links mit einfachem Click öffnen"));
 
-    // The check box stands where the frame's title would be, so the frame itself has none.
+    fraInterfaceVIsitedLinks->setTitle(T("HiglightRecentlyVisited"));
     chkInterfaceVisitedHiglight->setText(T("HiglightRecentlyVisited").trimmed());
     lblBezInterfaceDays->setText(T("HowManyDays"));
     lblBezInterfaceColor->setText(T("Color"));

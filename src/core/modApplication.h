@@ -5,6 +5,8 @@
 
 // Application title and settings name.
 inline constexpr const char* kApplicationTitle = "LKH3";
+// The program's name as message boxes and questions carry it in their title bar.
+inline constexpr const char* kMessageCaption = "Linkhort";
 
 // Sets the application name so that data folders are the same for both programs.
 void SetApplicationIdentity();

@@ -1,6 +1,8 @@
 #include "desktop/clsExecuteBrowser.h"
 
+#include "core/clsErrors.h"
 #include "core/clsSettings.h"
+#include "core/modLanguage.h"
 #include "core/modClasses.h"
 #include "core/modFunctions.h"
 #include "desktop/clsBrowserTransport.h"
@@ -74,9 +76,26 @@ bool clsExecuteBrowser::OpenURL(const QString& strURL, int lngBrowser) {
         return false;
     if (lngBrowser == 0)
         return m_transport->OpenWithSystem(strURL, cSettings && cSettings->blnMaximizeBrowser());
-    if (!m_dde->InitiateSession(lngBrowser, true))
+    const QString program = ProgramPath(lngBrowser);
+    if (program.isEmpty())
         return false;
-    return m_dde->OpenURL(lngBrowser, strURL);
+    // Browsers here hand an address they are started with to their running instance, so the
+    // program is started once with the address whether it runs or not, and nothing waits for
+    // it. Asking whether it runs would not even work for the launcher scripts many browsers are
+    // installed as: the script is gone from the process list once it has run the real program.
+    if (!FileExists(program) || !m_transport->StartProgram(program, BrowserArguments(strURL))) {
+        cErrors->ErrorMsg(QStringLiteral("Der Browser \"%1\" konnte nicht gestartet werden.").arg(program));
+        return false;
+    }
+    return true;
+}
+
+QStringList clsExecuteBrowser::BrowserArguments(const QString& strURL) {
+    QStringList args;
+    if (cSettings && cSettings->blnUseNewWindow())
+        args << QStringLiteral("--new-window");
+    args << strURL;
+    return args;
 }
 
 bool clsExecuteBrowser::StartBrowser(int enbBrowser) {

@@ -4,6 +4,7 @@
 // run. Opening a bookmark stamps its last visit. Created at start-up as cExecuteBrowser.
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class BrowserTransport;
@@ -23,8 +24,11 @@ public:
     // is the open store unless a tree with a store of its own passes that.
     bool ExecuteBookmark(long lngId, int intBrowser, clsStore* store = nullptr);
     // Opens an address; true when it was handed to a browser. An address starting with "-" is
-    // refused, because a browser program would read it as an option.
+    // refused, because a browser program would read it as an option. A browser slot's program
+    // is started with the address; one that cannot be started is named in an error message.
     bool OpenURL(const QString& strURL, int lngBrowser);
+    // The arguments a browser slot's program is started with to show an address.
+    static QStringList BrowserArguments(const QString& strURL);
     // Starts the slot's program without arguments; false without an existing program file.
     bool StartBrowser(int enbBrowser);
 

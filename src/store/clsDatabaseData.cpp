@@ -18,7 +18,7 @@ namespace {
 const QString kSameTitle = QStringLiteral("SELECT Id FROM Favoriten WHERE Parent=? AND Titel=? COLLATE BINARY AND Ordner=%1");
 
 bool ask(const QString& key) {
-    return cErrors->Ask(GetLanguageText(key), QLatin1String(kApplicationTitle), false);
+    return cErrors->Ask(GetLanguageText(key), QLatin1String(kMessageCaption), false);
 }
 
 // Entries are stored with at most 255 characters of title; the same-title lookup compares
@@ -179,7 +179,7 @@ bool clsDatabaseData::MoveEntry(long lngId, long lngTarget) {
     }
     if (cSettings->blnAskObZusammenführen() &&
         !cErrors->Ask(GetLanguageText(QStringLiteral("AskMerge"), QString(), entry->strTitel()),
-                      QLatin1String(kApplicationTitle), true)) {
+                      QLatin1String(kMessageCaption), true)) {
         entry->setLngParent(lngTarget);
         return true;
     }

@@ -4,6 +4,7 @@
 // ("fo_" + id for a folder, "fi_" + id for a bookmark); an unknown key is never an error.
 
 #include <QString>
+#include <QStringList>
 
 class BaumstrukturView {
 public:
@@ -39,6 +40,11 @@ public:
     virtual void ExpandNode(const QString& strKey) = 0;
     virtual void CollapseNode(const QString& strKey) = 0;
     virtual bool IsExpanded(const QString& strKey) const = 0;
+    // Keys of the expanded folder nodes, each parent before its children.
+    virtual QStringList ExpandedKeys() const = 0;
+    // Moves a node among its siblings to stand before strBeforeKey ("": last), keeping its
+    // subtree, what of it is expanded and the selection.
+    virtual void MoveNodeBefore(const QString& strKey, const QString& strBeforeKey) = 0;
     // Lets pending events run (going down a long parent chain redraws on the way).
     virtual void LetEventsRun() {}
     // Brackets a load of many nodes so that the view can add them in batches; nests.

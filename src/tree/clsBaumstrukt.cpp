@@ -22,7 +22,7 @@ namespace {
 using Loader = clsBaumstruktLoadStruct;
 
 QString caption() {
-    return QLatin1String(kApplicationTitle);
+    return QLatin1String(kMessageCaption);
 }
 
 bool isFolder(clsStore* store, long lngId) {
@@ -85,7 +85,10 @@ void clsBaumstrukt::NewBookmark(long lngParent, const QString& strURL, const QSt
     m_parent->SelectEntry(lngParent);
     const QString key = Loader::BookmarkKey(id);
     view->AddNode(Loader::FolderKey(lngParent), key, title.left(255), QStringLiteral("file"));
+    m_parent->PlaceNode(key);
     view->SelectNode(key);
+    if (!titleGiven)
+        m_parent->setLngJustCreated(id);
     m_parent->CallNodeClick();
     if (!titleGiven && view->HasNode(key))
         view->StartLabelEdit(key);
@@ -106,7 +109,9 @@ void clsBaumstrukt::NewFolder(long) {
     view->AddNode(Loader::FolderKey(parent), key, title, QStringLiteral("folder_c"));
     if (!view->HasNode(key))
         return;
+    m_parent->PlaceNode(key);
     view->SelectNode(key);
+    m_parent->setLngJustCreated(id);
     m_parent->CallNodeClick();
     view->StartLabelEdit(key);
 }
@@ -141,10 +146,13 @@ bool clsBaumstrukt::Rename(const QString& strKey, const QString& strNewText) {
         m_parent->Treeview()->SetNodeText(strKey, record->strTitel());
         Q_EMIT m_parent->Changed();
     }
+    m_parent->PlaceNode(strKey);
     return true;
 }
 
 void clsBaumstrukt::DeleteCurrentBookmarkOrFolder(bool blnSkipWarnings, bool blnNoTrash) {
+    if (m_parent->Chooser())
+        return;
     clsStore* store = m_parent->Store();
     const long id = m_parent->SelectedId();
     clsBookmark* record = m_parent->lkhSelectedBookmark();
@@ -173,6 +181,8 @@ void clsBaumstrukt::DeleteCurrentBookmarkOrFolder(bool blnSkipWarnings, bool bln
 }
 
 void clsBaumstrukt::EmptyCurrFolder() {
+    if (m_parent->Chooser())
+        return;
     clsStore* store = m_parent->Store();
     const long id = m_parent->SelectedId();
     if (!store || !store->db() || m_parent->SelectedEntryType() != 1 || id <= 0)
@@ -207,20 +217,46 @@ void clsBaumstrukt::CopyBookmark() {
 }
 
 void clsBaumstrukt::CutBookmark() {
-    if (m_parent->SelectedEntryType() != 2)
+    clsStore* store = m_parent->Store();
+    const long id = m_parent->SelectedId();
+    clsBookmark* record = m_parent->lkhSelectedBookmark();
+    if (m_parent->Chooser() || m_parent->SelectedEntryType() != 2 || !store || !store->db() || record->lngId() != id)
         return;
     CopyBookmark();
-    DeleteCurrentBookmarkOrFolder(true, true);
+    if (!m_parent->lkhClipboard())
+        return;
+    // The entry itself goes to the trash until it is pasted, so closing the program before the
+    // paste loses nothing; without a trash it stays where it is until then.
+    m_parent->setLngCutId(id);
+    const long trash = store->cDatabaseRead().GetTrashId();
+    const bool inTrash = trash > 0 && (id == trash || store->cDatabaseRead().EntryIsChild(id, trash));
+    if (cSettings->blnUseTrash() && !inTrash)
+        DeleteCurrentBookmarkOrFolder(true, false);
 }
 
 void clsBaumstrukt::PasteBookmark() {
     clsStore* store = m_parent->Store();
     clsBookmark* clip = m_parent->lkhClipboard();
-    if (!store || !store->db() || !clip || clip->blnFolder())
+    if (m_parent->Chooser() || !store || !store->db() || !clip || clip->blnFolder())
         return;
     const long target = m_parent->SelectedFolder(true);
     if (target <= 0)
         return;
+    // A cut entry that still exists is moved out to the target; once it is gone (the trash was
+    // emptied) its copy is pasted instead.
+    const long cut = m_parent->lngCutId();
+    if (cut > 0) {
+        m_parent->setLngCutId(0);
+        const auto entry = store->cDatabaseRead().GetBookmarkWithId(cut);
+        if (entry->lngId() == cut && !entry->blnFolder()) {
+            if (entry->lngParent() != target && store->cDatabaseData().MoveEntry(cut, target)) {
+                m_parent->Treeview()->RemoveNode(Loader::BookmarkKey(cut));
+                m_parent->GiveStruct(target, 2, true);
+                m_parent->PlaceNode(Loader::BookmarkKey(cut));
+            }
+            return;
+        }
+    }
     auto trans = store->db()->BeginTrans();
     const long id = store->cDatabaseData().AddFileToDb(target, QStringLiteral("**"), QString(), QString(), QString(), 0,
                                                        true, false);
@@ -228,7 +264,8 @@ void clsBaumstrukt::PasteBookmark() {
     clip->setLngParent(target);
     clip->Save();
     trans->Commit();
-    m_parent->GiveStruct(target, 2, false);
+    m_parent->GiveStruct(target, 2, true);
+    m_parent->PlaceNode(Loader::BookmarkKey(id));
 }
 
 void clsBaumstrukt::MoveSelected() {
@@ -236,7 +273,7 @@ void clsBaumstrukt::MoveSelected() {
     const auto& hooks = m_parent->Hooks();
     clsBookmark* record = m_parent->lkhSelectedBookmark();
     const long id = m_parent->SelectedId();
-    if (!hooks.fnMoveDialog || !store || !store->db() || id <= 0 || record->lngId() != id || !record->blnCanDelete())
+    if (m_parent->Chooser() || !hooks.fnMoveDialog || !store || !store->db() || id <= 0 || record->lngId() != id || !record->blnCanDelete())
         return;
     const QString key = m_parent->Treeview()->SelectedKey();
     const long parent = record->lngParent();
@@ -300,6 +337,12 @@ void clsBaumstrukt::ShowProperties() {
 bool clsBaumstrukt::ShortCuts(int& intKeycode, int intShift) {
     BaumstrukturView* view = m_parent->Treeview();
     if (view->NodeCount() == 0)
+        return false;
+    // A tree that picks a folder for its dialog leaves entries where they are: these keys are
+    // not its own.
+    if (m_parent->Chooser() && (intKeycode == vbKeyDelete || (intShift == vbCtrlMask && (intKeycode == 'X' ||
+                                                                                         intKeycode == 'V' ||
+                                                                                         intKeycode == 'M'))))
         return false;
     const int type = SelectedEntryType();
     const auto openWith = [this](int browser) {

@@ -28,6 +28,10 @@ public:
     enum Shift { vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4 };
 
     static long IdOfNodeKey(const QString& strKey);
+    // The message when an entry is to be saved without a title.
+    static QString EmptyTitleText() {
+        return QStringLiteral("Bitte geben Sie einen Titel ein. Ein Eintrag ohne Titel kann nicht gespeichert werden.");
+    }
     int SelectedEntryType() const;
 
     // A bookmark in lngParent (0: beside or inside the selection). Without an address the

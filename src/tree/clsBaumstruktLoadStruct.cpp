@@ -71,13 +71,7 @@ void clsBaumstruktLoadStruct::LoadLevel(long lngParent, int intAnzEbenen, long l
         return;
     visited.insert(lngParent);
 
-    const bool useTrash = cSettings->blnUseTrash();
-    QString sql;
-    if (m_blnShowOnlyFolders)
-        sql = (useTrash && blnShowTrash) ? kFoldersWithTrash : kFoldersNoTrash;
-    else
-        sql = useTrash ? kAllWithTrash : kAllNoTrash;
-    sql.replace(QStringLiteral("%order"), cSettings->strSortSQL());
+    const QString sql = LevelSql(blnShowTrash);
 
     // The level is read completely before any recursion, so that only one statement is open
     // at a time and the recordset is closed before the deeper levels are read.
@@ -128,6 +122,46 @@ void clsBaumstruktLoadStruct::LoadLevel(long lngParent, int intAnzEbenen, long l
                 m_view->SelectNode(key);
         }
     }
+}
+
+QString clsBaumstruktLoadStruct::LevelSql(bool blnShowTrash) const {
+    const bool useTrash = cSettings->blnUseTrash();
+    QString sql;
+    if (m_blnShowOnlyFolders)
+        sql = (useTrash && blnShowTrash) ? kFoldersWithTrash : kFoldersNoTrash;
+    else
+        sql = useTrash ? kAllWithTrash : kAllNoTrash;
+    sql.replace(QStringLiteral("%order"), cSettings->strSortSQL());
+    return sql;
+}
+
+QStringList clsBaumstruktLoadStruct::LevelKeys(long lngParent, bool blnShowTrash, const QString& strUntilKey) const {
+    QStringList keys;
+    if (!m_db)
+        return keys;
+    bool found = false;
+    try {
+        auto rs = m_db->OpenRecordset(LevelSql(blnShowTrash), {qlonglong(lngParent)});
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            const QString key = KeyOf(long(rs->Field(0).toLongLong()), rs->Field(2).toLongLong() != 0);
+            keys << key;
+            if (found && m_view && m_view->HasNode(key))
+                break;
+            found = found || key == strUntilKey;
+        }
+        rs->Close();
+    } catch (const DbError&) {
+    }
+    return keys;
+}
+
+QString clsBaumstruktLoadStruct::HighlightSettings() {
+    QStringList parts{QString::number(cSettings->blnHiglightVisited()), QString::number(cSettings->intHiglightDays()),
+                      QString::number(cSettings->lngHiglightColor())};
+    for (int rating = 0; rating <= 4; ++rating)
+        parts << QString::number(cSettings->blnHiglightOnRating(rating))
+              << QString::number(cSettings->lngHiglightOnRating(rating));
+    return parts.join(QLatin1Char(','));
 }
 
 bool clsBaumstruktLoadStruct::GotoItem(long lngId, int intDepth, long lngExclude) {

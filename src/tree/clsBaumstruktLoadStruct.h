@@ -36,6 +36,12 @@ public:
     // (it loops or misses an ancestor); the depth limit ends such a chain.
     bool GotoItem(long lngId, int intDepth = 0, long lngExclude = 0);
 
+    // The node keys of a folder's level in the order the loader shows them; reading stops once
+    // strUntilKey and the first shown key after it are found ("": the whole level).
+    QStringList LevelKeys(long lngParent, bool blnShowTrash, const QString& strUntilKey = QString()) const;
+    // The settings that decide the colours of bookmark nodes, as one text to compare.
+    static QString HighlightSettings();
+
     static QString FolderKey(long lngId) { return QStringLiteral("fo_") + QString::number(lngId); }
     static QString BookmarkKey(long lngId) { return QStringLiteral("fi_") + QString::number(lngId); }
     static QString KeyOf(long lngId, bool blnFolder) { return blnFolder ? FolderKey(lngId) : BookmarkKey(lngId); }
@@ -52,6 +58,7 @@ public:
     static constexpr int kMaxGotoDepth = 100;
 
 private:
+    QString LevelSql(bool blnShowTrash) const;
     void LoadLevel(long lngParent, int intAnzEbenen, long lngSelEntry, long lngExclude, bool blnShowTrash,
                    QSet<long>& visited);
 

@@ -123,9 +123,12 @@ bool clsBaumstrukturCore::LoadTree() {
     }
 
     m_loader->setDb(db());
+    if (!m_strShownFile.isEmpty())
+        m_expandedByFile.insert(m_strShownFile, m_view->ExpandedKeys());
     if (m_view->NodeCount() >= 2)
         m_view->CollapseNode(m_view->FirstKey());
     m_view->Clear();
+    m_strShownFile.clear();
     if (db()) {
         m_loader->GiveStruct(0, 2, 0, m_lngExclude, m_blnShowTrash);
         const QString first = m_view->FirstKey();
@@ -133,6 +136,11 @@ bool clsBaumstrukturCore::LoadTree() {
             m_view->SelectNode(first);
             m_view->ExpandNode(first);
         }
+        // Parents come before their children, so each level is there when its turn comes.
+        m_strShownFile = Store()->cDatabaseBase().strFilename();
+        for (const QString& key : m_expandedByFile.value(m_strShownFile))
+            if (m_view->HasNode(key))
+                m_view->ExpandNode(key);
     }
     CallNodeClick();
     return true;
@@ -170,10 +178,27 @@ QString clsBaumstrukturCore::SetParent(const QString& strNodeKey, long lngNewFol
     }
     m_view->RemoveNode(strNodeKey);
     GiveStruct(lngNewFolder, 2, true);
+    PlaceNode(strNodeKey);
     CallNodeClick();
     if (blnSelectNewFolder && m_view->HasNode(strNodeKey))
         return strNodeKey;
     return QString();
+}
+
+void clsBaumstrukturCore::PlaceNode(const QString& strKey) {
+    const QString parentKey = m_view->ParentKey(strKey);
+    if (parentKey.isEmpty() || !db())
+        return;
+    m_loader->setDb(db());
+    const QStringList order = m_loader->LevelKeys(Loader::IdOfNodeKey(parentKey), m_blnShowTrash, strKey);
+    const qsizetype at = order.indexOf(strKey);
+    if (at < 0)
+        return;
+    QString before;
+    for (qsizetype i = at + 1; i < order.size() && before.isEmpty(); ++i)
+        if (m_view->HasNode(order.at(i)) && m_view->ParentKey(order.at(i)) == parentKey)
+            before = order.at(i);
+    m_view->MoveNodeBefore(strKey, before);
 }
 
 void clsBaumstrukturCore::HideFromTree(long lngId) {
@@ -200,8 +225,8 @@ void clsBaumstrukturCore::CallNodeClick() {
         if (store && store->db()) {
             bool save = true;
             if (cSettings->blnAskWhenChanged()) {
-                const QString text = GetLanguageText(QStringLiteral("AskSaveEntry"));
-                save = cErrors->Ask(text, text, true);
+                save = cErrors->Ask(GetLanguageText(QStringLiteral("AskSaveEntry")),
+                                    GetLanguageText(QStringLiteral("AskSaveCaption")), true);
             }
             if (save) {
                 try {
@@ -221,6 +246,8 @@ void clsBaumstrukturCore::CallNodeClick() {
         m_selected->setChanged(false);
     }
     const long id = SelectedId();
+    if (id != m_lngJustCreated)
+        m_lngJustCreated = 0;
     clsStore* store = Store();
     if (id != 0 && store && store->db())
         SetSelectedRecord(store->cDatabaseRead().GetBookmarkWithId(id));
@@ -276,7 +303,9 @@ bool clsBaumstrukturCore::FinishLabelEdit(const QString& strKey, const QString& 
 bool clsBaumstrukturCore::EscapePressed() {
     const long id = m_selected->lngId();
     clsStore* store = Store();
-    if (id == 0 || !store || !store->db())
+    // Only the entry the new command has just made; an older one that still carries the
+    // default title is the user's.
+    if (id == 0 || id != m_lngJustCreated || !store || !store->db())
         return false;
     const QString defaultTitle =
         GetLanguageText(m_selected->blnFolder() ? QStringLiteral("DBNewFolder") : QStringLiteral("DBNewBookmark"));
@@ -290,6 +319,7 @@ bool clsBaumstrukturCore::EscapePressed() {
     m_view->SelectNode(parentKey);
     store->cDatabaseData().DeleteEntry(id, true, true);
     m_view->RemoveNode(key);
+    m_lngJustCreated = 0;
     UpdateTrashIcon();
     SetSelectedRecord(nullptr);
     CallNodeClick();
@@ -443,8 +473,14 @@ QHash<QString, PopupItemState> clsBaumstrukturCore::PopupMenuState() const {
             show("mnuPResetHTTPStatus");
         show("mnuPEigenschaften", bool(m_hooks.fnShowProperties));
     } else if (m_selected->blnTrash()) {
+        if (Chooser())
+            return s;
         show("mnuPLeeren", hasChildren,
              GetLanguageText(QStringLiteral("EmptyTrash"), QStringLiteral("ctlBaumstruktur")));
+    } else if (Chooser()) {
+        show("mnuPNeuerOrdner");
+        show("mnuPTrenn2");
+        show("mnuPUmbenennen");
     } else {
         show("mnuPNeuerBookmark", !m_blnShowOnlyFolders);
         show("mnuPNeuerOrdner");
@@ -469,16 +505,22 @@ void clsBaumstrukturCore::MarkVisited(const QString& strKey) {
 }
 
 void clsBaumstrukturCore::OnTitleChanged(const QString& strKey, const QString& strNewTitle) {
-    if (m_view->HasNode(strKey))
+    if (m_view->HasNode(strKey)) {
         m_view->SetNodeText(strKey, strNewTitle);
+        // The record tells before it writes the new title; the order is read once it is written.
+        QMetaObject::invokeMethod(
+            this, [this, strKey] { cErrors->Guard([&] { PlaceNode(strKey); }); }, Qt::QueuedConnection);
+    }
     Q_EMIT Changed();
 }
 
 void clsBaumstrukturCore::OnRatingChanged(const QString& strKey, int intNewRating) {
     if (!m_view->HasNode(strKey))
         return;
-    if (intNewRating >= 0 && intNewRating <= 4 && cSettings->blnHiglightOnRating(intNewRating))
-        m_view->SetNodeColor(strKey, cSettings->lngHiglightOnRating(intNewRating));
+    // The same colour a reload would give: a recent visit wins over the rating.
+    const QVariant visited = m_selected->strKey() == strKey ? DbDate(m_selected->datLastAccess()) : QVariant();
+    if (const auto color = Loader::BookmarkColor(intNewRating, visited))
+        m_view->SetNodeColor(strKey, *color);
     else
         m_view->ResetNodeColor(strKey);
 }

@@ -57,6 +57,9 @@ public:
 
     bool ShowOnlyFolders() const { return m_blnShowOnlyFolders; }
     void setShowOnlyFolders(bool v);
+    // A tree that only shows folders picks one for its dialog (move, folder chooser, the exchange
+    // and search dialogs): it may create and rename folders but never deletes, cuts or pastes.
+    bool Chooser() const { return m_blnShowOnlyFolders; }
     bool ShowTrash() const { return m_blnShowTrash; }
     void setShowTrash(bool v) { m_blnShowTrash = v; }
     // True: the tree shows MainStore(); false: it opens strFilename in a store of its own.
@@ -77,7 +80,17 @@ public:
     clsBookmark* lkhSelectedBookmark() const { return m_selected.get(); }
     // The bookmark last copied or cut in this tree, null when none.
     clsBookmark* lkhClipboard() const { return m_clipboard.get(); }
-    void setLkhClipboard(std::unique_ptr<clsBookmark> record) { m_clipboard = std::move(record); }
+    void setLkhClipboard(std::unique_ptr<clsBookmark> record) {
+        m_clipboard = std::move(record);
+        m_lngCutId = 0;
+    }
+    // The bookmark cut to the clipboard and not pasted yet, 0 when the clipboard holds a copy.
+    long lngCutId() const { return m_lngCutId; }
+    void setLngCutId(long v) { m_lngCutId = v; }
+    // The entry the new-bookmark or new-folder command has just made, while it stays selected;
+    // Esc removes it while it still carries its default title.
+    long lngJustCreated() const { return m_lngJustCreated; }
+    void setLngJustCreated(long v) { m_lngJustCreated = v; }
 
     long lngExclude() const { return m_lngExclude; }
     // 0 none, 1 folder, 2 bookmark, from the selected node's key.
@@ -93,6 +106,9 @@ public:
     // Moves a node under another folder node; returns the node's key when blnSelectNewFolder
     // and the node is shown under its new folder, else "".
     QString SetParent(const QString& strNodeKey, long lngNewFolder, bool blnSelectNewFolder);
+    // Moves a node to its place among its shown siblings in the configured order (after it was
+    // added to or renamed in a level that is already shown).
+    void PlaceNode(const QString& strKey);
     // Removes an entry from this tree for good (later loads skip it with its subtree).
     void HideFromTree(long lngId);
     // Goes to an entry, selects it and runs the selection handling.
@@ -150,8 +166,14 @@ private:
     std::unique_ptr<clsBookmark> m_clipboard;
     BaumstrukturHooks m_hooks;
     QString m_strFilename;
+    // The store file the tree shows, and the expanded folders of each file shown before, so that
+    // reloading or reopening a store brings its open folders back.
+    QString m_strShownFile;
+    QHash<QString, QStringList> m_expandedByFile;
     QString m_strPassword;
     long m_lngExclude = 0;
+    long m_lngCutId = 0;
+    long m_lngJustCreated = 0;
     bool m_blnShowOnlyFolders = false;
     bool m_blnShowTrash = false;
     bool m_blnUseGlobalDB = true;

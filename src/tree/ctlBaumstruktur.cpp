@@ -150,6 +150,12 @@ private:
 class ctlBaumstruktur::LabelDelegate : public QStyledItemDelegate {
 public:
     explicit LabelDelegate(ctlBaumstruktur* c) : QStyledItemDelegate(c), m_c(c) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        m_c->m_labelEditor = editor;
+        return editor;
+    }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
         auto* line = qobject_cast<QLineEdit*>(editor);
         if (!line)
@@ -560,6 +566,54 @@ bool ctlBaumstruktur::IsExpanded(const QString& strKey) const {
     return item && item->isExpanded();
 }
 
+namespace {
+void CollectExpanded(const QTreeWidgetItem* item, QStringList& out) {
+    if (!item->isExpanded())
+        return;
+    out << ctlBaumstruktur::KeyOfItem(item);
+    for (int i = 0; i < item->childCount(); ++i)
+        CollectExpanded(item->child(i), out);
+}
+} // namespace
+
+QStringList ctlBaumstruktur::ExpandedKeys() const {
+    QStringList out;
+    for (int i = 0; i < trvBaumstruktur->topLevelItemCount(); ++i)
+        CollectExpanded(trvBaumstruktur->topLevelItem(i), out);
+    return out;
+}
+
+void ctlBaumstruktur::MoveNodeBefore(const QString& strKey, const QString& strBeforeKey) {
+    Flush();
+    QTreeWidgetItem* item = m_items.value(strKey);
+    QTreeWidgetItem* parent = item ? item->parent() : nullptr;
+    if (!parent || strKey == strBeforeKey)
+        return;
+    QTreeWidgetItem* before = m_items.value(strBeforeKey);
+    if (before && before->parent() != parent)
+        return;
+    const int from = parent->indexOfChild(item);
+    int to = before ? parent->indexOfChild(before) : parent->childCount();
+    if (to > from)
+        --to;
+    if (to == from)
+        return;
+    // Taking the item out of the view forgets its expansion and the selection; both come back.
+    Busy busy(this);
+    QStringList expanded;
+    CollectExpanded(item, expanded);
+    const bool current = trvBaumstruktur->currentItem() == item;
+    parent->takeChild(from);
+    parent->insertChild(to, item);
+    for (const QString& key : std::as_const(expanded))
+        if (QTreeWidgetItem* e = m_items.value(key))
+            e->setExpanded(true);
+    if (current) {
+        trvBaumstruktur->setCurrentItem(item);
+        trvBaumstruktur->scrollToItem(item);
+    }
+}
+
 void ctlBaumstruktur::LetEventsRun() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -584,6 +638,17 @@ void ctlBaumstruktur::SetClipboardText(const QString& strText) {
 }
 
 void ctlBaumstruktur::ShowPopupMenu() {
+    QTreeWidgetItem* item = trvBaumstruktur->currentItem();
+    if (!item)
+        return;
+    trvBaumstruktur->scrollToItem(item);
+    const QRect r = trvBaumstruktur->visualItemRect(item);
+    // Just below the node's label, whatever the pointer is doing.
+    const QPoint pos = r.isValid() ? QPoint(r.left() + 24, r.bottom()) : QPoint(0, 0);
+    ShowPopupMenuAt(trvBaumstruktur->viewport()->mapToGlobal(pos));
+}
+
+void ctlBaumstruktur::ShowPopupMenuAt(const QPoint& globalPos) {
     const QString key = SelectedKey();
     if (key.isEmpty())
         return;
@@ -603,14 +668,7 @@ void ctlBaumstruktur::ShowPopupMenu() {
     for (QAction* a : mnuPÖffnenMit->actions())
         apply(a);
     mnuPopup->setDefaultAction(key.startsWith(QLatin1String("fi_")) ? mnuPÖffnen : nullptr);
-
-    // At the pointer when it is over the tree, else beside the selected node (menu key).
-    QPoint pos = trvBaumstruktur->viewport()->mapFromGlobal(QCursor::pos());
-    if (!trvBaumstruktur->viewport()->rect().contains(pos)) {
-        const QRect r = trvBaumstruktur->visualItemRect(m_items.value(key));
-        pos = r.isValid() ? r.bottomLeft() : QPoint(0, 0);
-    }
-    mnuPopup->popup(trvBaumstruktur->viewport()->mapToGlobal(pos));
+    mnuPopup->popup(globalPos);
 }
 
 // --- events ----------------------------------------------------------------------------------
@@ -653,7 +711,20 @@ bool ctlBaumstruktur::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+bool ctlBaumstruktur::LabelEditing() const {
+    return m_labelEditor && m_labelEditor->isVisible();
+}
+
 bool ctlBaumstruktur::OnKeyPress(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // The label editor passes the Enter that ends it on to the tree. It ends the edit only: it
+    // neither opens the bookmark nor presses the default button of the dialog around the tree.
+    if (LabelEditing())
+        return enter || event->key() == Qt::Key_Escape;
+    // In a tree that picks a folder for its dialog, Enter is the dialog's (its default button).
+    if (enter && ShowOnlyFolders() &&
+        !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+        return false;
     if (event->key() == Qt::Key_Escape) {
         if (Dragging()) {
             EndDrag(false);
@@ -673,7 +744,7 @@ bool ctlBaumstruktur::OnKeyPress(QKeyEvent* event) {
         return true;
     }
     // Enter never reaches the tree view.
-    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    return enter;
 }
 
 bool ctlBaumstruktur::OnMouse(QEvent* event) {
@@ -690,7 +761,7 @@ bool ctlBaumstruktur::OnMouse(QEvent* event) {
             }
             cErrors->Guard([this] { m_core->CallNodeClick(); });
         }
-        ShowPopupMenu();
+        ShowPopupMenuAt(me->globalPosition().toPoint());
         return true;
     }
     if (event->type() == QEvent::MouseButtonPress) {

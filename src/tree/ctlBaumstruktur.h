@@ -25,6 +25,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 class QAction;
@@ -91,6 +92,8 @@ public:
     // The item of a node key, null when not shown.
     QTreeWidgetItem* Item(const QString& strKey) const { return m_items.value(strKey); }
     static QString KeyOfItem(const QTreeWidgetItem* item);
+    // True while a label is open for renaming.
+    bool LabelEditing() const;
     // True while an entry is being dragged inside the tree.
     bool Dragging() const { return !m_strDragKey.isEmpty(); }
 
@@ -116,12 +119,16 @@ public:
     void ExpandNode(const QString& strKey) override;
     void CollapseNode(const QString& strKey) override;
     bool IsExpanded(const QString& strKey) const override;
+    QStringList ExpandedKeys() const override;
+    void MoveNodeBefore(const QString& strKey, const QString& strBeforeKey) override;
     void LetEventsRun() override;
     void BeginUpdate() override { ++m_updating; }
     void EndUpdate() override;
     void StartLabelEdit(const QString& strKey) override;
-    // Shows the context menu for the selected node (non-blocking).
+    // Shows the context menu beside the selected node (the keyboard's way; non-blocking).
     void ShowPopupMenu() override;
+    // Shows the context menu for the selected node at a point on the screen.
+    void ShowPopupMenuAt(const QPoint& globalPos);
     QString ClipboardText() override;
     void SetClipboardText(const QString& strText) override;
 
@@ -206,6 +213,7 @@ private:
     QHash<QTreeWidgetItem*, qsizetype> m_pendingIndex;
     QHash<const QTreeWidgetItem*, QTreeWidgetItem*> m_pendingParent;
     int m_programmatic = 0;
+    QPointer<QWidget> m_labelEditor;
 
     // Drag state.
     Qt::MouseButton m_armedButton = Qt::NoButton;

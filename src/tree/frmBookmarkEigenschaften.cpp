@@ -47,7 +47,9 @@ QPlainTextEdit* multiLine(QWidget* parent, const char* name) {
 }
 } // namespace
 
-frmBookmarkEigenschaften::frmBookmarkEigenschaften(QWidget* parent) : QDialog(parent) {
+// A fixed dialog: no minimise or maximise button.
+frmBookmarkEigenschaften::frmBookmarkEigenschaften(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmBookmarkEigenschaften"));
 
     tabProperties = named(new QTabWidget(this), "tabProperties");
@@ -165,6 +167,8 @@ frmBookmarkEigenschaften::frmBookmarkEigenschaften(QWidget* parent) : QDialog(pa
     tabProperties->setCurrentWidget(fraSimple);
     adjustSize();
     LoadPos(this, 0, 0, false);
+    // Fixed size: window managers then offer no maximise either.
+    setFixedSize(size());
 }
 
 frmBookmarkEigenschaften::~frmBookmarkEigenschaften() {
@@ -243,6 +247,13 @@ void frmBookmarkEigenschaften::ShowProperties(long lngId) {
 }
 
 void frmBookmarkEigenschaften::cmdOK_Click() {
+    // An entry without a title cannot be seen in the tree and is lost on every export.
+    if (txtTitle->text().trimmed().isEmpty()) {
+        cErrors->ErrorMsg(clsBaumstrukt::EmptyTitleText());
+        tabProperties->setCurrentIndex(0);
+        txtTitle->setFocus();
+        return;
+    }
     // A save that fails keeps the dialog open with what was typed.
     const bool saved = cErrors->Guard([&] {
         clsStore* store = MainStore();
@@ -265,6 +276,7 @@ void frmBookmarkEigenschaften::cmdOK_Click() {
         const QString key = record->strKey();
         if (tree->HasNode(key)) {
             tree->SetNodeText(key, record->strTitel());
+            tree->Core().PlaceNode(key);
             const int rating = record->intBewertung();
             if (rating >= 0 && rating <= 4 && cSettings->blnHiglightOnRating(rating))
                 tree->SetNodeColor(key, cSettings->lngHiglightOnRating(rating));

@@ -728,14 +728,25 @@ bool frmMain::LoadDatabase(const QString& strFilename, const QString& strPasswor
                            const QString& strFTPUsername, const QString& strFTPPassword, bool blnNoSync) {
     if (strFilename.isEmpty() || !FileExists(strFilename))
         return false;
-    CloseDB(false);
 
-    clsDatabaseBase& base = m_store->cDatabaseBase();
+    // The store in use stays open until the new one has shown that it opens: a wrong password or
+    // a file that is no store leaves the window as it was.
+    QString password = strPassword;
     bool opened = false;
     {
         clsSanduhr hourglass;
-        opened = base.OpenDB(strFilename, strPassword, false) && base.db();
+        clsStore trial;
+        opened = trial.cDatabaseBase().OpenDB(strFilename, strPassword, false) && trial.db();
+        if (opened)
+            password = trial.cDatabaseBase().strPassword();
+        trial.cDatabaseBase().CloseDB();
     }
+    if (opened) {
+        CloseDB(false);
+        clsSanduhr hourglass;
+        opened = m_store->cDatabaseBase().OpenDB(strFilename, password, false) && m_store->db();
+    }
+    clsDatabaseBase& base = m_store->cDatabaseBase();
     if (!opened) {
         // The session has told the user why; the window stays usable without a store.
         if (isMinimized() || isHidden())
@@ -868,14 +879,14 @@ void frmMain::mnuDPacken_Click() {
     }
     LoadDatabase(file, password, false, QString(), 21, QString(), QString(), QString(), true);
     if (packed)
-        cErrors->Info(QStringLiteral("Die Datenbank wurde komprimiert."), QLatin1String(kApplicationTitle));
+        cErrors->Info(QStringLiteral("Die Datenbank wurde komprimiert."), QLatin1String(kMessageCaption));
 }
 
 void frmMain::mnuEPapierkorbLeeren_Click() {
     if (!m_store->db())
         return;
     if (cSettings->blnAskWhenEmptyFolder() &&
-        !cErrors->Ask(GetLanguageText(QStringLiteral("AskEmptyTrash")), QLatin1String(kApplicationTitle), false))
+        !cErrors->Ask(GetLanguageText(QStringLiteral("AskEmptyTrash")), QLatin1String(kMessageCaption), false))
         return;
     const long trash = m_store->cDatabaseRead().GetTrashId();
     if (trash <= 0)
@@ -888,6 +899,7 @@ void frmMain::mnuEOptionen_Click() {
     // The global shortcuts are taken off while the dialog may change them, and put on again
     // afterwards, once they are part of the program.
     bool reload = false;
+    const QString highlight = clsBaumstruktLoadStruct::HighlightSettings();
     {
         frmOptionen dlg(this);
         connect(&dlg, &frmOptionen::UpdateCheckRequested, this, [] { cErrors->Guard([] { CheckUpdateNowGui(); }); });
@@ -896,8 +908,15 @@ void frmMain::mnuEOptionen_Click() {
     if (mnuEPapierkorbLeeren->isVisible() != cSettings->blnUseTrash())
         reload = true;
     mnuEPapierkorbLeeren->setVisible(cSettings->blnUseTrash());
-    if (reload)
+    // New highlight colours show at once, not after the next reload.
+    if (clsBaumstruktLoadStruct::HighlightSettings() != highlight)
+        reload = true;
+    if (reload) {
+        const long id = ctlBaumstruktur->SelectedId();
         ctlBaumstruktur->LoadTree();
+        if (id > 0)
+            ctlBaumstruktur->SelectEntry(id);
+    }
     ApplyRecentSettings();
     mnuDSpeichernUnter->setText(cSettings->strSaveAsCaption());
     ctlBaumstruktur->setSingleClick(cSettings->blnMainSingleClick());
@@ -1068,6 +1087,12 @@ void frmMain::ValidateField(QWidget* field) {
     if (m_filling > 0 || !record || record->lngId() == 0)
         return;
     if (field == txtEditTitel) {
+        // An entry without a title cannot be seen in the tree and is lost on every export.
+        if (txtEditTitel->text().trimmed().isEmpty()) {
+            RestoreField(txtEditTitel);
+            cErrors->ErrorMsg(clsBaumstrukt::EmptyTitleText());
+            return;
+        }
         record->setStrTitel(txtEditTitel->text());
     } else if (field == txtEditURL) {
         if (!txtEditURL->isEnabled())

@@ -6,6 +6,7 @@
 #include "core/modLanguage.h"
 #include "core/modSettingsStore.h"
 #include "tree/ctlBaumstruktur.h"
+#include "tree/gui/modMainWindow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,6 +48,12 @@ frmMove::frmMove(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWi
 
     connect(cmdVerschieben, &QPushButton::clicked, this, &frmMove::cmdVerschieben_Click);
     connect(cmdAbbrechen, &QPushButton::clicked, this, &frmMove::cmdAbbrechen_Click);
+
+    // New and renamed folders here are the main window's too.
+    connect(ctlBaumstruktur, &::ctlBaumstruktur::Changed, this, [] {
+        if (MainWindow().needToReloadStruct)
+            MainWindow().needToReloadStruct();
+    });
 
     InitLanguage();
     resize(300, 380);

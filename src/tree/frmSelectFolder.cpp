@@ -6,6 +6,7 @@
 #include "core/modLanguage.h"
 #include "store/clsBookmark.h"
 #include "tree/ctlBaumstruktur.h"
+#include "tree/gui/modMainWindow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,6 +44,12 @@ frmSelectFolder::frmSelectFolder(QWidget* parent)
 
     connect(cmdOK, &QPushButton::clicked, this, &frmSelectFolder::cmdOK_Click);
     connect(cmdAbbrechen, &QPushButton::clicked, this, &frmSelectFolder::cmdAbbrechen_Click);
+
+    // New and renamed folders here are the main window's too.
+    connect(ctlBaumstruktur, &::ctlBaumstruktur::Changed, this, [] {
+        if (MainWindow().needToReloadStruct)
+            MainWindow().needToReloadStruct();
+    });
 
     InitLanguage();
     resize(300, 380);

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -114,6 +115,26 @@ public:
             core->NodeCollapsed(k);
     }
     bool IsExpanded(const QString& k) const override { return nodes.value(k).expanded; }
+    QStringList ExpandedKeys() const override {
+        QStringList out;
+        std::function<void(const QStringList&)> walk = [&](const QStringList& level) {
+            for (const QString& k : level) {
+                if (nodes.value(k).expanded)
+                    out << k;
+                walk(nodes.value(k).children);
+            }
+        };
+        walk(top);
+        return out;
+    }
+    void MoveNodeBefore(const QString& k, const QString& before) override {
+        if (!nodes.contains(k))
+            return;
+        QStringList& siblings = nodes.value(k).parent.isEmpty() ? top : nodes[nodes.value(k).parent].children;
+        siblings.removeAll(k);
+        const qsizetype at = before.isEmpty() ? -1 : siblings.indexOf(before);
+        siblings.insert(at < 0 ? siblings.size() : at, k);
+    }
     void StartLabelEdit(const QString& k) override { labelEdits << k; }
     void ShowPopupMenu() override { ++popups; }
     QString ClipboardText() override { return clipboard; }

@@ -5,7 +5,9 @@
 #include "desktop/clsDDE.h"
 #include "desktop/clsExecuteBrowser.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 namespace {
 
@@ -66,20 +68,21 @@ TEST_F(BrowserTest, NothingIsOpenedOrStamped) {
     }
 }
 
-TEST_F(BrowserTest, BrowserSlotsGoThroughTheConversation) {
+TEST_F(BrowserTest, BrowserSlotsStartTheProgramOnceWithTheAddress) {
     const QString opera = program(QStringLiteral("opera"));
     cSettings->setStrInstallierteOpera(opera);
     struct Case {
         const char* name;
         bool running;
         bool newWindow;
-        QList<QStringList> starts;
+        QStringList args;
     };
     const QString url = QStringLiteral("http://example.org/a,b");
     const std::vector<Case> cases = {
-        {"running, last window", true, false, {{url}}},
-        {"running, new window", true, true, {{QStringLiteral("--new-window"), url}}},
-        {"not running: started first, then asked", false, false, {{}, {url}}},
+        {"running, last window", true, false, {url}},
+        {"running, new window", true, true, {QStringLiteral("--new-window"), url}},
+        {"not running: started once, with the address", false, false, {url}},
+        {"not running, new window", false, true, {QStringLiteral("--new-window"), url}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,31 +90,80 @@ TEST_F(BrowserTest, BrowserSlotsGoThroughTheConversation) {
         browser = transport.get();
         cExecuteBrowser->setTransport(std::move(transport));
         browser->setRunning(opera, c.running);
+        // A launcher that hands over to the real program never shows as running; that must
+        // not matter.
+        browser->setStartMakesRunning(false);
+        cExecuteBrowser->DDE().intStartWaitMs = 7000;
         cSettings->setBlnUseNewWindow(c.newWindow);
         setField(bookmarkId, QStringLiteral("LastAccess"), QVariant());
+        QElapsedTimer timer;
+        timer.start();
         EXPECT_TRUE(cExecuteBrowser->ExecuteBookmark(bookmarkId, 3));
-        QList<QStringList> args;
-        for (const auto& s : browser->starts()) {
-            EXPECT_EQ(s.strProgram, opera);
-            args << s.args;
-        }
-        EXPECT_EQ(args, c.starts);
+        EXPECT_LT(timer.elapsed(), 1000) << "nothing waits for the browser";
+        ASSERT_EQ(browser->starts().size(), 1);
+        EXPECT_EQ(browser->starts().at(0).strProgram, opera);
+        EXPECT_EQ(browser->starts().at(0).args, c.args);
         EXPECT_TRUE(stamped());
+        EXPECT_TRUE(prompts().requests().isEmpty());
     }
 }
 
-TEST_F(BrowserTest, ABrowserThatNeverAnswersIsGivenUp) {
-    const QString netscape = program(QStringLiteral("netscape"));
-    cSettings->setStrInstallierteNetscape(netscape);
-    browser->setStartMakesRunning(false);
-    EXPECT_FALSE(cExecuteBrowser->ExecuteBookmark(bookmarkId, 2));
-    ASSERT_EQ(browser->starts().size(), 1);
-    EXPECT_TRUE(browser->starts().at(0).args.isEmpty());
-    EXPECT_FALSE(stamped());
-
+TEST_F(BrowserTest, ABrowserThatCannotBeStartedIsNamed) {
+    struct Case {
+        const char* name;
+        QString path;
+        bool startSucceeds;
+    };
+    const std::vector<Case> cases = {
+        {"the program file is missing", tempPath(QStringLiteral("fehlt")), true},
+        {"starting it fails", program(QStringLiteral("netscape")), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts().clear();
+        cSettings->setStrInstallierteNetscape(c.path);
+        browser->setStartSucceeds(c.startSucceeds);
+        EXPECT_FALSE(cExecuteBrowser->ExecuteBookmark(bookmarkId, 2));
+        EXPECT_FALSE(stamped());
+        ASSERT_EQ(prompts().requests().size(), 1);
+        EXPECT_TRUE(prompts().requests().at(0).strText.contains(c.path));
+        EXPECT_EQ(prompts().requests().at(0).strCaption, QStringLiteral("Fehler"));
+    }
     // A program path that is no file cannot be started at all.
     cSettings->setStrInstallierteNetscape(tempPath(QStringLiteral("fehlt")));
     EXPECT_FALSE(cExecuteBrowser->StartBrowser(2));
+}
+
+// A browser installed as a launcher script that runs the real program (as distributions ship
+// them) gets the address from a real process start, at once.
+TEST_F(BrowserTest, ALauncherScriptGetsTheAddress) {
+    const QString received = tempPath(QStringLiteral("received.txt"));
+    const QString real = tempPath(QStringLiteral("real-browser"));
+    const QString launcher = tempPath(QStringLiteral("browser-launcher"));
+    const auto script = [](const QString& path, const QString& body) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body.toUtf8() + "\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    };
+    script(real, QStringLiteral("printf '%s\\n' \"$@\" > '%1.part' && mv '%1.part' '%1'").arg(received));
+    script(launcher, QStringLiteral("exec '%1' \"$@\"").arg(real));
+    cExecuteBrowser->setTransport(std::make_unique<clsProcessBrowserTransport>());
+    cExecuteBrowser->DDE().intStartWaitMs = 7000;
+    cSettings->setStrInstallierteOpera(launcher);
+    cSettings->setBlnUseNewWindow(false);
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(cExecuteBrowser->ExecuteBookmark(bookmarkId, 3));
+    EXPECT_LT(timer.elapsed(), 2000);
+    QFile file(received);
+    for (int i = 0; i < 500 && !file.exists(); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()).trimmed(), QStringLiteral("http://example.org/a,b"));
+    EXPECT_TRUE(stamped());
 }
 
 TEST_F(BrowserTest, ConfiguredBrowserFallsBackWhenItsProgramIsMissing) {

@@ -166,7 +166,9 @@ TEST_F(CommandsTest, CutCopyAndPaste) {
     load();
     select(b);
     EXPECT_TRUE(key('X', clsBaumstrukt::vbCtrlMask));
-    EXPECT_FALSE(exists(b));
+    // The cut bookmark waits in the trash until it is pasted.
+    EXPECT_TRUE(exists(b));
+    EXPECT_EQ(field(b, QStringLiteral("Parent")).toLongLong(), trashId());
     EXPECT_EQ(view.clipboard, QStringLiteral("http://example.org/seite"));
     ASSERT_NE(core->lkhClipboard(), nullptr);
 
@@ -185,9 +187,11 @@ TEST_F(CommandsTest, CutCopyAndPaste) {
         EXPECT_EQ(rs->Text(QStringLiteral("Stichworte")), QStringLiteral("a,b"));
         EXPECT_EQ(rs->Long(QStringLiteral("bytBewertung")), 3);
     }
+    // The first paste brings the entry itself, the second a copy.
     ASSERT_EQ(ids.size(), 2);
-    EXPECT_NE(ids.at(0), b);
-    EXPECT_NE(ids.at(0), ids.at(1));
+    EXPECT_EQ(ids.at(0), b);
+    EXPECT_NE(ids.at(1), b);
+    EXPECT_FALSE(view.HasNode(fi(b)) && view.ParentKey(fi(b)) != fo(to));
     EXPECT_EQ(view.ChildCount(fo(to)), 2);
 
     // Folders are never copied.
@@ -279,9 +283,10 @@ TEST_F(CommandsTest, EscapeRemovesAnEntryWithTheDefaultTitle) {
     EXPECT_FALSE(view.HasNode(fo(created)));
     EXPECT_EQ(view.SelectedKey(), fo(f));
 
+    // An older entry that carries the default title is the user's.
     select(old);
-    EXPECT_TRUE(core->EscapePressed());
-    EXPECT_FALSE(exists(old));
+    EXPECT_FALSE(core->EscapePressed());
+    EXPECT_TRUE(exists(old));
 
     // The main folder never goes, whatever its title.
     setField(1, QStringLiteral("Titel"), QStringLiteral("Neuer Ordner"));

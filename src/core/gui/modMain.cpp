@@ -12,9 +12,11 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QTranslator>
 
 namespace {
 const QByteArray kActivate = QByteArrayLiteral("activate\n");
@@ -36,8 +38,20 @@ QString InstanceServerName() {
     return QLatin1String(kApplicationTitle) + QLatin1Char('-') + qEnvironmentVariable("USER", QStringLiteral("user"));
 }
 
+QTranslator* InstallQtTranslations() {
+    // The program speaks German whatever the desktop's language, and so do Qt's own dialogs.
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
+}
+
 int Main(int argc, char** argv) {
     QApplication app(argc, argv);
+    InstallQtTranslations();
     SetApplicationIdentity();
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("linkhort"));

@@ -472,3 +472,14 @@ TEST_F(OptionsTest, CategoriesChoosePages) {
     EXPECT_EQ(frmOptionen::PageForCategory(QStringLiteral("mail")), 8);
     EXPECT_EQ(frmOptionen::PageForCategory(QStringLiteral("gibtsnicht")), 0);
 }
+
+TEST_F(OptionsTest, AFixedDialogWithEveryFrameCaptioned) {
+    auto dlg = Open();
+    EXPECT_FALSE(dlg->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(dlg->windowFlags() & Qt::WindowMaximizeButtonHint);
+    // Without it the window manager decides, and puts both buttons on.
+    EXPECT_TRUE(dlg->windowFlags() & Qt::CustomizeWindowHint);
+    EXPECT_EQ(dlg->fraInterfaceVIsitedLinks->title().trimmed(), QStringLiteral("Kürzlich besuchte Links hervorheben"));
+    for (QGroupBox* frame : dlg->findChildren<QGroupBox*>())
+        EXPECT_FALSE(frame->title().trimmed().isEmpty()) << frame->objectName().toStdString();
+}

@@ -418,4 +418,255 @@ TEST_F(CtlTest, TreeWithItsOwnStore) {
         ctl->Store()->db()->Scalar(QStringLiteral("SELECT 1 FROM Favoriten WHERE bytBewertung=255")).isValid());
 }
 
+TEST_F(CtlTest, EnterThatEndsARenameOnlyEndsIt) {
+    // With the visit highlight on, opening the bookmark used to reload its record and lose the
+    // new name as well.
+    cSettings->setBlnHiglightVisited(true);
+    const long b = bookmark(1, QStringLiteral("Alt"), QStringLiteral("http://example.org/b"));
+    create();
+    ctl->SelectEntry(b);
+    for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(enter == Qt::Key_Return ? "Return" : "Enter");
+        const QString title = enter == Qt::Key_Return ? QStringLiteral("Neu") : QStringLiteral("Neuer");
+        key(Qt::Key_F2);
+        QLineEdit* line = editor();
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        QTest::keyClicks(line, title);
+        QTest::keyClick(line, enter);
+        ASSERT_TRUE(waitFor([&] { return field(b, QStringLiteral("Titel")).toString() == title; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(browser->systemOpens().isEmpty());
+        EXPECT_TRUE(browser->starts().isEmpty());
+        EXPECT_TRUE(field(b, QStringLiteral("LastAccess")).isNull());
+        EXPECT_EQ(ctl->Item(fi(b))->text(0), title);
+        EXPECT_EQ(ctl->lkhSelectedBookmark()->strTitel(), title);
+    }
+    // Enter on the tree itself still opens the bookmark.
+    key(Qt::Key_Return);
+    EXPECT_EQ(browser->systemOpens().size(), 1);
+}
+
+TEST_F(CtlTest, ChooserTreesNeverDeleteCutOrPaste) {
+    const long f = folder(1, QStringLiteral("F"));
+    const long sub = folder(f, QStringLiteral("Unter"));
+    bookmark(sub, QStringLiteral("B"));
+    ctl = new ctlBaumstruktur;
+    ctl->setShowOnlyFolders(true);
+    ctl->resize(320, 400);
+    ctl->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ctl));
+    ASSERT_TRUE(ctl->LoadTree());
+    const auto rows = [this] { return db()->Scalar(QStringLiteral("SELECT count(*) FROM Favoriten")).toInt(); };
+    const int start = rows();
+
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    };
+    const Case cases[] = {{"Del", Qt::Key_Delete, Qt::NoModifier},
+                          {"Shift+Del", Qt::Key_Delete, Qt::ShiftModifier},
+                          {"Ctrl+X", Qt::Key_X, Qt::ControlModifier},
+                          {"Ctrl+V", Qt::Key_V, Qt::ControlModifier},
+                          {"Ctrl+M", Qt::Key_M, Qt::ControlModifier}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ctl->SelectEntry(sub);
+        key(c.key, c.mods);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rows(), start);
+        EXPECT_EQ(field(sub, QStringLiteral("Parent")).toLongLong(), f);
+        EXPECT_TRUE(ctl->ItemExistsInTreeview(fo(sub)));
+        EXPECT_TRUE(prompts().requests().isEmpty());
+    }
+    // The menu offers only what a chooser may do.
+    ctl->SelectEntry(sub);
+    ctl->ShowPopupMenu();
+    QStringList shown;
+    for (QAction* a : ctl->mnuPopup->actions())
+        if (a->isVisible() && !a->isSeparator())
+            shown << a->objectName();
+    ctl->mnuPopup->close();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("mnuPNeuerOrdner"), QStringLiteral("mnuPUmbenennen")}));
+
+    // A new folder is still made there.
+    int changed = 0;
+    QObject::connect(ctl, &ctlBaumstruktur::Changed, [&changed] { ++changed; });
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(rows(), start + 1);
+    EXPECT_GE(changed, 1);
+}
+
+TEST_F(CtlTest, CutKeepsTheBookmarkUntilItIsPasted) {
+    struct Case {
+        const char* name;
+        bool useTrash;
+        bool emptyTrashBeforePaste;
+        bool sameIdPasted; // the cut entry itself arrives, not a copy
+    };
+    const Case cases[] = {{"with trash: into the trash, out again on paste", true, false, true},
+                          {"without trash: stays until the paste", false, false, true},
+                          {"trash emptied before the paste: the copy is pasted", true, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cSettings->setBlnUseTrash(c.useTrash);
+        const long from = folder(1, QStringLiteral("Von"));
+        const long to = folder(1, QStringLiteral("Nach"));
+        const long b = bookmark(from, QStringLiteral("Reise"), QStringLiteral("http://example.org/reise"));
+        setField(b, QStringLiteral("Beschreibung"), QStringLiteral("mit Beschreibung"));
+        delete ctl;
+        create();
+        ctl->SelectEntry(b);
+        key(Qt::Key_X, Qt::ControlModifier);
+        ASSERT_TRUE(exists(b)) << "cut must not destroy the bookmark";
+        EXPECT_EQ(field(b, QStringLiteral("Parent")).toLongLong(), c.useTrash ? trashId() : from);
+        if (c.emptyTrashBeforePaste) {
+            store->cDatabaseData().EmptyFolder(trashId());
+            ASSERT_FALSE(exists(b));
+        }
+        ctl->SelectEntry(to);
+        key(Qt::Key_V, Qt::ControlModifier);
+        const QVariant pasted = db()->Scalar(QStringLiteral("SELECT Id FROM Favoriten WHERE Parent=? AND Titel=?"),
+                                             {qlonglong(to), QStringLiteral("Reise")});
+        ASSERT_TRUE(pasted.isValid());
+        EXPECT_EQ(pasted.toLongLong() == b, c.sameIdPasted);
+        EXPECT_EQ(field(pasted.toLongLong(), QStringLiteral("URL")).toString(), QStringLiteral("http://example.org/reise"));
+        EXPECT_EQ(field(pasted.toLongLong(), QStringLiteral("Beschreibung")).toString(),
+                  QStringLiteral("mit Beschreibung"));
+        EXPECT_EQ(db()->Scalar(QStringLiteral("SELECT count(*) FROM Favoriten WHERE Titel='Reise'")).toInt(), 1);
+        EXPECT_TRUE(ctl->ItemExistsInTreeview(fi(pasted.toLongLong())));
+        EXPECT_EQ(ctl->Item(fi(pasted.toLongLong()))->parent(), ctl->Item(fo(to)));
+        db()->Execute(QStringLiteral("DELETE FROM Favoriten WHERE Id IN (?,?,?)"),
+                      {qlonglong(from), qlonglong(to), pasted.toLongLong()});
+    }
+}
+
+TEST_F(CtlTest, EscapeSparesAnOlderEntryWithTheDefaultTitle) {
+    const long old = folder(1, GetLanguageText(QStringLiteral("DBNewFolder")));
+    const long oldBookmark = bookmark(1, GetLanguageText(QStringLiteral("DBNewBookmark")));
+    create();
+    for (const long id : {old, oldBookmark}) {
+        SCOPED_TRACE(id == old ? "folder" : "bookmark");
+        ctl->SelectEntry(id);
+        // A rename ended with Esc, and Esc on the tree afterwards.
+        key(Qt::Key_F2);
+        QLineEdit* line = editor();
+        ASSERT_NE(line, nullptr);
+        QTest::keyClick(line, Qt::Key_Escape);
+        QTest::qWait(20);
+        QCoreApplication::processEvents();
+        key(Qt::Key_Escape);
+        EXPECT_TRUE(exists(id));
+        EXPECT_TRUE(ctl->ItemExistsInTreeview(id == old ? fo(id) : fi(id)));
+    }
+    // The one just made by the new command still goes.
+    ctl->SelectEntry(1);
+    key(Qt::Key_A, Qt::ControlModifier);
+    const long created = ctl->SelectedId();
+    ASSERT_NE(created, 1);
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !exists(created); }));
+    EXPECT_TRUE(exists(old));
+}
+
+TEST_F(CtlTest, EntriesTakeTheirSortedPlaceAndOpenFoldersStayOpen) {
+    const long f = folder(1, QStringLiteral("F"));
+    const long alpha = folder(f, QStringLiteral("Alpha"));
+    bookmark(alpha, QStringLiteral("In Alpha"));
+    const long sub = folder(f, QStringLiteral("Sub"));
+    bookmark(sub, QStringLiteral("In Sub"));
+    const long berta = bookmark(f, QStringLiteral("Berta"));
+    const long dora = bookmark(f, QStringLiteral("Dora"));
+    create();
+    ctl->SelectEntry(f);
+    ctl->ExpandNode(fo(alpha));
+    ctl->ExpandNode(fo(sub));
+    // The order a fresh load of the folder shows.
+    const auto loaded = [&] {
+        QStringList titles;
+        auto rs = db()->OpenRecordset(QStringLiteral("SELECT Titel FROM Favoriten WHERE Parent=? ") +
+                                          cSettings->strSortSQL(),
+                                      {qlonglong(f)});
+        for (; !rs->EOF_(); rs->MoveNext())
+            titles << rs->Field(0).toString();
+        return titles;
+    };
+    const auto shown = [&] {
+        QStringList titles;
+        for (int i = 0; i < ctl->Item(fo(f))->childCount(); ++i)
+            titles << ctl->Item(fo(f))->child(i)->text(0);
+        return titles;
+    };
+    // Renames through the open label, or opens it with F2.
+    const auto rename = [&](long id, const QString& title) {
+        if (!editor()) {
+            ctl->SelectEntry(id);
+            key(Qt::Key_F2);
+        }
+        QLineEdit* line = editor();
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        QTest::keyClicks(line, title);
+        QTest::keyClick(line, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return field(id, QStringLiteral("Titel")).toString() == title; }));
+        QCoreApplication::processEvents();
+    };
+
+    // A new bookmark, named in place.
+    ctl->SelectEntry(f);
+    key(Qt::Key_N, Qt::ControlModifier);
+    const long created = ctl->SelectedId();
+    rename(created, QStringLiteral("Cesar"));
+    EXPECT_EQ(shown(), loaded());
+    // Renamed entries, a folder among them: it keeps its open subtree and the selection.
+    rename(dora, QStringLiteral("Anton"));
+    EXPECT_EQ(shown(), loaded());
+    rename(alpha, QStringLiteral("Zulu"));
+    EXPECT_EQ(shown(), loaded());
+    EXPECT_TRUE(ctl->IsExpanded(fo(alpha)));
+    EXPECT_EQ(ctl->SelectedKey(), fo(alpha));
+    // A pasted copy.
+    ctl->SelectEntry(berta);
+    key(Qt::Key_C, Qt::ControlModifier);
+    ctl->SelectEntry(sub);
+    ctl->SelectEntry(f);
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(shown(), loaded());
+    ASSERT_EQ(shown().count(QStringLiteral("Berta")), 2);
+
+    // F5 and reopening the store keep the open folders open.
+    ctl->SelectEntry(berta);
+    key(Qt::Key_F5);
+    EXPECT_TRUE(ctl->IsExpanded(fo(f)));
+    EXPECT_TRUE(ctl->IsExpanded(fo(alpha)));
+    EXPECT_TRUE(ctl->IsExpanded(fo(sub)));
+    store->cDatabaseBase().CloseDB();
+    ctl->LoadTree();
+    EXPECT_EQ(ctl->NodeCount(), 0);
+    ASSERT_TRUE(store->cDatabaseBase().OpenDB(path, QString(), false));
+    ctl->LoadTree();
+    EXPECT_TRUE(ctl->IsExpanded(fo(alpha)));
+    EXPECT_TRUE(ctl->IsExpanded(fo(sub)));
+}
+
+TEST_F(CtlTest, TheMenuKeyOpensTheMenuAtTheSelectedEntry) {
+    const long f = folder(1, QStringLiteral("F"));
+    const long b = bookmark(f, QStringLiteral("B"));
+    create();
+    ctl->SelectEntry(b);
+    // The pointer rests elsewhere over the tree.
+    QCursor::setPos(viewport()->mapToGlobal(QPoint(viewport()->width() - 5, viewport()->height() - 5)));
+    for (const auto& [k, mods] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers(Qt::NoModifier)},
+                                  std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        key(k, mods);
+        ASSERT_TRUE(waitFor([this] { return ctl->mnuPopup->isVisible(); }));
+        const QRect item = ctl->trvBaumstruktur->visualItemRect(ctl->Item(fi(b)));
+        const QPoint menu = viewport()->mapFromGlobal(ctl->mnuPopup->pos());
+        EXPECT_LE(std::abs(menu.y() - item.bottom()), item.height()) << menu.y() << " vs " << item.bottom();
+        EXPECT_LT(menu.x(), item.left() + 60);
+        ctl->mnuPopup->close();
+    }
+}
+
 } // namespace

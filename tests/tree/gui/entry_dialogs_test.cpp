@@ -3,6 +3,7 @@
 
 #include "core/clsSettings.h"
 #include "core/gui/modWindowsGui.h"
+#include "core/modLanguage.h"
 #include "core/modSettingsStore.h"
 #include "tree/ctlBaumstruktur.h"
 #include "tree/frmBookmarkEigenschaften.h"
@@ -303,6 +304,114 @@ TEST_F(EntryDialogTest, AttachTreeToStoreSelectsTheMainTreesFolder) {
     AttachTreeToStore(&tree);
     EXPECT_TRUE(tree.SingleClick());
     EXPECT_EQ(tree.SelectedId(), a);
+}
+
+TEST_F(EntryDialogTest, EnterInTheChooserTreePressesTheDefaultButton) {
+    // Move dialog: the tree has the focus, Enter moves to the selected folder.
+    {
+        frmMove dlg;
+        OnModal<frmMove>([&](frmMove* d) {
+            d->ctlBaumstruktur->SelectEntry(b);
+            d->ctlBaumstruktur->Treeview()->setFocus();
+            QTest::keyClick(d->ctlBaumstruktur->Treeview(), Qt::Key_Return);
+            if (d->isVisible())
+                d->cmdAbbrechen->click();
+        });
+        dlg.setLngMoveWhat(x);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.lngMoveTo(), b);
+    }
+    // Folder chooser, with the keypad's Enter.
+    {
+        frmSelectFolder chooser;
+        OnModal<frmSelectFolder>([&](frmSelectFolder* d) {
+            d->ctlBaumstruktur->SelectEntry(a1);
+            d->ctlBaumstruktur->Treeview()->setFocus();
+            QTest::keyClick(d->ctlBaumstruktur->Treeview(), Qt::Key_Enter, Qt::KeypadModifier);
+            if (d->isVisible())
+                d->cmdAbbrechen->click();
+        });
+        chooser.ShowDialog();
+        EXPECT_FALSE(chooser.blnCancel);
+        EXPECT_EQ(chooser.lngFolderId, a1);
+    }
+    // The Enter that ends a rename in the chooser ends only the rename.
+    {
+        frmSelectFolder chooser;
+        bool stillOpen = false;
+        OnModal<frmSelectFolder>([&](frmSelectFolder* d) {
+            d->ctlBaumstruktur->SelectEntry(a1);
+            QTest::keyClick(d->ctlBaumstruktur->Treeview(), Qt::Key_F2);
+            auto* line = d->ctlBaumstruktur->Treeview()->findChild<QLineEdit*>();
+            ASSERT_NE(line, nullptr);
+            line->selectAll();
+            QTest::keyClicks(line, QStringLiteral("A1 neu"));
+            QTest::keyClick(line, Qt::Key_Return);
+            QTest::qWait(20);
+            stillOpen = d->isVisible();
+            d->cmdAbbrechen->click();
+        });
+        chooser.ShowDialog();
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(field(a1, QStringLiteral("Titel")).toString(), QStringLiteral("A1 neu"));
+    }
+}
+
+TEST_F(EntryDialogTest, ChooserDialogsLeaveEntriesAloneAndReloadTheMainTree) {
+    int reloads = 0;
+    MainWindow().needToReloadStruct = [&reloads] { ++reloads; };
+    const auto count = [this] { return db()->Scalar(QStringLiteral("SELECT count(*) FROM Favoriten")).toInt(); };
+    const int start = count();
+    frmMove dlg;
+    OnModal<frmMove>([&](frmMove* d) {
+        d->ctlBaumstruktur->SelectEntry(a1);
+        QTreeWidget* tree = d->ctlBaumstruktur->Treeview();
+        // Delete, cut and paste do nothing here.
+        QTest::keyClick(tree, Qt::Key_Delete);
+        QTest::keyClick(tree, Qt::Key_Delete, Qt::ShiftModifier);
+        QTest::keyClick(tree, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(reloads, 0);
+        // A new folder is fine, and the main window learns of it.
+        QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier);
+        if (auto* line = tree->findChild<QLineEdit*>())
+            QTest::keyClick(line, Qt::Key_Return);
+        QTest::qWait(20);
+        d->cmdAbbrechen->click();
+    });
+    dlg.setLngMoveWhat(x);
+    EXPECT_EQ(parentOf(a1), a);
+    EXPECT_EQ(count(), start + 1);
+    EXPECT_GE(reloads, 1);
+}
+
+TEST_F(EntryDialogTest, PropertiesRefuseAnEmptyTitle) {
+    frmBookmarkEigenschaften dlg;
+    dlg.ShowProperties(x);
+    bool stayedOpen = false;
+    OnModal<frmBookmarkEigenschaften>([&](frmBookmarkEigenschaften* d) {
+        d->txtTitle->setText(QStringLiteral("  "));
+        d->cmdOK->click();
+        stayedOpen = d->isVisible();
+        d->cmdCancel->click();
+    });
+    dlg.exec();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(field(x, QStringLiteral("Titel")).toString(), QStringLiteral("X"));
+    EXPECT_TRUE(prompts().texts().contains(clsBaumstrukt::EmptyTitleText()));
+}
+
+TEST_F(EntryDialogTest, FixedDialogsHaveNoMinimiseOrMaximiseButton) {
+    frmBookmarkEigenschaften properties;
+    frmMove move;
+    frmSelectFolder chooser;
+    frmDateiEigenschaften storeProperties;
+    for (QDialog* d : std::initializer_list<QDialog*>{&properties, &move, &chooser, &storeProperties}) {
+        SCOPED_TRACE(d->objectName().toStdString());
+        EXPECT_FALSE(d->windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(d->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(d->windowFlags() & Qt::CustomizeWindowHint);
+    }
 }
 
 } // namespace

@@ -3,8 +3,13 @@
 
 #include "mainwindow_fixture.h"
 
+#include "ModalDriver.h"
+
+#include "core/frmOptionen.h"
+#include "core/gui/modWindowsGui.h"
 #include "core/modLanguage.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -183,4 +188,107 @@ TEST_F(MainWindowTest, ClosingTheStoreSavesTheFieldBeingEdited) {
                   ->Scalar(QStringLiteral("SELECT Beschreibung FROM Favoriten WHERE Id=?"), {qlonglong(alpha)})
                   .toString(),
               QStringLiteral("noch nicht verlassen"));
+}
+
+TEST_F(MainWindowTest, AnEmptyTitleIsRefusedWithAMessage) {
+    create();
+    ASSERT_TRUE(win->LoadDatabase(makeStore(QStringLiteral("a.lkh"))));
+    activate();
+    const long alpha = idOf(QStringLiteral("Alpha"));
+    clickNode(alpha);
+    struct Case {
+        const char* name;
+        QString typed;
+    };
+    const Case cases[] = {{"empty", QString()}, {"only blanks", QStringLiteral("   ")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts().clear();
+        win->txtEditTitel->setFocus();
+        win->txtEditTitel->setText(c.typed);
+        QTest::keyClick(win->txtEditTitel, Qt::Key_Return);
+        ASSERT_EQ(prompts().texts(), QStringList{clsBaumstrukt::EmptyTitleText()});
+        EXPECT_EQ(prompts().requests().constFirst().strCaption, QStringLiteral("Fehler"));
+        EXPECT_EQ(field(alpha, QStringLiteral("Titel")).toString(), QStringLiteral("Alpha"));
+        EXPECT_EQ(win->txtEditTitel->text(), QStringLiteral("Alpha"));
+        EXPECT_EQ(tree()->NodeText(clsBaumstruktLoadStruct::BookmarkKey(alpha)), QStringLiteral("Alpha"));
+    }
+}
+
+TEST_F(MainWindowTest, RenamingInTheTreeWithEnterOpensNoBrowser) {
+    cSettings->setBlnHiglightVisited(true);
+    create();
+    ASSERT_TRUE(win->LoadDatabase(makeStore(QStringLiteral("a.lkh"))));
+    activate();
+    const long alpha = idOf(QStringLiteral("Alpha"));
+    clickNode(alpha);
+    QTest::keyClick(tree()->Treeview(), Qt::Key_F2);
+    auto* line = tree()->Treeview()->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("Alpha umbenannt"));
+    QTest::keyClick(line, Qt::Key_Return);
+    for (int i = 0; i < 100 && field(alpha, QStringLiteral("Titel")).toString() != QStringLiteral("Alpha umbenannt"); ++i)
+        QTest::qWait(10);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field(alpha, QStringLiteral("Titel")).toString(), QStringLiteral("Alpha umbenannt"));
+    EXPECT_EQ(win->txtEditTitel->text(), QStringLiteral("Alpha umbenannt"));
+    EXPECT_TRUE(browser->systemOpens().isEmpty());
+    EXPECT_TRUE(field(alpha, QStringLiteral("LastAccess")).isNull());
+}
+
+TEST_F(MainWindowTest, QuestionsCarryTheirOwnTitles) {
+    create();
+    ASSERT_TRUE(win->LoadDatabase(makeStore(QStringLiteral("a.lkh"))));
+    activate();
+    cSettings->setBlnAskWhenChanged(true);
+    cSettings->setBlnAskBeforeDeleting(true);
+    cSettings->setBlnUseTrash(false);
+    const long alpha = idOf(QStringLiteral("Alpha"));
+    clickNode(alpha);
+    win->txtEditStichworte->setFocus();
+    win->txtEditStichworte->setPlainText(QStringLiteral("geändert"));
+    prompts().setNextAnswer(PromptAnswer::No);
+    clickNode(idOf(QStringLiteral("Beta")));
+    prompts().setNextAnswer(PromptAnswer::No);
+    QTest::keyClick(tree()->Treeview(), Qt::Key_Delete);
+    QStringList captions;
+    for (const PromptRequest& r : prompts().requests())
+        captions << r.strCaption;
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Speichern?"), QStringLiteral("Linkhort")}));
+}
+
+TEST_F(MainWindowTest, NewHighlightColoursShowAtOnce) {
+    cSettings->setBlnHiglightVisited(false);
+    cSettings->setLngHiglightColor(0x0000FF);
+    create();
+    ASSERT_TRUE(win->LoadDatabase(makeStore(QStringLiteral("a.lkh"))));
+    activate();
+    const long alpha = idOf(QStringLiteral("Alpha"));
+    store()->db()->Execute(QStringLiteral("UPDATE Favoriten SET LastAccess=? WHERE Id=?"),
+                           {DbDate(QDateTime::currentDateTime()), qlonglong(alpha)});
+    clickNode(alpha);
+    QTreeWidgetItem* node = tree()->Item(clsBaumstruktLoadStruct::BookmarkKey(alpha));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->foreground(0).style(), Qt::NoBrush);
+
+    // The visit highlight switched on in the options colours the visited entry at once.
+    OnModal<frmOptionen>([](frmOptionen* d) {
+        d->chkInterfaceVisitedHiglight->click();
+        d->cmdOK->click();
+    });
+    win->mnuEOptionen->trigger();
+    node = tree()->Item(clsBaumstruktLoadStruct::BookmarkKey(alpha));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->foreground(0).color(), ColorFromLong(0x0000FF));
+    EXPECT_EQ(tree()->SelectedId(), alpha);
+
+    // A new rating does not hide the more recent visit.
+    cSettings->setBlnHiglightOnRating(3, true);
+    cSettings->setLngHiglightOnRating(3, 0x00FF00);
+    win->cboBewertung->setFocus();
+    win->cboBewertung->setCurrentIndex(3);
+    QTest::keyClick(win->cboBewertung, Qt::Key_Return);
+    EXPECT_EQ(field(alpha, QStringLiteral("bytBewertung")).toInt(), 3);
+    EXPECT_EQ(node->foreground(0).color(), ColorFromLong(0x0000FF));
 }

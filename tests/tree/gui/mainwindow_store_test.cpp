@@ -165,7 +165,7 @@ TEST_F(MainWindowTest, CompactReopensAndSparesAStoreInUse) {
     EXPECT_EQ(names(win->StoreDependentItems(), true).size(), 21);
 }
 
-TEST_F(MainWindowTest, StoresThatCannotBeOpenedLeaveNoStore) {
+TEST_F(MainWindowTest, StoresThatCannotBeOpenedLeaveTheOpenStoreOpen) {
     // A database that is no store, and a file that reads as an encrypted one whose password the
     // user does not give.
     const QString noStore = tempPath(QStringLiteral("Fremd.lkh"));
@@ -185,23 +185,30 @@ TEST_F(MainWindowTest, StoresThatCannotBeOpenedLeaveNoStore) {
         {"password not given", junk.fileName(), {}, 1},
     };
     create();
+    const QString links = makeStore(QStringLiteral("Links.lkh"));
+    ASSERT_TRUE(win->LoadDatabase(links));
+    const QString caption = win->windowTitle();
+    const QStringList enabled = names(win->StoreDependentItems(), true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(win->LoadDatabase(makeStore(QStringLiteral("Links.lkh"))));
         win->showMinimized();
         prompts().clear();
         EXPECT_FALSE(win->LoadDatabase(c.path));
-        EXPECT_EQ(store()->db(), nullptr);
         EXPECT_TRUE(win->isVisible());
         EXPECT_FALSE(win->isMinimized());
         EXPECT_EQ(prompts().texts(), c.messages);
         EXPECT_EQ(prompts().passwordRequests(), c.passwordRequests);
-        EXPECT_TRUE(names(win->StoreDependentItems(), true).isEmpty());
-        EXPECT_EQ(win->windowTitle(), QStringLiteral("Linkhort 3.0"));
+        // The store in use stays open and shown, as if nothing had been tried.
+        ASSERT_NE(store()->db(), nullptr);
+        EXPECT_EQ(store()->cDatabaseBase().strFilename(), links);
+        EXPECT_NE(idOf(QStringLiteral("Alpha")), 0);
+        EXPECT_TRUE(tree()->ItemExistsInTreeview(clsBaumstruktLoadStruct::FolderKey(idOf(QStringLiteral("Nachrichten")))));
+        EXPECT_EQ(names(win->StoreDependentItems(), true), enabled);
+        EXPECT_EQ(win->windowTitle(), caption);
     }
 
     // A missing file does nothing at all; an engine failure in a command shows the numbered box.
-    ASSERT_TRUE(win->LoadDatabase(makeStore(QStringLiteral("Links.lkh"))));
+    ASSERT_TRUE(win->LoadDatabase(links));
     prompts().clear();
     EXPECT_FALSE(win->LoadDatabase(tempPath(QStringLiteral("Fehlt.lkh"))));
     EXPECT_TRUE(prompts().texts().isEmpty());
