@@ -610,7 +610,7 @@ void frmMain::StartUp(const QString& strCommandLine) {
     show();
     ctlBaumstruktur->Treeview()->setFocus();
     QCoreApplication::processEvents();
-    cErrors->Guard([] { AutoUpdateCheckGui(); });
+    cErrors->Guard([this] { AutoUpdateCheckGui(this); });
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
