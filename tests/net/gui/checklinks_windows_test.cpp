@@ -207,9 +207,10 @@ TEST_F(CheckLinksWindowTest, CancelStopsTheRunAndLaterResultsOnlyTouchTheTree) {
 // With "Redirects anpassen" ticked and fewer slots than links, a slot takes its next link while
 // the result of its last one is still being written: the address of that result must survive.
 TEST_F(CheckLinksWindowTest, RedirectCorrectionWithMoreLinksThanSlots) {
-    const long moved = Link(QStringLiteral("moved"), QStringLiteral("/b/m/redirect/1?code=301"));
-    const long fine1 = Link(QStringLiteral("fine 1"), QStringLiteral("/b/1/ok"));
-    const long fine2 = Link(QStringLiteral("fine 2"), QStringLiteral("/b/2/ok"));
+    // Checked in title order: the moved link first, so that its slot goes on to another one.
+    const long moved = Link(QStringLiteral("a moved"), QStringLiteral("/b/m/redirect/1?code=301"));
+    const long fine1 = Link(QStringLiteral("b fine"), QStringLiteral("/b/1/ok"));
+    const long fine2 = Link(QStringLiteral("c fine"), QStringLiteral("/b/2/ok"));
     frmCheckLinks w(folder);
     AutoCloseStats(w);
     w.chkRedirects->setChecked(true);
