@@ -26,6 +26,37 @@ void drawProgress(int checked, int total) {
     std::fflush(stderr);
 }
 
+// Addresses as the terminal shows them: a password in the address is masked, and control
+// characters (which could move the cursor or rewrite earlier lines) are escaped.
+QString displayAddress(const QString& strURL) {
+    QString url = strURL;
+    // Only an authority ("scheme://user:password@host") carries a password; "mailto:a@b" has none.
+    const qsizetype sep = url.indexOf(QLatin1String("://"));
+    const qsizetype from = sep >= 0 ? sep + 3 : url.size();
+    qsizetype end = url.size();
+    for (const QChar c : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
+        const qsizetype at = url.indexOf(c, from);
+        if (at >= 0 && at < end)
+            end = at;
+    }
+    const qsizetype at = end > from ? url.lastIndexOf(QLatin1Char('@'), end - 1) : -1;
+    if (at >= from) {
+        const qsizetype colon = url.indexOf(QLatin1Char(':'), from);
+        if (colon >= 0 && colon < at)
+            url.replace(colon + 1, at - colon - 1, QStringLiteral("****"));
+    }
+    QString out;
+    out.reserve(url.size());
+    for (const QChar c : url) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F))
+            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 bool isFolder(clsStore& store, long id) {
     if (id <= 0)
         return false;
@@ -73,7 +104,7 @@ int runCheck(const LkhArgs& args) {
         }
 
         const bool bar = isatty(STDERR_FILENO) != 0;
-        std::array<long, 5> counter{};
+        std::array<long, clsCheckLinks::kClasses> counter{};
         int writeFailures = 0;
         clsCheckLinks check;
         check.intThreads = int(*threads);
@@ -86,9 +117,15 @@ int runCheck(const LkhArgs& args) {
                          [&](int checked, int total, const QString& url, long status, long, const QString& statusLine) {
                              if (bar)
                                  std::fputs("\r\033[K", stderr);
-                             LkhOut(QStringLiteral("%1 %2").arg(status).arg(url));
-                             if (status == clsHTTP::kStatusTlsError)
-                                 LkhErr(QStringLiteral("lkh: %1: %2").arg(url, statusLine));
+                             const QString shown = displayAddress(url);
+                             // Links that were not fetched have no status of their own.
+                             LkhOut(QStringLiteral("%1 %2")
+                                        .arg(status == clsCheckLinks::kStatusNotChecked ? QStringLiteral("-")
+                                                                                         : QString::number(status),
+                                             shown));
+                             if (status == clsHTTP::kStatusTlsError || status == clsHTTP::kStatusRefused ||
+                                 status == clsHTTP::kStatusHostNotFound)
+                                 LkhErr(QStringLiteral("lkh: %1: %2").arg(shown, displayAddress(statusLine)));
                              ++counter.at(size_t(clsCheckLinks::StatusClass(status)));
                              if (bar)
                                  drawProgress(checked, total);
@@ -115,6 +152,7 @@ int runCheck(const LkhArgs& args) {
         LkhOut(QStringLiteral("Datei nicht gefunden: %1").arg(counter[2]));
         LkhOut(QStringLiteral("Interner Server-Fehler: %1").arg(counter[3]));
         LkhOut(QStringLiteral("Unbekannt: %1").arg(counter[4]));
+        LkhOut(QStringLiteral("Nicht geprüft: %1").arg(counter[5]));
         if (writeFailures > 0)
             rc = LkhFailed;
     } catch (const DbError& e) {

@@ -1,6 +1,7 @@
 #include "exchange/frmImportHTML.h"
 
 #include "core/clsErrors.h"
+#include "core/clsWait.h"
 #include "core/gui/modWindowsGui.h"
 #include "core/modClasses.h"
 #include "core/modLanguage.h"
@@ -11,7 +12,6 @@
 #include "tree/ctlBaumstruktur.h"
 
 #include <QEvent>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,7 +98,7 @@ void frmImportHTML::Close() {
     // While a page is fetched, the button stops the download instead of closing the window.
     if (m_downloadLoop) {
         m_blnCancelled = true;
-        m_downloadLoop->quit();
+        m_downloadLoop->Cancel();
         return;
     }
     SaveValues();
@@ -108,7 +108,7 @@ void frmImportHTML::Close() {
 void frmImportHTML::done(int result) {
     if (m_downloadLoop) {
         m_blnCancelled = true;
-        m_downloadLoop->quit();
+        m_downloadLoop->Cancel();
         return;
     }
     SavePos(this);
@@ -136,25 +136,23 @@ void frmImportHTML::Browse() {
 
 std::optional<QString> frmImportHTML::Download(const QString& strURL) {
     clsHTTP http;
-    QEventLoop loop;
-    QTimer limit;
-    limit.setSingleShot(true);
-    connect(&http, &clsHTTP::Finished, &loop, &QEventLoop::quit);
-    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    clsWait wait;
+    connect(&http, &clsHTTP::Finished, &wait, &clsWait::Finish);
     m_blnCancelled = false;
     http.Download(strURL);
+    clsWait::Result result = clsWait::Done;
     if (http.blnBusy()) {
-        m_downloadLoop = &loop;
+        m_downloadLoop = &wait;
         cmdImport->setEnabled(false);
-        limit.start(kDownloadLimitSeconds * 1000);
-        loop.exec();
+        result = wait.Run(qint64(kDownloadLimitSeconds) * 1000);
         m_downloadLoop = nullptr;
         cmdImport->setEnabled(true);
     }
-    if (m_blnCancelled)
+    // Cancelled by the user, or because the program is closing: nothing is imported.
+    if (m_blnCancelled || result == clsWait::Cancelled)
         return std::nullopt;
     // A download cut off by the time limit counts as an empty page.
-    return http.blnBusy() ? QString() : http.strBody;
+    return result == clsWait::TimedOut ? QString() : http.strBody;
 }
 
 void frmImportHTML::Run() {

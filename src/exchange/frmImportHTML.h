@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <optional>
 
-class QEventLoop;
+class clsWait;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -46,6 +46,6 @@ private:
     // The page's body; nullopt when the user cancelled.
     std::optional<QString> Download(const QString& strURL);
 
-    QEventLoop* m_downloadLoop = nullptr;
+    clsWait* m_downloadLoop = nullptr;
     bool m_blnCancelled = false;
 };

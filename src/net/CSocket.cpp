@@ -369,11 +369,6 @@ void CSocket::OnSocketError(int error) {
         return;
     const auto e = QAbstractSocket::SocketError(error);
     if (m_state == sckConnecting) {
-        if (e == QAbstractSocket::HostNotFoundError) {
-            // No event: the caller's own time limit ends the attempt.
-            Release();
-            return;
-        }
         QString description;
         m_lastErrorTLS = e == QAbstractSocket::SslHandshakeFailedError || !m_sslErrors.isEmpty();
         if (m_lastErrorTLS) {
@@ -385,7 +380,7 @@ void CSocket::OnSocketError(int error) {
         }
         Release();
         m_state = sckClosed;
-        Q_EMIT Error(0, description);
+        Q_EMIT Error(m_lastErrorTLS ? 0 : ErrorNumberOf(e), description);
         return;
     }
     // On an open connection the end shows as disconnected(); when the platform has already

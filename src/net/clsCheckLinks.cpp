@@ -8,7 +8,9 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 clsDbDatabase* mainDb() {
@@ -29,24 +31,6 @@ bool headerValue(const QString& strHeader, QLatin1String name, QString* value) {
     return false;
 }
 
-int leadingInt(const QString& text) {
-    int n = 0;
-    int digits = 0;
-    for (const QChar c : text) {
-        if (!c.isDigit() || c.unicode() > 127 || ++digits > 6)
-            break;
-        n = n * 10 + (c.unicode() - '0');
-    }
-    return n;
-}
-
-// "scheme://authority" of an address, or the authority alone when it has no scheme.
-QString originOf(const QString& strURL) {
-    const qsizetype scheme = strURL.indexOf(QLatin1String("://"));
-    const qsizetype from = scheme >= 0 ? scheme + 3 : 0;
-    const qsizetype slash = strURL.indexOf(QLatin1Char('/'), from);
-    return slash < 0 ? strURL : strURL.left(slash);
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -56,31 +40,50 @@ QDate clsHTTPThreadNotify::LastModifiedFromHeader(const QString& strHeader) {
     QString value;
     if (!headerValue(strHeader, QLatin1String("Last-Modified"), &value))
         return QDate();
-    // Weekday, comma, day, month name, year, time, zone: only day, month and year are used.
-    const qsizetype comma = value.indexOf(QLatin1Char(','));
-    if (comma < 0)
-        return QDate();
-    QString rest = value.mid(comma + 1).trimmed();
-    const int day = leadingInt(rest);
-    qsizetype space = rest.indexOf(QLatin1Char(' '));
-    if (space < 0)
-        return QDate();
-    rest = rest.mid(space + 1).trimmed();
-    space = rest.indexOf(QLatin1Char(' '));
-    if (space < 0)
-        return QDate();
     static const QStringList months{QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"),
                                     QStringLiteral("apr"), QStringLiteral("may"), QStringLiteral("jun"),
                                     QStringLiteral("jul"), QStringLiteral("aug"), QStringLiteral("sep"),
                                     QStringLiteral("oct"), QStringLiteral("nov"), QStringLiteral("dec")};
-    const qsizetype index = months.indexOf(rest.left(space).toLower());
-    const int month = index < 0 ? 1 : int(index) + 1;
-    rest = rest.mid(space + 1);
-    space = rest.indexOf(QLatin1Char(' '));
-    if (space >= 0)
-        rest.truncate(space);
-    const int year = leadingInt(rest);
-    // A day, month and year that form no date give no date; the result is still written.
+    const auto monthOf = [](const QString& name) {
+        const qsizetype index = months.indexOf(name.left(3).toLower());
+        return index < 0 ? 1 : int(index) + 1;
+    };
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    // "Sun, 06 Nov 1994 08:49:37 GMT" and the older "Sunday, 06-Nov-94 08:49:37 GMT": the weekday
+    // before the comma, then day, month name and year; only the date is used.
+    static const QRegularExpression dated(QStringLiteral("^\\s*(\\d{1,2})[ -]+([A-Za-z]+)[ -]+(\\d+)(?:\\s|$)"));
+    // "Sun Nov  6 08:49:37 1994", the form of the C library.
+    static const QRegularExpression asctime(
+        QStringLiteral("^\\s*[A-Za-z]{3}\\s+([A-Za-z]{3})\\s+(\\d{1,2})\\s+\\d{1,2}:\\d{2}:\\d{2}\\s+(\\d{4})\\s*$"));
+    const qsizetype comma = value.indexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        const QRegularExpressionMatch m = dated.match(value.mid(comma + 1));
+        if (!m.hasMatch())
+            return QDate();
+        day = m.captured(1).toInt();
+        month = monthOf(m.captured(2));
+        const QString yearText = m.captured(3);
+        year = yearText.size() > 6 ? 0 : yearText.toInt();
+        if (yearText.size() == 2) {
+            // A two-digit year more than 50 years ahead means the last such year in the past.
+            const int thisYear = QDate::currentDate().year();
+            year += thisYear - thisYear % 100;
+            if (year > thisYear + 50)
+                year -= 100;
+        }
+    } else {
+        const QRegularExpressionMatch m = asctime.match(value);
+        if (!m.hasMatch())
+            return QDate();
+        month = monthOf(m.captured(1));
+        day = m.captured(2).toInt();
+        year = m.captured(3).toInt();
+    }
+    // Years the store cannot hold as a date, or that no document can have, are no date.
+    if (year < 1800 || year > 9999)
+        return QDate();
     return QDate(year, month, day);
 }
 
@@ -109,6 +112,8 @@ void clsHTTPThread::setThreadNotify(clsHTTPThreadNotify* notify) {
 
 void clsHTTPThread::Check() {
     m_visited = QStringList{strURL};
+    m_permanentOnly = true;
+    m_getTried = false;
     cHTTP->lngTimeout = intTimeout;
     cHTTP->Head(strURL);
 }
@@ -117,61 +122,93 @@ QString clsHTTPThread::RedirectTarget(const QString& strCurrentURL, const QStrin
     QString target;
     if (!headerValue(strHeader, QLatin1String("Location"), &target) || target.isEmpty())
         return QString();
-    if (target.contains(QLatin1String("://")))
-        return target;
-    if (target.startsWith(QLatin1String("//"))) {
-        const qsizetype scheme = strCurrentURL.indexOf(QLatin1String("://"));
-        return (scheme > 0 ? strCurrentURL.left(scheme) : QStringLiteral("http")) + QLatin1Char(':') + target;
-    }
-    if (target.startsWith(QLatin1Char('/')))
-        return originOf(strCurrentURL) + target;
-    if (target.startsWith(QLatin1String("../"))) {
-        QString base = strCurrentURL;
-        // Never climbs above the host: "../" at the top stays at the top.
-        const qsizetype floor = originOf(strCurrentURL).size() + 1;
-        while (target.startsWith(QLatin1String("../"))) {
-            const qsizetype cut = base.left(base.size() - 1).lastIndexOf(QLatin1Char('/'));
-            if (cut + 1 >= floor)
-                base = base.left(cut + 1);
-            target = target.mid(3);
-            if (target.isEmpty())
-                break;
-        }
-        return base + target;
-    }
-    return strCurrentURL;
+    const QUrl reference(target);
+    if (!reference.isValid())
+        return QString();
+    QString base = strCurrentURL.trimmed();
+    // A stored address without a scheme is fetched over plain HTTP, and resolved as such.
+    if (SchemeOf(base).isEmpty())
+        base.prepend(QStringLiteral("http://"));
+    const QUrl resolved = QUrl(base).resolved(reference);
+    return resolved.isValid() ? resolved.toString(QUrl::FullyEncoded) : QString();
+}
+
+QString clsHTTPThread::SchemeOf(const QString& strURL) {
+    const QString url = strURL.trimmed();
+    const qsizetype sep = url.indexOf(QLatin1String("://"));
+    if (sep > 0)
+        return url.left(sep).toLower();
+    // "scheme:rest" without slashes (mailto:, javascript:, about:); "host:8080/x" is a port.
+    static const QRegularExpression schemeOnly(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):(?![0-9]*(/|$))"));
+    const QRegularExpressionMatch m = schemeOnly.match(url);
+    return m.hasMatch() ? m.captured(1).toLower() : QString();
+}
+
+bool clsHTTPThread::IsCheckable(const QString& strURL) {
+    const QString scheme = SchemeOf(strURL);
+    return scheme.isEmpty() || scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+QString clsHTTPThread::WritableAddress(const QString& strFinalURL, const QString& strOriginalURL) {
+    const QString scheme = SchemeOf(strFinalURL);
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return QString();
+    for (const QChar c : strFinalURL)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+            return QString();
+    QString url = strFinalURL;
+    // A redirect keeps the fragment of the address it came from unless it names its own.
+    const qsizetype hash = strOriginalURL.indexOf(QLatin1Char('#'));
+    if (hash >= 0 && !url.contains(QLatin1Char('#')))
+        url += strOriginalURL.mid(hash);
+    return url;
 }
 
 void clsHTTPThread::OnFinished() {
     const int status = cHTTP->intHTTPResponse;
-    if (QString::number(status).startsWith(QLatin1Char('3'))) {
+    if (status >= 300 && status <= 399) {
         m_getTried = false;
+        if (status != 301 && status != 308)
+            m_permanentOnly = false;
         const qint64 deep = cSettings ? cSettings->lngLinkCheckerCheckDeep() : 10;
         if (deep > 0 && m_visited.size() < deep) {
             const QString next = RedirectTarget(strURL, cHTTP->strHeader);
-            if (!next.isEmpty() && !m_visited.contains(next)) {
+            if (!next.isEmpty() && IsCheckable(next) && !m_visited.contains(next)) {
                 strURL = next;
                 m_visited << next;
                 cHTTP->Head(strURL);
                 return;
             }
         }
+        // A loop, a chain too long or a redirect to nowhere: reported with its 3xx status.
         Report();
         return;
     }
-    if (m_getTried || status == 200 || status == clsHTTP::kStatusTimeout || status == clsHTTP::kStatusTlsError) {
+    if (m_getTried || (status >= 200 && status <= 299) || status == clsHTTP::kStatusTimeout ||
+        status == clsHTTP::kStatusTlsError || status == clsHTTP::kStatusRefused ||
+        status == clsHTTP::kStatusHostNotFound) {
         m_getTried = false;
         Report();
         return;
     }
-    // HEAD was not answered well: ask once more with GET, which also ends after the first chunk.
+    // HEAD was not answered well: ask once more with GET, which also ends after the header.
     m_getTried = true;
     cHTTP->Download(strURL);
 }
 
 void clsHTTPThread::Report() {
-    if (m_notify)
-        m_notify->Header(lngBookmarkId, m_visited.value(0), cHTTP->strHeader, intThreadId, m_visited.last());
+    if (!m_notify)
+        return;
+    // Copies: the notifier's handler gives this slot its next link, which replaces these lists.
+    const QString original = m_visited.value(0);
+    const int status = cHTTP->intHTTPResponse;
+    // Only a chain of permanent moves that ends on a working page replaces the stored address;
+    // a temporary redirect (to a login page, say) or a move to a missing page must not.
+    QString finalURL;
+    if (m_visited.size() > 1 && m_permanentOnly && status >= 200 && status <= 299)
+        finalURL = WritableAddress(m_visited.last(), original);
+    const QString header = cHTTP->strHeader;
+    m_notify->Header(lngBookmarkId, original, header, intThreadId, finalURL);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -204,9 +241,12 @@ int clsCheckLinks::intRunningSlots() const {
 }
 
 int clsCheckLinks::StatusClass(long lngStatus) {
-    if (lngStatus == 200 || (lngStatus >= 300 && lngStatus <= 399))
+    if (lngStatus >= 200 && lngStatus <= 299)
         return 0;
-    if (lngStatus == clsHTTP::kStatusTimeout)
+    if (lngStatus == kStatusNotChecked)
+        return 5;
+    if (lngStatus == clsHTTP::kStatusTimeout || lngStatus == clsHTTP::kStatusRefused ||
+        lngStatus == clsHTTP::kStatusHostNotFound)
         return 1;
     if (lngStatus == 404)
         return 2;
@@ -220,14 +260,22 @@ QString clsCheckLinks::StatusText(long lngStatus) {
     case 0:
         return QStringLiteral("Ok");
     case 1:
+        if (lngStatus == clsHTTP::kStatusRefused)
+            return QStringLiteral("Verbindung abgelehnt");
+        if (lngStatus == clsHTTP::kStatusHostNotFound)
+            return QStringLiteral("Server unbekannt");
         return QStringLiteral("Server nicht erreichbar");
     case 2:
         return QStringLiteral("Datei nicht gefunden");
     case 3:
         return QStringLiteral("Interner Server-Fehler");
+    case 5:
+        return QStringLiteral("nicht geprüft");
     default:
         if (lngStatus == clsHTTP::kStatusTlsError)
             return QStringLiteral("Zertifikat nicht vertrauenswürdig");
+        if (lngStatus >= 300 && lngStatus <= 399)
+            return QStringLiteral("Weiterleitung ohne Ende (%1)").arg(lngStatus);
         return QStringLiteral("unbekannt (%1)").arg(lngStatus);
     }
 }
@@ -333,19 +381,40 @@ void clsCheckLinks::StartSlots() {
 }
 
 bool clsCheckLinks::GiveNext(clsHTTPThread* slot) {
-    if (m_queue.empty())
-        return false;
-    const QueueItem item = m_queue.front();
-    m_queue.pop_front();
-    m_queued.remove(item.id);
-    slot->lngBookmarkId = item.id;
-    slot->strURL = item.url;
-    slot->Check();
-    return true;
+    while (!m_queue.empty()) {
+        const QueueItem item = m_queue.front();
+        m_queue.pop_front();
+        m_queued.remove(item.id);
+        if (!clsHTTPThread::IsCheckable(item.url)) {
+            // Not fetched and not written: reported after the caller has returned, like a
+            // result from the network, so that a run of such links still ends in the loop.
+            QMetaObject::invokeMethod(
+                this, [this, item] { ReportNotChecked(item.id, item.url); }, Qt::QueuedConnection);
+            continue;
+        }
+        slot->lngBookmarkId = item.id;
+        slot->strURL = item.url;
+        slot->Check();
+        return true;
+    }
+    return false;
 }
 
-void clsCheckLinks::OnHeader(long lngBookmarkId, const QString& strURL, long lngStatus, int intThreadId,
-                             const QDate& datLastModified, const QString& strStatusLine, const QString& strFinalURL) {
+void clsCheckLinks::ReportNotChecked(long lngBookmarkId, const QString& strURL) {
+    ++m_checked;
+    if (m_checked >= m_total)
+        Flush();
+    Q_EMIT Progress(m_checked, m_total, strURL, kStatusNotChecked, lngBookmarkId,
+                    QStringLiteral("nicht geprüft"));
+}
+
+void clsCheckLinks::OnHeader(long lngBookmarkId, const QString& strURLRef, long lngStatus, int intThreadId,
+                             const QDate& datLastModified, const QString& strStatusLineRef,
+                             const QString& strFinalURLRef) {
+    // Copies first: the texts may belong to the slot, which the next link changes below.
+    const QString strURL = strURLRef;
+    const QString strStatusLine = strStatusLineRef;
+    const QString strFinalURL = strFinalURLRef;
     // The slot's next request is open before the result of this one is written.
     if (intThreadId >= 0 && size_t(intThreadId) < m_slots.size()) {
         clsHTTPThread* slot = m_slots[size_t(intThreadId)];
@@ -356,11 +425,8 @@ void clsCheckLinks::OnHeader(long lngBookmarkId, const QString& strURL, long lng
         }
     }
     ++m_checked;
-    // A chain that ended on a redirect (a loop, too deep) or without any answer has no final
-    // address worth keeping.
-    const bool resolved = !QString::number(lngStatus).startsWith(QLatin1Char('3')) && lngStatus != 0 &&
-                          lngStatus != clsHTTP::kStatusTimeout && lngStatus != clsHTTP::kStatusTlsError;
-    const QString newURL = blnUpdateRedirects && resolved && strFinalURL != strURL ? strFinalURL : QString();
+    const QString newURL =
+        blnUpdateRedirects && !strFinalURL.isEmpty() && strFinalURL != strURL ? strFinalURL : QString();
     m_pending.push_back({lngBookmarkId, lngStatus, datLastModified, newURL});
     if (m_checked >= m_total || intRunningSlots() == 0)
         Flush();

@@ -57,10 +57,16 @@ public:
 
     void Check();
 
-    // Where a redirect answer of strCurrentURL points to: an absolute target as it is, "//host"
-    // with the current scheme, "/path" at the current scheme, host and port, "../" relative to
-    // the current address, and anything else as the current address itself (a repeat).
+    // Where a redirect answer of strCurrentURL points to, its Location resolved against the
+    // current address as browsers do; "" without a usable Location.
     static QString RedirectTarget(const QString& strCurrentURL, const QString& strHeader);
+    // The scheme of an address in lower case; "" when it has none (then it is fetched as http).
+    static QString SchemeOf(const QString& strURL);
+    // Only http, https and addresses without a scheme are fetched.
+    static bool IsCheckable(const QString& strURL);
+    // The address a redirect chain may write into a bookmark: http or https, no control
+    // characters, the original's fragment kept; "" when it may not be written.
+    static QString WritableAddress(const QString& strFinalURL, const QString& strOriginalURL);
 
 private:
     void OnFinished();
@@ -70,6 +76,8 @@ private:
     QPointer<clsHTTPThreadNotify> m_notify;
     QStringList m_visited;
     bool m_getTried = false;
+    // Every hop of the current chain so far was a permanent move (301, 308).
+    bool m_permanentOnly = true;
 };
 
 class clsCheckLinks : public QObject {
@@ -96,13 +104,18 @@ public:
     int intQueued() const { return int(m_queue.size()); }
     int intRunningSlots() const;
 
-    // Counter class of a status: 0 fine (200, 3xx), 1 unreachable (999), 2 not found (404),
-    // 3 server error (400..599 except 404), 4 anything else.
+    // Reported for addresses that are not fetched (mailto:, javascript:, file: ...); never stored.
+    static constexpr long kStatusNotChecked = -1;
+
+    // Counter class of a status: 0 fine (2xx), 1 unreachable (999, 997, 996), 2 not found
+    // (404), 3 server error (400..599 except 404), 4 anything else (a redirect chain that never
+    // ended among them), 5 not checked.
     static int StatusClass(long lngStatus);
     // The text the details list and the command-line tool show for a failed status.
     static QString StatusText(long lngStatus);
     // Whether a result moves the link with blnMoveInvalid (a time-out does, status 0 does not).
     static bool IsInvalid(long lngStatus) { return lngStatus > 399; }
+    static constexpr int kClasses = 6;
 
 Q_SIGNALS:
     // One per checked link. Its result is written within a quarter of a second, and before the
@@ -123,6 +136,7 @@ private:
     bool Enqueue(long id, const QString& url);
     void StartSlots();
     bool GiveNext(clsHTTPThread* slot);
+    void ReportNotChecked(long lngBookmarkId, const QString& strURL);
     void OnHeader(long lngBookmarkId, const QString& strURL, long lngStatus, int intThreadId,
                   const QDate& datLastModified, const QString& strStatusLine, const QString& strFinalURL);
     struct Result {

@@ -6,9 +6,11 @@
 #include "core/modSettingsStore.h"
 #include "net/clsHTTP.h"
 
+#include "core/clsWait.h"
+
 #include <QDateTime>
-#include <QEventLoop>
 #include <QStringList>
+#include <QUrl>
 
 namespace {
 const QString kSection = QStringLiteral("settings");
@@ -73,8 +75,14 @@ QString clsCheckUpdate::UpdateFileAddress() {
 
 bool clsCheckUpdate::IsOpenableAddress(const QString& strURL) {
     const QString url = strURL.trimmed();
-    return url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-           url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    if (!url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+        !url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return false;
+    for (const QChar c : url)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    const QUrl parsed(url, QUrl::StrictMode);
+    return parsed.isValid() && !parsed.host().isEmpty();
 }
 
 bool clsCheckUpdate::ParseUpdateFile(const QString& strBody) {
@@ -91,51 +99,88 @@ bool clsCheckUpdate::ParseUpdateFile(const QString& strBody) {
     return true;
 }
 
-bool clsCheckUpdate::UpdateIsThere() {
-    m_strKey.clear();
-    const QString address = UpdateFileAddress();
-    if (!address.isEmpty()) {
-        clsHTTP http;
-        http.lngTimeout = lngTimeout;
-        bool done = false;
-        QEventLoop loop;
-        QObject::connect(&http, &clsHTTP::Finished, &loop, [&] {
-            done = true;
-            loop.quit();
-        });
-        http.Download(address);
-        if (!done)
-            loop.exec();
-        // An error page is no update file, however many lines it has.
-        if (http.intHTTPResponse == 200)
-            ParseUpdateFile(http.strBody);
-    }
-    if (m_strKey.isEmpty()) {
-        m_blnNotConnected = true;
-        return false;
-    }
-    m_blnNotConnected = false;
-    return m_strKey > RunningVersionKey();
+clsCheckUpdate::~clsCheckUpdate() {
+    // An open request ends without its Finished.
+    delete m_http;
 }
 
-void AutoUpdateCheck(const UpdateUrlOpener& openURL) {
-    if (!cSettings || !cSettings->blnAutoUpdate())
+void clsCheckUpdate::Start() {
+    m_strKey.clear();
+    m_blnUpdate = false;
+    m_blnCancelled = false;
+    m_blnNotConnected = true;
+    delete m_http;
+    m_http = nullptr;
+    const QString address = UpdateFileAddress();
+    if (address.isEmpty()) {
+        // Reported from the loop, as an answer from the network would be.
+        QMetaObject::invokeMethod(this, &clsCheckUpdate::OnFinished, Qt::QueuedConnection);
         return;
-    if (lastUpdateCheck().date().daysTo(QDate::currentDate()) < cSettings->intAutoUpdate())
-        return;
-    clsCheckUpdate check;
-    if (check.UpdateIsThere() && GetSetting(kSection, QStringLiteral("LastUpdateCheckVersion")) != check.strVersion())
-        announce(check, openURL);
-    if (!check.blnNotConnected()) {
-        saveNow();
-        SaveSetting(kSection, QStringLiteral("LastUpdateCheckVersion"), check.strVersion());
     }
+    m_http = new clsHTTP(this);
+    m_http->lngTimeout = lngTimeout;
+    m_http->lngOverallLimit = lngTimeout * 2;
+    m_http->lngMaxBody = kMaxFileBytes;
+    connect(m_http, &clsHTTP::Finished, this, &clsCheckUpdate::OnFinished);
+    m_http->Download(address);
+}
+
+void clsCheckUpdate::OnFinished() {
+    // An error page is no update file, however many lines it has; neither is a body that had to
+    // be cut off.
+    if (m_http && m_http->intHTTPResponse == 200 && !m_http->blnTruncated)
+        ParseUpdateFile(m_http->strBody);
+    if (m_http) {
+        m_http->deleteLater();
+        m_http = nullptr;
+    }
+    m_blnNotConnected = m_strKey.isEmpty();
+    m_blnUpdate = !m_blnNotConnected && m_strKey > RunningVersionKey();
+    Q_EMIT Done();
+}
+
+bool clsCheckUpdate::UpdateIsThere() {
+    clsWait wait;
+    connect(this, &clsCheckUpdate::Done, &wait, &clsWait::Finish);
+    Start();
+    if (wait.Run() != clsWait::Done) {
+        delete m_http;
+        m_http = nullptr;
+        m_blnCancelled = true;
+        m_blnNotConnected = true;
+        m_blnUpdate = false;
+    }
+    return m_blnUpdate;
+}
+
+clsCheckUpdate* AutoUpdateCheck(const UpdateUrlOpener& openURL, QObject* owner) {
+    if (!cSettings || !cSettings->blnAutoUpdate())
+        return nullptr;
+    if (lastUpdateCheck().date().daysTo(QDate::currentDate()) < cSettings->intAutoUpdate())
+        return nullptr;
+    auto* check = new clsCheckUpdate(owner);
+    QObject::connect(check, &clsCheckUpdate::Done, check, [check, openURL] {
+        if (check->blnUpdate() &&
+            GetSetting(kSection, QStringLiteral("LastUpdateCheckVersion")) != check->strVersion())
+            announce(*check, openURL);
+        if (!check->blnNotConnected()) {
+            saveNow();
+            SaveSetting(kSection, QStringLiteral("LastUpdateCheckVersion"), check->strVersion());
+        }
+        check->deleteLater();
+    });
+    check->Start();
+    return check;
 }
 
 void CheckUpdateNow(const UpdateUrlOpener& openURL) {
     clsSanduhr busy;
     clsCheckUpdate check;
-    if (check.UpdateIsThere()) {
+    const bool update = check.UpdateIsThere();
+    // Cancelled because the program is closing: nothing more to say.
+    if (check.blnCancelled())
+        return;
+    if (update) {
         announce(check, openURL);
     } else if (check.blnNotConnected()) {
         cErrors->Message({QStringLiteral("Es konnte keine Verbindung zum Server hergestellt werden. Entweder besteht "

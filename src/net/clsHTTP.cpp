@@ -4,6 +4,8 @@
 #include "net/clsTimer.h"
 
 #include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
 #include <limits>
 
 namespace {
@@ -15,6 +17,31 @@ QString authorityOf(const QString& strURL) {
         s = s.mid(scheme + 3);
     return s.left(s.indexOf(QLatin1Char('/')));
 }
+
+// The authority without user information.
+QString hostPortOf(const QString& strURL) {
+    QString host = authorityOf(strURL);
+    const qsizetype at = host.indexOf(QLatin1Char('@'));
+    if (at >= 0)
+        host = host.mid(at + 1);
+    return host;
+}
+
+// The text of a header line "Name: value" (name without case); false when the line is missing.
+bool headerLine(const QByteArray& header, const QByteArray& name, QByteArray* value) {
+    for (const QByteArray& line : header.split('\n')) {
+        const QByteArray l = line.endsWith('\r') ? line.chopped(1) : line;
+        const qsizetype colon = l.indexOf(':');
+        if (colon > 0 && l.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            *value = l.mid(colon + 1).trimmed();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Header blocks longer than this are not waited for to end.
+constexpr qsizetype kMaxHeader = 64 * 1024;
 
 // Leading digits as a number (after optional blanks); 0 when there are none or too many.
 int leadingNumber(QStringView text) {
@@ -74,10 +101,11 @@ void clsHTTP::ClearExtraCaCertificates() {
 }
 
 QString clsHTTP::SplitHost(const QString& strURL) {
-    QString host = authorityOf(strURL);
-    const qsizetype at = host.indexOf(QLatin1Char('@'));
-    if (at >= 0)
-        host = host.mid(at + 1);
+    QString host = hostPortOf(strURL);
+    if (host.startsWith(QLatin1Char('['))) {
+        const qsizetype close = host.indexOf(QLatin1Char(']'));
+        return close < 0 ? host.mid(1) : host.mid(1, close - 1);
+    }
     const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
     if (colon >= 0)
         host = host.left(colon);
@@ -90,7 +118,11 @@ bool clsHTTP::IsHttps(const QString& strURL) {
 
 int clsHTTP::SplitPort(const QString& strURL) {
     const int fallback = IsHttps(strURL) ? 443 : 80;
-    const QString auth = authorityOf(strURL);
+    QString auth = hostPortOf(strURL);
+    // The colons of an IPv6 literal are no port separators.
+    const qsizetype bracket = auth.indexOf(QLatin1Char(']'));
+    if (bracket >= 0)
+        auth = auth.mid(bracket + 1);
     const qsizetype colon = auth.lastIndexOf(QLatin1Char(':'));
     if (colon < 0 || colon == auth.size() - 1)
         return fallback;
@@ -119,6 +151,58 @@ int clsHTTP::StatusFromHeader(const QString& strHeader) {
     return leadingNumber(QStringView(strHeader).mid(space + 1));
 }
 
+QString clsHTTP::ConnectHost(const QString& strHost) {
+    if (strHost.contains(QLatin1Char(':')))
+        return strHost;
+    const QByteArray ace = QUrl::toAce(strHost);
+    return ace.isEmpty() ? strHost : QString::fromLatin1(ace);
+}
+
+QString clsHTTP::HostHeader(const QString& strHost, int intPort, bool blnTLS) {
+    QString host = strHost.contains(QLatin1Char(':')) ? QLatin1Char('[') + strHost + QLatin1Char(']')
+                                                       : ConnectHost(strHost);
+    if (intPort != (blnTLS ? 443 : 80))
+        host += QLatin1Char(':') + QString::number(intPort);
+    return host;
+}
+
+bool clsHTTP::DecodeChunked(const QByteArray& raw, QByteArray* out) {
+    qsizetype pos = 0;
+    if (out)
+        out->clear();
+    for (;;) {
+        const qsizetype eol = raw.indexOf("\r\n", pos);
+        if (eol < 0)
+            return false;
+        // The size may carry extensions after ";".
+        QByteArray sizeText = raw.mid(pos, eol - pos);
+        const qsizetype semi = sizeText.indexOf(';');
+        if (semi >= 0)
+            sizeText.truncate(semi);
+        bool ok = false;
+        const qint64 size = sizeText.trimmed().toLongLong(&ok, 16);
+        if (!ok || size < 0)
+            return false;
+        pos = eol + 2;
+        if (size == 0) {
+            // Trailer lines up to an empty line end the body.
+            for (;;) {
+                const qsizetype end = raw.indexOf("\r\n", pos);
+                if (end < 0)
+                    return false;
+                if (end == pos)
+                    return true;
+                pos = end + 2;
+            }
+        }
+        if (raw.size() - pos < size + 2)
+            return false;
+        if (out)
+            out->append(raw.constData() + pos, size);
+        pos += size + 2;
+    }
+}
+
 QString clsHTTP::DecodeText(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
@@ -132,8 +216,7 @@ QString clsHTTP::strResponse() const {
 }
 
 QByteArray clsHTTP::baBody() const {
-    const qsizetype end = m_response.indexOf("\r\n\r\n");
-    return end < 0 ? QByteArray() : m_response.mid(end + 4);
+    return m_body;
 }
 
 void clsHTTP::Head(const QString& strMURL) {
@@ -150,6 +233,8 @@ void clsHTTP::Abandon() {
     m_busy = false;
     if (cTimer)
         cTimer->setEnabled(false);
+    if (m_overall)
+        m_overall->stop();
     if (objWinsock->SocketHandle() != 0) {
         const QSignalBlocker block(objWinsock);
         objWinsock->Disconnect();
@@ -161,6 +246,9 @@ void clsHTTP::Start(const QString& strMURL, bool blnHead) {
         Abandon();
     strURL = strMURL;
     m_response.clear();
+    m_body.clear();
+    m_headerEnd = -1;
+    blnTruncated = false;
     strHeader.clear();
     strBody.clear();
     intHTTPResponse = 0;
@@ -176,10 +264,22 @@ void clsHTTP::Start(const QString& strMURL, bool blnHead) {
     }
     cTimer->setInterval(lngTimeout > 0 ? lngTimeout * 1000 : 0);
     cTimer->setEnabled(true);
+    if (lngOverallLimit > 0) {
+        if (!m_overall) {
+            m_overall = new QTimer(this);
+            m_overall->setSingleShot(true);
+            connect(m_overall, &QTimer::timeout, this, &clsHTTP::OnTimer);
+        }
+        m_overall->start(int(qMin<qint64>(lngOverallLimit * 1000, std::numeric_limits<int>::max())));
+    } else if (m_overall) {
+        m_overall->stop();
+    }
     m_busy = true;
     objWinsock->setBlnTLS(blnTLS);
-    objWinsock->setStrPeerName(QString());
-    objWinsock->Connect(strHost, intPort);
+    // The certificate is checked against the name as the resolver knows it.
+    const QString connectHost = ConnectHost(strHost);
+    objWinsock->setStrPeerName(connectHost);
+    objWinsock->Connect(connectHost, intPort);
 }
 
 void clsHTTP::OnConnected() {
@@ -190,7 +290,7 @@ void clsHTTP::OnConnected() {
     request += m_head ? "HEAD " : "GET ";
     request += requestTarget(strFile);
     request += " HTTP/1.1\r\n";
-    request += "Host: " + strHost.toUtf8() + "\r\n";
+    request += "Host: " + HostHeader(strHost, intPort, blnTLS).toUtf8() + "\r\n";
     request += "Accept: */*\r\n";
     request += "Connection: Close\r\n";
     request += "User-Agent: Linkhort\r\n";
@@ -204,8 +304,51 @@ void clsHTTP::OnData(const QByteArray& data) {
         return;
     cTimer->Restart();
     m_response += data;
-    if (blnFinishAfterFirstData)
+    if (!AnswerComplete())
+        return;
+    // The answer is all there: the connection is not needed any more, whatever the server does.
+    {
+        const QSignalBlocker quiet(objWinsock);
         objWinsock->Disconnect();
+    }
+    Finish();
+}
+
+bool clsHTTP::AnswerComplete() {
+    if (m_headerEnd < 0) {
+        const qsizetype end = m_response.indexOf("\r\n\r\n");
+        if (end < 0)
+            return m_response.size() > kMaxHeader;
+        m_headerEnd = end;
+        // Interim answers (100 Continue and the like) come before the real one.
+        const int status = StatusFromHeader(QString::fromLatin1(m_response.left(end)));
+        if (status >= 100 && status <= 199) {
+            m_response.remove(0, end + 4);
+            m_headerEnd = -1;
+            return AnswerComplete();
+        }
+    }
+    if (m_head || blnFinishAfterFirstData)
+        return true;
+    const QByteArray header = m_response.left(m_headerEnd);
+    const int status = StatusFromHeader(QString::fromLatin1(header));
+    if (status == 204 || status == 304)
+        return true;
+    const qint64 bodyBytes = m_response.size() - m_headerEnd - 4;
+    if (lngMaxBody > 0 && bodyBytes > lngMaxBody) {
+        blnTruncated = true;
+        return true;
+    }
+    QByteArray value;
+    if (headerLine(header, "Transfer-Encoding", &value) && value.toLower().contains("chunked"))
+        return DecodeChunked(m_response.mid(m_headerEnd + 4), nullptr);
+    if (headerLine(header, "Content-Length", &value)) {
+        bool ok = false;
+        const qint64 length = value.toLongLong(&ok);
+        if (ok && length >= 0)
+            return bodyBytes >= length;
+    }
+    return false;
 }
 
 void clsHTTP::OnClosed() {
@@ -215,18 +358,29 @@ void clsHTTP::OnClosed() {
 }
 
 void clsHTTP::OnError(int number, const QString& description) {
-    Q_UNUSED(number);
-    // A refused or failed connection ends through the time limit; a certificate that cannot be
-    // trusted ends the request at once as a failure of its own.
-    if (!m_busy || !objWinsock->blnLastErrorTLS())
+    // A connection that cannot be made ends at once, as does a certificate that cannot be
+    // trusted, each as a failure of its own; the time limit is for silence.
+    if (!m_busy)
         return;
+    int status = kStatusRefused;
+    if (objWinsock->blnLastErrorTLS())
+        status = kStatusTlsError;
+    else if (number == 11001)
+        status = kStatusHostNotFound;
+    EndWith(status, description.isEmpty() ? CSocket::ErrorText(number) : description);
+}
+
+void clsHTTP::EndWith(int intStatus, const QString& strReason) {
     m_busy = false;
     cTimer->setEnabled(false);
-    QString reason = description;
+    if (m_overall)
+        m_overall->stop();
+    QString reason = strReason;
     reason.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    strHeader = QStringLiteral("HTTP/1.1 %1 %2").arg(kStatusTlsError).arg(reason);
+    strHeader = QStringLiteral("HTTP/1.1 %1 %2").arg(intStatus).arg(reason);
     strBody.clear();
-    intHTTPResponse = kStatusTlsError;
+    m_body.clear();
+    intHTTPResponse = intStatus;
     Q_EMIT Finished();
 }
 
@@ -237,20 +391,35 @@ void clsHTTP::OnTimer() {
     m_busy = false;
     objWinsock->Disconnect();
     cTimer->setEnabled(false);
+    if (m_overall)
+        m_overall->stop();
     strHeader = QStringLiteral("HTTP/1.1 999 Timeout");
     intHTTPResponse = kStatusTimeout;
     strBody.clear();
+    m_body.clear();
     Q_EMIT Finished();
 }
 
 void clsHTTP::Finish() {
     m_busy = false;
     cTimer->setEnabled(false);
+    if (m_overall)
+        m_overall->stop();
     const qsizetype end = m_response.indexOf("\r\n\r\n");
     if (end >= 0) {
-        strHeader = DecodeText(m_response.left(end));
-        strBody = DecodeText(m_response.mid(end + 4));
+        const QByteArray header = m_response.left(end);
+        m_body = m_response.mid(end + 4);
+        QByteArray value;
+        QByteArray decoded;
+        if (!m_head && headerLine(header, "Transfer-Encoding", &value) && value.toLower().contains("chunked") &&
+            DecodeChunked(m_body, &decoded))
+            m_body = decoded;
+        if (blnTruncated && lngMaxBody > 0)
+            m_body.truncate(lngMaxBody);
+        strHeader = DecodeText(header);
+        strBody = DecodeText(m_body);
     } else {
+        m_body.clear();
         strHeader = DecodeText(m_response);
         strBody.clear();
     }

@@ -6,6 +6,7 @@
 #include "core/modLanguage.h"
 #include "core/modSettingsStore.h"
 #include "net/clsCheckLinks.h"
+#include "net/clsHTTP.h"
 #include "net/frmCheckLinksDetails.h"
 #include "net/frmCheckLinksLog.h"
 #include "net/frmCheckLinksStats.h"
@@ -376,13 +377,18 @@ void frmCheckLinks::OnProgress(int intChecked, int intTotal, const QString& strU
     if (blnRunning()) {
         progCheck->setMaximum(qMax(intTotal, intChecked));
         progCheck->setValue(intChecked);
-        QString verdict = lngStatus > 400 ? QStringLiteral("Fehler") : QStringLiteral("OK");
-        if (lngStatus == 998)
+        const int cls = clsCheckLinks::StatusClass(lngStatus);
+        // A redirect chain that never ended is a failure, though its status is below 400.
+        QString verdict = lngStatus > 400 || (lngStatus >= 300 && lngStatus <= 399) ? QStringLiteral("Fehler")
+                                                                                    : QStringLiteral("OK");
+        // The made-up failures and the links that were not fetched say what happened.
+        if (lngStatus >= clsHTTP::kStatusHostNotFound && lngStatus <= clsHTTP::kStatusTlsError)
+            verdict = clsCheckLinks::StatusText(lngStatus);
+        else if (cls == 5)
             verdict = clsCheckLinks::StatusText(lngStatus);
         m_log->AddLine(strURL + QStringLiteral(" (") + verdict + QLatin1Char(')'));
         lblStat->setText(QStringLiteral("%1 von %2 Links geprüft").arg(intChecked).arg(intTotal));
-        const int cls = clsCheckLinks::StatusClass(lngStatus);
-        if (cls != 0) {
+        if (cls != 0 && cls != 5) {
             QString title;
             if (const auto entry = entryWithId(lngBookmarkId))
                 title = entry->strTitel();
@@ -390,7 +396,8 @@ void frmCheckLinks::OnProgress(int intChecked, int intTotal, const QString& strU
         }
         ++m_counter.at(size_t(cls));
     }
-    Q_EMIT NodeStatus(QStringLiteral("fi_%1").arg(lngBookmarkId), lngStatus > 400);
+    if (lngStatus != clsCheckLinks::kStatusNotChecked)
+        Q_EMIT NodeStatus(QStringLiteral("fi_%1").arg(lngBookmarkId), lngStatus > 400);
     if (intChecked == intTotal && blnRunning()) {
         lblStat->setText(QStringLiteral("Check beendet"));
         SetRunning(false);
@@ -400,7 +407,7 @@ void frmCheckLinks::OnProgress(int intChecked, int intTotal, const QString& strU
 }
 
 void frmCheckLinks::ShowStats(int intTotal) {
-    m_stats->SetValues(intTotal, m_counter[1], m_counter[2], m_counter[3], m_counter[4]);
+    m_stats->SetValues(intTotal, m_counter[1], m_counter[2], m_counter[3], m_counter[4], m_counter[5]);
     m_stats->exec();
 }
 

@@ -95,7 +95,7 @@ private:
     void chkMoveInvalid_Click();
 
     QPointer<clsCheckLinks> m_check;
-    std::array<long, 5> m_counter{};
+    std::array<long, clsCheckLinks::kClasses> m_counter{};
     frmCheckLinksLog* m_log = nullptr;
     frmCheckLinksStats* m_stats = nullptr;
     frmCheckLinksDetails* m_details = nullptr;

@@ -31,6 +31,7 @@ frmCheckLinksStats::frmCheckLinksStats(QWidget* parent) : QDialog(parent) {
     pair(lblBezNotFound, lblNotFound, "NotFound", QStringLiteral("Datei nicht gefunden:"));
     pair(lblBezServerError, lblServerError, "ServerError", QStringLiteral("Interner Server-Fehler:"));
     pair(lblBezUnknown, lblUnknown, "Unknown", QStringLiteral("Unbekannt:"));
+    pair(lblBezNotChecked, lblNotChecked, "NotChecked", QStringLiteral("Nicht geprüft:"));
 
     cmdDetails = new QPushButton(QStringLiteral("&Details"), this);
     cmdDetails->setObjectName(QStringLiteral("cmdDetails"));
@@ -52,12 +53,13 @@ frmCheckLinksStats::frmCheckLinksStats(QWidget* parent) : QDialog(parent) {
 }
 
 void frmCheckLinksStats::SetValues(long lngTotal, long lngUnreachable, long lngNotFound, long lngServerError,
-                                   long lngUnknown) {
+                                   long lngUnknown, long lngNotChecked) {
     lblChecked->setText(QString::number(lngTotal));
     lblUnreachable->setText(QString::number(lngUnreachable));
     lblNotFound->setText(QString::number(lngNotFound));
     lblServerError->setText(QString::number(lngServerError));
     lblUnknown->setText(QString::number(lngUnknown));
+    lblNotChecked->setText(QString::number(lngNotChecked));
 }
 
 bool frmCheckLinksStats::eventFilter(QObject* watched, QEvent* event) {

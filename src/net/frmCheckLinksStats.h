@@ -11,7 +11,8 @@ class frmCheckLinksStats : public QDialog {
 public:
     explicit frmCheckLinksStats(QWidget* parent = nullptr);
 
-    void SetValues(long lngTotal, long lngUnreachable, long lngNotFound, long lngServerError, long lngUnknown);
+    void SetValues(long lngTotal, long lngUnreachable, long lngNotFound, long lngServerError, long lngUnknown,
+                   long lngNotChecked = 0);
 
     QLabel* lblBezChecked = nullptr;
     QLabel* lblChecked = nullptr;
@@ -23,6 +24,9 @@ public:
     QLabel* lblServerError = nullptr;
     QLabel* lblBezUnknown = nullptr;
     QLabel* lblUnknown = nullptr;
+    // Addresses that are not fetched at all (mailto:, javascript: ...).
+    QLabel* lblBezNotChecked = nullptr;
+    QLabel* lblNotChecked = nullptr;
     QPushButton* cmdDetails = nullptr;
     QPushButton* cmdClose = nullptr;
 

@@ -620,7 +620,7 @@ void frmMain::StartUp(const QString& strCommandLine) {
     show();
     ctlBaumstruktur->Treeview()->setFocus();
     QCoreApplication::processEvents();
-    cErrors->Guard([] { AutoUpdateCheckGui(); });
+    cErrors->Guard([this] { AutoUpdateCheckGui(this); });
 }
 
 void frmMain::OpenDefaultStore() {

@@ -95,6 +95,8 @@ public:
                 port = line.mid(5).toInt();
             else if (line.startsWith("TLSPORT "))
                 tlsPort = line.mid(8).toInt();
+            else if (line.startsWith("PORT6 "))
+                port6 = line.mid(6).toInt();
         }
         return port > 0;
     }
@@ -110,6 +112,8 @@ public:
     }
 
     QString Url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); }
+    // The listener on ::1; port6 is 0 when the machine has no IPv6 loopback.
+    QString Url6(const QString& path) const { return QStringLiteral("http://[::1]:%1%2").arg(port6).arg(path); }
     QString TlsUrl(const QString& path) const {
         return QStringLiteral("https://127.0.0.1:%1%2").arg(tlsPort).arg(path);
     }
@@ -129,6 +133,7 @@ public:
 
     int port = 0;
     int tlsPort = 0;
+    int port6 = 0;
 
 private:
     QProcess m_process;

@@ -7,6 +7,7 @@
 #include "store/clsDbEngine.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QUrl>
 
 namespace {
@@ -30,10 +31,18 @@ TEST(LastModifiedTest, OddValues) {
         {"unknown month is January", "HTTP/1.1 200 OK\r\nLast-Modified: Sun, 06 Foo 1994 08:49:37 GMT",
          QDate(1994, 1, 6)},
         {"no comma", "HTTP/1.1 200 OK\r\nLast-Modified: Sunday 06-Nov-94 08:49:37 GMT", QDate()},
-        {"missing spaces", "HTTP/1.1 200 OK\r\nLast-Modified: Sun,06-Nov-1994", QDate()},
+        {"dashes with a four-digit year", "HTTP/1.1 200 OK\r\nLast-Modified: Sun,06-Nov-1994", QDate(1994, 11, 6)},
         {"no such day", "HTTP/1.1 200 OK\r\nLast-Modified: Thu, 31 Feb 2019 00:00:00 GMT", QDate()},
         {"no header", "HTTP/1.1 200 OK\r\nDate: Sun, 06 Nov 1994 08:49:37 GMT", QDate()},
         {"date without time", "HTTP/1.1 200 OK\r\nLast-Modified: Mon, 1 Jul 2024", QDate(2024, 7, 1)},
+        {"RFC 850 form", "HTTP/1.1 200 OK\r\nLast-Modified: Sunday, 06-Nov-94 08:49:37 GMT", QDate(1994, 11, 6)},
+        {"RFC 850 recent two-digit year", "HTTP/1.1 200 OK\r\nLast-Modified: Monday, 03-Jun-24 10:00:00 GMT",
+         QDate(2024, 6, 3)},
+        {"asctime form", "HTTP/1.1 200 OK\r\nLast-Modified: Sun Nov  6 08:49:37 1994", QDate(1994, 11, 6)},
+        {"asctime two-digit day", "HTTP/1.1 200 OK\r\nLast-Modified: Fri Dec 31 23:59:59 1999", QDate(1999, 12, 31)},
+        {"year before 1800", "HTTP/1.1 200 OK\r\nLast-Modified: Thu, 01 Jan 1601 00:00:00 GMT", QDate()},
+        {"year after 9999", "HTTP/1.1 200 OK\r\nLast-Modified: Thu, 01 Jan 12019 00:00:00 GMT", QDate()},
+        {"year 0", "HTTP/1.1 200 OK\r\nLast-Modified: Thu, 01 Jan 0 00:00:00 GMT", QDate()},
     };
     for (const auto& row : rows)
         EXPECT_EQ(clsHTTPThreadNotify::LastModifiedFromHeader(QString::fromUtf8(row.header)), row.expected) << row.name;
@@ -51,11 +60,15 @@ TEST(RedirectTargetTest, Rules) {
         {"slash keeps scheme and port of the request", "https://a.example:8443/x/y", "/z?q=1",
          "https://a.example:8443/z?q=1"},
         {"slash on plain http", "http://a.example/x", "/", "http://a.example/"},
-        {"slash without scheme", "a.example:81/x", "/y", "a.example:81/y"},
+        {"slash without scheme", "a.example:81/x", "/y", "http://a.example:81/y"},
         {"scheme-relative", "https://a.example/x", "//c.example/p", "https://c.example/p"},
         {"one level up", "http://a.example/d1/d2/", "../p.html", "http://a.example/d1/p.html"},
         {"never above the host", "http://a.example/", "../../p", "http://a.example/p"},
-        {"anything else repeats the address", "http://a.example/x", "login.html", "http://a.example/x"},
+        {"bare name beside the current document", "http://a.example/d/x", "login.html",
+         "http://a.example/d/login.html"},
+        {"dot slash", "http://a.example/d/x", "./y", "http://a.example/d/y"},
+        {"query only", "http://a.example/d/x?old=1", "?q=2", "http://a.example/d/x?q=2"},
+        {"dot segments inside an absolute path", "http://a.example/d/x", "/a/./b/../c", "http://a.example/a/c"},
         {"location in any case", "http://a.example/x", "http://b.example/", "http://b.example/"},
     };
     for (const auto& row : rows) {
@@ -69,25 +82,29 @@ TEST(RedirectTargetTest, Rules) {
               QString());
 }
 
-TEST(StatusClassTest, FiveCounters) {
+TEST(StatusClassTest, Counters) {
     const struct {
         long status;
         int cls;
         const char* text;
     } rows[] = {
         {200, 0, "Ok"},
-        {301, 0, "Ok"},
-        {399, 0, "Ok"},
+        {204, 0, "Ok"},
+        {299, 0, "Ok"},
+        {301, 4, "Weiterleitung ohne Ende (301)"},
+        {302, 4, "Weiterleitung ohne Ende (302)"},
         {999, 1, "Server nicht erreichbar"},
+        {997, 1, "Verbindung abgelehnt"},
+        {996, 1, "Server unbekannt"},
         {404, 2, "Datei nicht gefunden"},
         {400, 3, "Interner Server-Fehler"},
         {403, 3, "Interner Server-Fehler"},
         {500, 3, "Interner Server-Fehler"},
         {599, 3, "Interner Server-Fehler"},
         {0, 4, "unbekannt (0)"},
-        {204, 4, "unbekannt (204)"},
         {600, 4, "unbekannt (600)"},
         {998, 4, "Zertifikat nicht vertrauenswürdig"},
+        {clsCheckLinks::kStatusNotChecked, 5, "nicht geprüft"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(clsCheckLinks::StatusClass(row.status), row.cls) << row.status;
@@ -167,7 +184,7 @@ TEST_F(CheckLinksTest, StatusesOfAFolderAreWrittenToTheStore) {
         {"redirect without target", server.Url(QStringLiteral("/nolocation")), 302},
         {"chain longer than the limit", server.Url(QStringLiteral("/b/deep/redirect/12")), 302},
         {"silence", server.Url(QStringLiteral("/silent")), 999},
-        {"refused", QStringLiteral("http://127.0.0.1:%1/").arg(RefusingPort()), 999},
+        {"refused", QStringLiteral("http://127.0.0.1:%1/").arg(RefusingPort()), clsHTTP::kStatusRefused},
         {"closed without answer", server.Url(QStringLiteral("/close-empty")), 0},
         {"malformed status", server.Url(QStringLiteral("/malformed")), 0},
         {"50 MB body", server.Url(QStringLiteral("/big")), 200},
@@ -212,6 +229,123 @@ TEST_F(CheckLinksTest, StatusesOfAFolderAreWrittenToTheStore) {
     EXPECT_EQ(requests.count(QStringLiteral("HEAD tls /redirect/0")), 1);
     EXPECT_EQ(requests.filter(QStringLiteral("HEAD /b/deep/redirect/")).size(), 10)
         << "a list of 10 visited addresses follows 9 redirects";
+}
+
+// Addresses and servers as they are met on the web, checked in one run with redirect correction
+// and the move of invalid links on: what is written, how each is counted, what is moved.
+TEST_F(CheckLinksTest, TheWebAsItIs) {
+    const auto enc = [](const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
+    const auto lastmod = [&](const char* date) {
+        return server.Url(QStringLiteral("/lastmod?d=") + enc(QString::fromUtf8(date)));
+    };
+    const QString unchanged;
+    struct Row {
+        const char* name;
+        QString url;
+        long status; // stored; links that are not fetched keep the 123 they had
+        int cls;
+        QString finalURL; // the address written back; "" when it must stay as it was
+        bool moved;
+        QDate lastModified;
+    };
+    std::vector<Row> rows = {
+        // Redirect correction.
+        {"301 chain to a working page", server.Url(QStringLiteral("/b/p1/redirect/2?code=301")), 200, 0,
+         server.Url(QStringLiteral("/b/p1/redirect/0?code=301")), false, {}},
+        {"308 is permanent too", server.Url(QStringLiteral("/to?code=308&u=") + enc(server.Url("/b/p2/ok"))), 200, 0,
+         server.Url(QStringLiteral("/b/p2/ok")), false, {}},
+        {"302 to a login page", server.Url(QStringLiteral("/to?u=") + enc(server.Url("/b/login/ok"))), 200, 0,
+         unchanged, false, {}},
+        {"301 then 302", server.Url(QStringLiteral("/to?code=301&u=") + enc(server.Url("/b/mix/redirect/1"))), 200,
+         0, unchanged, false, {}},
+        {"301 to a missing page", server.Url(QStringLiteral("/to?code=301&u=") + enc(server.Url("/status/404"))), 404,
+         2, unchanged, true, {}},
+        {"301 to another scheme", server.Url(QStringLiteral("/to?code=301&u=") + enc("ftp://files.example/x")), 301,
+         4, unchanged, false, {}},
+        {"fragment of the bookmark kept", server.Url(QStringLiteral("/b/f/redirect/1?code=301#part")), 200, 0,
+         server.Url(QStringLiteral("/b/f/redirect/0?code=301#part")), false, {}},
+        // Host line and relative targets.
+        {"Host names the port", server.Url(QStringLiteral("/needhost")), 200, 0, unchanged, false, {}},
+        {"relative x", server.Url(QStringLiteral("/b/r1/d1/d2/rel?code=301&u=rel")), 200, 0,
+         server.Url(QStringLiteral("/b/r1/d1/d2/rel")), false, {}},
+        {"relative ./x", server.Url(QStringLiteral("/b/r2/d1/d2/rel?code=301&u=") + enc("./rel")), 200, 0,
+         server.Url(QStringLiteral("/b/r2/d1/d2/rel")), false, {}},
+        {"relative ../x", server.Url(QStringLiteral("/b/r3/d1/d2/rel?code=301&u=") + enc("../rel")), 200, 0,
+         server.Url(QStringLiteral("/b/r3/d1/rel")), false, {}},
+        {"relative ?q", server.Url(QStringLiteral("/b/r4/d1/rel?code=301&u=") + enc("?q=1")), 200, 0,
+         server.Url(QStringLiteral("/b/r4/d1/rel?q=1")), false, {}},
+        {"relative //host/x",
+         server.Url(QStringLiteral("/b/r5/rel?code=301&u=") + enc(QStringLiteral("//127.0.0.1:%1/b/r5/x/rel").arg(server.port))),
+         200, 0, server.Url(QStringLiteral("/b/r5/x/rel")), false, {}},
+        // Answers that do not fit in one packet.
+        {"status line split across packets", server.Url(QStringLiteral("/statsplit")), 404, 2, unchanged, true, {}},
+        {"Last-Modified after 3000 bytes of header",
+         server.Url(QStringLiteral("/bighead?d=") + enc("Sun, 06 Nov 1994 08:49:37 GMT")), 200, 0, unchanged, false,
+         QDate(1994, 11, 6)},
+        // Addresses that are not fetched.
+        {"mailto", QStringLiteral("mailto:someone@example.com"), 123, 5, unchanged, false, {}},
+        {"javascript", QStringLiteral("javascript:alert(1)"), 123, 5, unchanged, false, {}},
+        {"file", QStringLiteral("file:///etc/passwd"), 123, 5, unchanged, false, {}},
+        {"place", QStringLiteral("place:sort=8&maxResults=10"), 123, 5, unchanged, false, {}},
+        {"about", QStringLiteral("about:blank"), 123, 5, unchanged, false, {}},
+        {"news", QStringLiteral("news:comp.lang.c"), 123, 5, unchanged, false, {}},
+        {"ftp", QStringLiteral("ftp://files.example/pub"), 123, 5, unchanged, false, {}},
+        // Connections that cannot be made end at once.
+        {"refused", QStringLiteral("http://127.0.0.1:%1/").arg(RefusingPort()), clsHTTP::kStatusRefused, 1, unchanged,
+         true, {}},
+        {"unknown host", QStringLiteral("http://no-such-host.invalid/"), clsHTTP::kStatusHostNotFound, 1, unchanged,
+         true, {}},
+        // What counts as fine.
+        {"204", server.Url(QStringLiteral("/status/204")), 204, 0, unchanged, false, {}},
+        {"redirect loop", server.Url(QStringLiteral("/loop/a")), 302, 4, unchanged, false, {}},
+        {"chain longer than allowed", server.Url(QStringLiteral("/b/deep/redirect/12?code=301")), 301, 4, unchanged,
+         false, {}},
+        // Dates in the older forms.
+        {"RFC 850 date", lastmod("Sunday, 06-Nov-94 08:49:37 GMT"), 200, 0, unchanged, false, QDate(1994, 11, 6)},
+        {"asctime date", lastmod("Sun Nov  6 08:49:37 1994"), 200, 0, unchanged, false, QDate(1994, 11, 6)},
+        {"date out of range", lastmod("Sun, 06 Nov 1601 08:49:37 GMT"), 200, 0, unchanged, false, QDate()},
+    };
+    if (server.port6 > 0)
+        rows.push_back({"IPv6 literal", server.Url6(QStringLiteral("/needhost")), 200, 0, unchanged, false, {}});
+
+    const long folder = Folder(1, QStringLiteral("web"));
+    const long target = Folder(1, QStringLiteral("invalid"));
+    std::vector<long> ids;
+    for (const Row& row : rows) {
+        ids.push_back(Link(folder, QString::fromUtf8(row.name), row.url));
+        store->db()->Execute(QStringLiteral("UPDATE Favoriten SET LastHTTPStatus=123 WHERE Id=?"),
+                             {qlonglong(ids.back())});
+    }
+    clsCheckLinks check;
+    check.intTimeout = 30;
+    check.blnUpdateRedirects = true;
+    check.blnMoveInvalid = true;
+    check.lngMoveInvalidTo = target;
+    Record(check);
+    QElapsedTimer clock;
+    clock.start();
+    check.CheckLinksInFolder(folder);
+    ASSERT_TRUE(AllDone(check, 60));
+    Spin(300);
+    // Not a speed assertion: nothing here is silent, so no row may have sat out its 30 s limit.
+    EXPECT_LT(clock.elapsed(), 25000);
+    ASSERT_EQ(reports.size(), rows.size());
+
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        EXPECT_EQ(Column(ids[i], QStringLiteral("LastHTTPStatus")).toLongLong(), row.status) << row.name;
+        const auto it = std::find_if(reports.begin(), reports.end(), [&](const Report& r) { return r.id == ids[i]; });
+        ASSERT_NE(it, reports.end()) << row.name;
+        EXPECT_EQ(clsCheckLinks::StatusClass(it->status), row.cls) << row.name << " reported " << it->status;
+        EXPECT_EQ(Column(ids[i], QStringLiteral("URL")).toString(), row.finalURL.isEmpty() ? row.url : row.finalURL)
+            << row.name;
+        EXPECT_EQ(Column(ids[i], QStringLiteral("Parent")).toLongLong(), row.moved ? target : folder) << row.name;
+        EXPECT_EQ(DbParseDate(Column(ids[i], QStringLiteral("datLastModified"))).date(), row.lastModified)
+            << row.name;
+        if (row.cls == 5) {
+            EXPECT_TRUE(Column(ids[i], QStringLiteral("datLastCheck")).isNull()) << row.name;
+        }
+    }
 }
 
 TEST_F(CheckLinksTest, UntrustedCertificateIsAFailureWithItsOwnStatus) {
@@ -300,7 +434,8 @@ TEST_F(CheckLinksTest, InvalidLinksMoveAndRedirectsCanBeCorrected) {
     const long notFound = Link(folder, QStringLiteral("404"), server.Url(QStringLiteral("/status/404")));
     const long silent = Link(folder, QStringLiteral("999"), server.Url(QStringLiteral("/silent")));
     const long empty = Link(folder, QStringLiteral("0"), server.Url(QStringLiteral("/close-empty")));
-    const long redirected = Link(folder, QStringLiteral("moved"), server.Url(QStringLiteral("/redirect/2")));
+    const long redirected =
+        Link(folder, QStringLiteral("moved"), server.Url(QStringLiteral("/redirect/2?code=301")));
     const long loop = Link(folder, QStringLiteral("loop"), server.Url(QStringLiteral("/loop/a")));
 
     clsCheckLinks check;
@@ -317,8 +452,9 @@ TEST_F(CheckLinksTest, InvalidLinksMoveAndRedirectsCanBeCorrected) {
     EXPECT_EQ(Column(empty, QStringLiteral("Parent")).toLongLong(), folder) << "status 0 does not";
     EXPECT_EQ(Column(redirected, QStringLiteral("Parent")).toLongLong(), folder);
     EXPECT_EQ(reloads, 2);
-    EXPECT_EQ(Column(redirected, QStringLiteral("URL")).toString(), server.Url(QStringLiteral("/redirect/0")))
-        << "the address the chain ended at is kept";
+    EXPECT_EQ(Column(redirected, QStringLiteral("URL")).toString(),
+              server.Url(QStringLiteral("/redirect/0?code=301")))
+        << "the address a chain of permanent moves ended at is kept";
     EXPECT_EQ(Column(loop, QStringLiteral("URL")).toString(), server.Url(QStringLiteral("/loop/a")))
         << "a loop has no final address";
 }

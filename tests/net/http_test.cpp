@@ -6,6 +6,8 @@
 #include "net/clsHTTP.h"
 #include "net/clsTimer.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 struct SplitRow {
@@ -30,6 +32,10 @@ const SplitRow kSplitRows[] = {
     {"https explicit port", "HTTPS://secure.example:8443/", "secure.example", 8443, "/"},
     {"mailto", "mailto:someone@example.com", "example.com", 80, "/"},
     {"user info without port", "ftp://anon:secret@files.example/pub", "files.example", 80, "/pub"},
+    {"user info with digits is no port", "http://u:123@h.example/x", "h.example", 80, "/x"},
+    {"IPv6 literal with port", "http://[::1]:8080/x", "::1", 8080, "/x"},
+    {"IPv6 literal without port", "http://[2001:db8::7]/x?y", "2001:db8::7", 80, "/x?y"},
+    {"IPv6 literal on https", "https://user@[::1]/", "::1", 443, "/"},
 };
 
 class HttpSplitTest : public ::testing::TestWithParam<SplitRow> {};
@@ -43,6 +49,41 @@ TEST_P(HttpSplitTest, SplitsHostPortAndPath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HttpSplitTest, ::testing::ValuesIn(kSplitRows));
+
+TEST(HttpHostTest, HostLineAndResolverName) {
+    const struct {
+        const char* name;
+        const char* host;
+        int port;
+        bool tls;
+        const char* header;
+        const char* connect;
+    } rows[] = {
+        {"default http port is left out", "www.example.com", 80, false, "www.example.com", "www.example.com"},
+        {"other port is named", "www.example.com", 8080, false, "www.example.com:8080", "www.example.com"},
+        {"443 is https's own", "secure.example", 443, true, "secure.example", "secure.example"},
+        {"80 on https is named", "secure.example", 80, true, "secure.example:80", "secure.example"},
+        {"international name as punycode", "bücher.example", 80, false, "xn--bcher-kva.example",
+         "xn--bcher-kva.example"},
+        {"IPv6 literal in brackets", "::1", 8080, false, "[::1]:8080", "::1"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(clsHTTP::HostHeader(QString::fromUtf8(row.host), row.port, row.tls), QString::fromUtf8(row.header))
+            << row.name;
+        EXPECT_EQ(clsHTTP::ConnectHost(QString::fromUtf8(row.host)), QString::fromUtf8(row.connect)) << row.name;
+    }
+}
+
+TEST(HttpChunkedTest, Decoding) {
+    QByteArray out;
+    EXPECT_TRUE(clsHTTP::DecodeChunked("5\r\nhello\r\nA;x=y\r\n, world!!!\r\n0\r\n\r\n", &out));
+    EXPECT_EQ(out, QByteArray("hello, world!!!"));
+    EXPECT_TRUE(clsHTTP::DecodeChunked("0\r\nTrailer: 1\r\n\r\n", &out));
+    EXPECT_EQ(out, QByteArray());
+    EXPECT_FALSE(clsHTTP::DecodeChunked("5\r\nhel", &out)) << "cut inside a chunk";
+    EXPECT_FALSE(clsHTTP::DecodeChunked("5\r\nhello\r\n", &out)) << "no last chunk yet";
+    EXPECT_FALSE(clsHTTP::DecodeChunked("zz\r\nhello\r\n0\r\n\r\n", &out)) << "no size";
+}
 
 TEST(HttpStatusTest, NumberAfterTheFirstSpace) {
     EXPECT_EQ(clsHTTP::StatusFromHeader(QStringLiteral("HTTP/1.1 404 Not Found\r\nX: y")), 404);
@@ -98,15 +139,16 @@ TEST_F(HttpTest, SendsTheExactRequestLines) {
 
     clsHTTP http;
     ASSERT_EQ(Run(http, base + QStringLiteral("/a/b?c=1#frag"), true), 1);
-    EXPECT_EQ(received, QByteArray("HEAD /a/b?c=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\nConnection: Close\r\n"
-                                   "User-Agent: Linkhort\r\n\r\n"));
+    const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(listener.LocalPort()) + "\r\n";
+    EXPECT_EQ(received, QByteArray("HEAD /a/b?c=1 HTTP/1.1\r\n") + host +
+                            QByteArray("Accept: */*\r\nConnection: Close\r\nUser-Agent: Linkhort\r\n\r\n"));
     EXPECT_EQ(http.intHTTPResponse, 204);
 
     received.clear();
     clsHTTP get;
     ASSERT_EQ(Run(get, base + QStringLiteral("/x y\r\nInjected: 1"), false), 1);
-    EXPECT_EQ(received, QByteArray("GET /x%20y%0D%0AInjected:%201 HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\n"
-                                   "Connection: Close\r\nUser-Agent: Linkhort\r\n\r\n"))
+    EXPECT_EQ(received, QByteArray("GET /x%20y%0D%0AInjected:%201 HTTP/1.1\r\n") + host +
+                            QByteArray("Accept: */*\r\nConnection: Close\r\nUser-Agent: Linkhort\r\n\r\n"))
         << "a stored address cannot add lines to the request";
 }
 
@@ -130,8 +172,14 @@ TEST_F(HttpTest, AnswersOfTheScenarioServer) {
         {"closed without a byte", "/close-empty", false, 0, "", ""},
         {"malformed status", "/malformed", false, 0, nullptr, ""},
         {"no status at all", "/garbage", true, 0, "garbage-without-a-status", ""},
-        {"HEAD whose first chunk ends in the headers", "/hdrsplit?delay=0.3", true, 200,
-         "HTTP/1.1 200 OK\r\nX-First: 1\r\n", ""},
+        {"HEAD whose header comes in two pieces waits for all of it", "/hdrsplit?delay=0.3", true, 200,
+         "HTTP/1.1 200 OK\r\nX-First: 1\r\nX-Second: 2\r\nContent-Length: 0", ""},
+        {"status line split across packets", "/statsplit", true, 404, nullptr, ""},
+        {"header longer than one chunk", "/bighead?d=Sun,%2006%20Nov%201994%2008:49:37%20GMT", true, 200, nullptr,
+         ""},
+        {"chunked body is decoded", "/chunked", false, 200, nullptr, "hello, chunked world"},
+        {"complete answer on a connection kept open", "/keepalive", false, 200, nullptr, "kept open\n"},
+        {"Host names the port", "/needhost", true, 200, nullptr, ""},
     };
     for (const AnswerRow& row : rows) {
         clsHTTP http;
@@ -146,18 +194,57 @@ TEST_F(HttpTest, AnswersOfTheScenarioServer) {
     }
 }
 
-TEST_F(HttpTest, TimeLimitEndsSilenceAndRefusalWithOne999) {
-    const QString targets[] = {server.Url(QStringLiteral("/silent")),
-                               QStringLiteral("http://127.0.0.1:%1/").arg(RefusingPort()),
-                               QStringLiteral("http://no-such-host.invalid/")};
-    for (const QString& url : targets) {
+TEST_F(HttpTest, TimeLimitIsForSilenceRefusalAndUnknownHostsEndAtOnce) {
+    const struct {
+        const char* name;
+        QString url;
+        int status;
+        const char* header;
+        int timeout;
+    } rows[] = {
+        {"silence", server.Url(QStringLiteral("/silent")), 999, "HTTP/1.1 999 Timeout", 1},
+        {"refused", QStringLiteral("http://127.0.0.1:%1/").arg(RefusingPort()), clsHTTP::kStatusRefused,
+         "HTTP/1.1 997 Connection refused.", 30},
+        {"unknown host", QStringLiteral("http://no-such-host.invalid/"), clsHTTP::kStatusHostNotFound,
+         "HTTP/1.1 996 Host not found.", 30},
+        {"unknown international host", QStringLiteral("http://bücher.invalid/"), clsHTTP::kStatusHostNotFound,
+         "HTTP/1.1 996 Host not found.", 30},
+    };
+    for (const auto& row : rows) {
         clsHTTP http;
-        EXPECT_EQ(Run(http, url, true, 1), 1) << url.toStdString();
-        EXPECT_EQ(http.intHTTPResponse, 999) << url.toStdString();
-        EXPECT_EQ(http.strHeader, QStringLiteral("HTTP/1.1 999 Timeout"));
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(Run(http, row.url, true, row.timeout), 1) << row.name;
+        EXPECT_EQ(http.intHTTPResponse, row.status) << row.name;
+        EXPECT_EQ(http.strHeader, QString::fromUtf8(row.header)) << row.name;
         EXPECT_EQ(http.strBody, QString());
         EXPECT_FALSE(http.blnBusy());
+        // Not a speed assertion: a 30 s limit that ran out would mean the failure was not seen.
+        EXPECT_LT(clock.elapsed(), 20000) << row.name;
     }
+}
+
+TEST_F(HttpTest, BodyCapAndOverallLimit) {
+    clsHTTP capped;
+    capped.lngMaxBody = 1024 * 1024;
+    ASSERT_EQ(Run(capped, server.Url(QStringLiteral("/big?mb=3")), false, 10), 1);
+    EXPECT_TRUE(capped.blnTruncated);
+    EXPECT_EQ(capped.baBody().size(), 1024 * 1024);
+
+    // Bytes every 0.3 s keep the 1 s time limit alive; the 2 s overall limit ends it anyway.
+    clsHTTP trickle;
+    trickle.lngOverallLimit = 2;
+    ASSERT_EQ(Run(trickle, server.Url(QStringLiteral("/slow?n=30&delay=0.3")), false, 1), 1);
+    EXPECT_EQ(trickle.intHTTPResponse, 999);
+    EXPECT_FALSE(trickle.blnTruncated);
+}
+
+TEST_F(HttpTest, IPv6LiteralIsConnectedWithItsPort) {
+    if (server.port6 == 0)
+        GTEST_SKIP() << "no IPv6 loopback";
+    clsHTTP http;
+    ASSERT_EQ(Run(http, server.Url6(QStringLiteral("/needhost")), false), 1);
+    EXPECT_EQ(http.intHTTPResponse, 200) << http.strHeader.toStdString();
 }
 
 TEST_F(HttpTest, EveryChunkRestartsTheTimeLimit) {

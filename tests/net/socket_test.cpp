@@ -148,16 +148,20 @@ TEST_F(SocketTest, DataSentBeforeThePeerClosesArrivesBeforeClosed) {
     EXPECT_GE(order.count(QStringLiteral("data")), 3) << "chunks hold at most 2000 bytes";
 }
 
-TEST_F(SocketTest, UnresolvableHostRaisesNothingAndStaysConnecting) {
+// A name that cannot be resolved ends the attempt at once, as a refusal does: callers need not
+// sit out their time limit for an answer the resolver has already given.
+TEST_F(SocketTest, UnresolvableHostRaisesErrorAtOnce) {
     CSocket s;
-    int events = 0;
+    SignalLog errors(&s, &CSocket::Error);
+    int others = 0;
     for (auto signal : {&CSocket::Connected, &CSocket::Closed, &CSocket::SendComplete})
-        QObject::connect(&s, signal, &s, [&] { ++events; });
-    QObject::connect(&s, &CSocket::Error, &s, [&] { ++events; });
+        QObject::connect(&s, signal, &s, [&] { ++others; });
     s.Connect(QStringLiteral("no-such-host.invalid"), 80);
-    Spin(1500);
-    EXPECT_EQ(events, 0);
-    EXPECT_EQ(s.State(), CSocket::sckConnecting);
+    ASSERT_TRUE(WaitFor([&] { return errors.count() > 0; }, 10000));
+    EXPECT_EQ(errors.at(0).at(0).toInt(), 11001);
+    EXPECT_EQ(errors.at(0).at(1).toString(), QStringLiteral("Host not found."));
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(s.State(), CSocket::sckClosed);
 }
 
 TEST_F(SocketTest, RefusedConnectionRaisesErrorWithItsText) {
@@ -166,7 +170,7 @@ TEST_F(SocketTest, RefusedConnectionRaisesErrorWithItsText) {
     SignalLog closed(&s, &CSocket::Closed);
     s.Connect(QStringLiteral("127.0.0.1"), RefusingPort());
     ASSERT_TRUE(WaitFor([&] { return errors.count() > 0; }));
-    EXPECT_EQ(errors.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(errors.at(0).at(0).toInt(), 10061);
     EXPECT_EQ(errors.at(0).at(1).toString(), QStringLiteral("Connection refused."));
     EXPECT_EQ(s.State(), CSocket::sckClosed);
     s.Disconnect();

@@ -6,6 +6,9 @@
 #include "store/clsDbEngine.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTcpServer>
 #include <QSaveFile>
 
 namespace {
@@ -23,6 +26,8 @@ TEST(UpdateAddressTest, OnlyWebAddressesAreOpened) {
     EXPECT_FALSE(clsCheckUpdate::IsOpenableAddress(QStringLiteral("file:///etc/passwd")));
     EXPECT_FALSE(clsCheckUpdate::IsOpenableAddress(QStringLiteral("-–help")));
     EXPECT_FALSE(clsCheckUpdate::IsOpenableAddress(QStringLiteral("javascript:alert(1)")));
+    EXPECT_FALSE(clsCheckUpdate::IsOpenableAddress(QStringLiteral("http://")));
+    EXPECT_FALSE(clsCheckUpdate::IsOpenableAddress(QStringLiteral("http://example.org/\n--help")));
 }
 
 class UpdateTest : public LkhTest {
@@ -43,6 +48,14 @@ protected:
         ASSERT_TRUE(f.commit());
     }
     int UpdateRequests() const { return int(server.Requests().filter(QStringLiteral("/update/update.txt")).size()); }
+    // The automatic check runs on without waiting; this lets it finish.
+    void RunAutoCheck() {
+        QObject owner;
+        const QPointer<clsCheckUpdate> check = AutoUpdateCheck(opener, &owner);
+        if (check) {
+            EXPECT_TRUE(WaitFor([&] { return check.isNull(); }, 15000));
+        }
+    }
 
     ScenarioServer server;
     QString updateFile;
@@ -79,7 +92,7 @@ TEST_F(UpdateTest, AutomaticCheckAnnouncesAVersionOnceAndKeepsItsInterval) {
     WriteUpdateFile("https://example.org/new\r\n3\r\n1\r\n0\r\n3.1\r\n");
     prompts().setFallbackAnswer(PromptAnswer::Yes);
 
-    AutoUpdateCheck(opener);
+    RunAutoCheck();
     ASSERT_EQ(prompts().texts().size(), 1);
     EXPECT_EQ(prompts().requests().at(0).strText,
               QStringLiteral("Die Version 3.1 wurde gefunden. Wollen Sie zur LKH-Seite wechseln?"));
@@ -91,13 +104,13 @@ TEST_F(UpdateTest, AutomaticCheckAnnouncesAVersionOnceAndKeepsItsInterval) {
     SaveSetting(QStringLiteral("settings"), QStringLiteral("LastUpdateCheck"),
                 QDateTime::currentDateTime().addDays(-3).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     const int before = UpdateRequests();
-    AutoUpdateCheck(opener);
+    RunAutoCheck();
     EXPECT_EQ(UpdateRequests(), before);
 
     // Due again, same version: asked for, not announced again.
     SaveSetting(QStringLiteral("settings"), QStringLiteral("UpdateHost"), server.Url(QString()));
     SaveSetting(QStringLiteral("settings"), QStringLiteral("LastUpdateCheck"), QStringLiteral("01.01.1900"));
-    AutoUpdateCheck(opener);
+    RunAutoCheck();
     // The server's log is written by another process: give it a moment.
     EXPECT_TRUE(WaitFor([&] { return UpdateRequests() == before + 1; }, 3000))
         << server.Requests().join(QLatin1Char('|')).toStdString();
@@ -106,6 +119,48 @@ TEST_F(UpdateTest, AutomaticCheckAnnouncesAVersionOnceAndKeepsItsInterval) {
     // The check on request announces it every time.
     CheckUpdateNow(opener);
     EXPECT_EQ(prompts().texts().size(), 2);
+}
+
+TEST_F(UpdateTest, TheAutomaticCheckDoesNotWaitAndEndsWithItsOwner) {
+    // A host that accepts the connection and never answers, like a machine behind a dead link.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    SaveSetting(QStringLiteral("settings"), QStringLiteral("UpdateHost"),
+                QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
+    auto owner = std::make_unique<QObject>();
+    QElapsedTimer clock;
+    clock.start();
+    const QPointer<clsCheckUpdate> check = AutoUpdateCheck(opener, owner.get());
+    ASSERT_TRUE(check);
+    EXPECT_LT(clock.elapsed(), 5000) << "the caller is not held until the answer comes";
+    Spin(200);
+    owner.reset();
+    EXPECT_TRUE(check.isNull());
+    Spin(200);
+    EXPECT_TRUE(prompts().requests().isEmpty());
+    EXPECT_TRUE(GetSetting(QStringLiteral("settings"), QStringLiteral("LastUpdateCheck")).isEmpty());
+}
+
+TEST_F(UpdateTest, UpdateFileIsCappedAndTimed) {
+    // A file far larger than any update file is no update file, even with the lines at its start.
+    QByteArray big = "https://example.org/\r\n9\r\n0\r\n0\r\n9.0\r\n";
+    big += QByteArray(2 * 1024 * 1024, 'x');
+    WriteUpdateFile(big);
+    clsCheckUpdate check;
+    EXPECT_FALSE(check.UpdateIsThere());
+    EXPECT_TRUE(check.blnNotConnected());
+
+    // A server that trickles a byte now and then never runs out the time limit, but the whole
+    // request gets twice that limit.
+    SaveSetting(QStringLiteral("settings"), QStringLiteral("UpdateHost"),
+                server.Url(QStringLiteral("/slow?n=100&delay=0.3&x=")));
+    clsCheckUpdate slow;
+    slow.lngTimeout = 1;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(slow.UpdateIsThere());
+    EXPECT_TRUE(slow.blnNotConnected());
+    EXPECT_LT(clock.elapsed(), 15000);
 }
 
 TEST_F(UpdateTest, AddressesFromTheFileOpenOnlyWhenTheyAreWebAddresses) {
@@ -132,7 +187,7 @@ TEST_F(UpdateTest, CheckOnRequestReportsNoUpdateAndNoConnection) {
     EXPECT_TRUE(prompts().requests().at(0).strText.startsWith(QStringLiteral("Es konnte keine Verbindung")));
     EXPECT_TRUE(GetSetting(QStringLiteral("settings"), QStringLiteral("LastUpdateCheck")).isEmpty())
         << "a failed connection leaves the date untouched";
-    AutoUpdateCheck(opener);
+    RunAutoCheck();
     EXPECT_EQ(prompts().requests().size(), 1) << "the automatic check stays silent";
 }
 
@@ -178,10 +233,10 @@ TEST_F(LkhCheckTest, ChecksAFolderAndPrintsTheFiveCounters) {
     EXPECT_TRUE(lines.contains(QStringLiteral("200 ") + server.Url(QStringLiteral("/redirect/1"))));
     EXPECT_TRUE(lines.contains(QStringLiteral("998 ") + server.TlsUrl(QStringLiteral("/ok"))))
         << "the test authority is not trusted by the tool";
-    EXPECT_EQ(lines.mid(lines.size() - 5),
+    EXPECT_EQ(lines.mid(lines.size() - 6),
               (QStringList{QStringLiteral("Geprüfte Links: 7"), QStringLiteral("Server nicht verfügbar: 1"),
                            QStringLiteral("Datei nicht gefunden: 1"), QStringLiteral("Interner Server-Fehler: 1"),
-                           QStringLiteral("Unbekannt: 2")}));
+                           QStringLiteral("Unbekannt: 2"), QStringLiteral("Nicht geprüft: 0")}));
 
     clsStore store;
     ASSERT_TRUE(store.cDatabaseBase().OpenDB(path, QString(), false));
@@ -191,6 +246,36 @@ TEST_F(LkhCheckTest, ChecksAFolderAndPrintsTheFiveCounters) {
               invalid);
     EXPECT_EQ(
         store.db()->Scalar(QStringLiteral("SELECT count(*) FROM Favoriten WHERE datLastCheck IS NOT NULL")).toInt(), 7);
+}
+
+// Stored addresses reach the terminal: a password in them is masked, control characters (which
+// could clear the screen or forge earlier lines) are escaped, links that are not fetched say so.
+TEST_F(LkhCheckTest, AddressesArePrintedMaskedAndEscaped) {
+    long shown = 0;
+    {
+        clsStore s;
+        ASSERT_TRUE(s.cDatabaseBase().OpenDB(path, QString(), false));
+        auto& data = s.cDatabaseData();
+        shown = data.AddFolderToDb(1, QStringLiteral("Shown"), QString(), QString(), 0, true, false);
+        const auto add = [&](const QString& url) {
+            data.AddFileToDb(shown, QStringLiteral("x"), url, QString(), QString(), 0, true, false);
+        };
+        add(QStringLiteral("http://anna:geheim@127.0.0.1:%1/ok").arg(server.port));
+        add(server.Url(QStringLiteral("/ok?\x1b[2J\x1b[1;1Hforged")));
+        add(QStringLiteral("mailto:anna@example.com"));
+    }
+    const CliResult r = RunLkh({QStringLiteral("check"), path, QStringLiteral("--folder"), QString::number(shown),
+                                QStringLiteral("--timeout"), QStringLiteral("5")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("geheim")));
+    EXPECT_FALSE(r.out.contains(QChar(0x1b)));
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(QStringLiteral("200 http://anna:****@127.0.0.1:%1/ok").arg(server.port)))
+        << r.out.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("200 ") + server.Url(QStringLiteral("/ok?\\x1b[2J\\x1b[1;1Hforged"))))
+        << r.out.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("- mailto:anna@example.com")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Nicht geprüft: 1")));
 }
 
 TEST_F(LkhCheckTest, BadArgumentsAndFolders) {

@@ -1,17 +1,26 @@
 #!/usr/bin/env python3
 """Loopback HTTP(S) server with scripted answers for the network tests and the link check bench.
 
-Listens on 127.0.0.1 on free ports and prints "PORT n" (and "TLSPORT n" with --tls-dir), then
-"READY". It ends when its standard input closes, or after --max-seconds.
+Listens on 127.0.0.1 on free ports and prints "PORT n" (and "TLSPORT n" with --tls-dir, and
+"PORT6 n" for a listener on ::1 when the machine has IPv6 loopback), then "READY". It ends when its standard input closes, or after --max-seconds.
 
 Paths (a leading "/b/<anything>" is ignored, so that many distinct addresses share one answer):
   /ok                     200 with a short body
   /status/<code>          that status
   /head405, /head501      HEAD gets 405 / 501, GET gets 200
-  /redirect/<n>           302 to /redirect/<n-1> ... /redirect/0 answers 200 (?code=301 for 301)
+  /redirect/<n>           302 to /redirect/<n-1> ... /redirect/0 answers 200 (?code=301 for 301
+                          on every hop)
   /loop/a, /loop/b        302 to each other
-  /to?u=<address>         302 to the given absolute address
-  /rel?u=<target>         302 to the given target as it is ("../x", "x", "//host/x")
+  /to?u=<address>         302 to the given absolute address (&code=301 and the like for others)
+  /rel?u=<target>         302 to the given target as it is ("../x", "x", "//host/x"; &code= as
+                          for /to); without u it answers 200 (so "?q" targets land somewhere);
+                          any path ending in /rel works, so relative targets have folders
+  /needhost               200 when the Host line names this server as a client must (with
+                          its port), 400 otherwise
+  /statsplit              the status line in two packets ("HTTP/1.1 4" and "04 Not Found ...")
+  /bighead?d=<date>       200 with 3000 bytes of header lines, then "Last-Modified: <date>"
+  /chunked                200 with a chunked body "hello, chunked world"
+  /keepalive              200 with a Content-Length body; the connection stays open for 60 s
   /nolocation             302 without a Location line
   /lastmod?d=<date>       200 with "Last-Modified: <date>"
   /silent                 reads the request and never answers
@@ -167,13 +176,47 @@ class Handler(socketserver.BaseRequestHandler):
                 send(answer(200, "OK", [], b"end\n", is_head))
             else:
                 code = int(q("code", "302"))
-                send(answer(code, "Moved", ["Location: %s/redirect/%d" % (prefix, n - 1)], b"", is_head))
+                keep = "?code=%d" % code if "code" in query else ""
+                send(answer(code, "Moved", ["Location: %s/redirect/%d%s" % (prefix, n - 1, keep)], b"", is_head))
         elif path == "/loop/a":
             send(answer(302, "Found", ["Location: %s/loop/b" % prefix], b"", is_head))
         elif path == "/loop/b":
             send(answer(302, "Found", ["Location: %s/loop/a" % prefix], b"", is_head))
-        elif path in ("/to", "/rel"):
-            send(answer(302, "Found", ["Location: " + q("u")], b"", is_head))
+        elif path == "/to" or path.endswith("/rel"):
+            if path != "/to" and "u" not in query:
+                send(answer(200, "OK", [], b"landed\n", is_head))
+            else:
+                send(answer(int(q("code", "302")), "Moved", ["Location: " + q("u")], b"", is_head))
+        elif path == "/needhost":
+            host = ""
+            for line in head.split("\r\n")[1:]:
+                if line.lower().startswith("host:"):
+                    host = line[5:].strip()
+            want = "127.0.0.1:%d" % self.server.server_address[1]
+            if self.server.server_address[0] == "::1":
+                want = "[::1]:%d" % self.server.server_address[1]
+            code = 200 if host == want else 400
+            send(answer(code, "Host " + host, [], b"host\n", is_head))
+        elif path == "/statsplit":
+            send(b"HTTP/1.1 4")
+            time.sleep(0.3)
+            send(b"04 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+        elif path == "/bighead":
+            filler = ["X-Filler-%02d: %s" % (i, "f" * 90) for i in range(30)]
+            send(answer(200, "OK", filler + ["Last-Modified: " + q("d")], b"doc\n", is_head))
+        elif path == "/chunked":
+            out = b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+            if not is_head:
+                out += b"5\r\nhello\r\n"
+                send(out)
+                time.sleep(0.2)
+                out = b"f;ext=1\r\n, chunked world\r\n0\r\nX-Trailer: t\r\n\r\n"
+            send(out)
+            wait_for_close(conn, 60)
+        elif path == "/keepalive":
+            body = b"kept open\n"
+            send(("HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n" % len(body)).encode() + (b"" if is_head else body))
+            wait_for_close(conn, 60)
         elif path == "/nolocation":
             send(answer(302, "Found", [], b"", is_head))
         elif path == "/lastmod":
@@ -225,9 +268,11 @@ class Server(socketserver.ThreadingTCPServer):
     allow_reuse_address = True
     request_queue_size = 256
 
-    def __init__(self, tls):
+    def __init__(self, tls, host="127.0.0.1"):
         self.tls = tls
-        super().__init__(("127.0.0.1", 0), Handler)
+        if ":" in host:
+            self.address_family = socket.AF_INET6
+        super().__init__((host, 0), Handler)
 
 
 def main():
@@ -248,6 +293,12 @@ def main():
         SSL_CONTEXT.load_cert_chain(os.path.join(ARGS.tls_dir, "server.pem"), os.path.join(ARGS.tls_dir, "server.key"))
         servers.append(Server(True))
         print("TLSPORT %d" % servers[1].server_address[1])
+    try:
+        v6 = Server(False, "::1")
+        print("PORT6 %d" % v6.server_address[1])
+        servers.append(v6)
+    except OSError:
+        pass
     for s in servers:
         threading.Thread(target=s.serve_forever, daemon=True).start()
     print("READY", flush=True)

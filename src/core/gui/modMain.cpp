@@ -2,6 +2,7 @@
 
 #include "core/clsErrors.h"
 #include "core/clsSettings.h"
+#include "core/clsWait.h"
 #include "core/gui/modWindowsGui.h"
 #include "core/modApplication.h"
 #include "core/modClasses.h"
@@ -49,6 +50,23 @@ QTranslator* InstallQtTranslations() {
     return translator;
 }
 
+int RunMainWindow(frmMain* mainWindow, const QString& strCommandLine) {
+    QPointer<frmMain> main = mainWindow;
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    // Closing the window quits the loop (and every nested wait or dialog running inside it);
+    // the window is deleted below, once nothing on the stack can still use it.
+    QuitInsteadOfDeleting(main);
+    main->StartUp(strCommandLine);
+    const int rc = blnQuitRequested() ? 0 : QApplication::exec();
+
+    delete main.data();
+    // Windows still open when the main window has gone are closed with it.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return rc;
+}
+
 int Main(int argc, char** argv) {
     QApplication app(argc, argv);
     InstallQtTranslations();
@@ -86,18 +104,8 @@ int Main(int argc, char** argv) {
             QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
         }
     });
-    QObject::connect(main, &QObject::destroyed, &app, &QCoreApplication::quit);
-    main->setAttribute(Qt::WA_DeleteOnClose);
     // The command line carries at most one store path; a path with blanks may arrive split.
-    main->StartUp(QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')));
-
-    const int rc = app.exec();
-
-    // Windows still open when the main window has gone are closed with it.
-    for (QWidget* w : QApplication::topLevelWidgets())
-        w->deleteLater();
-    delete main.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int rc = RunMainWindow(main, QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')));
     FreeGlobalObjects();
     return rc;
 }

@@ -94,6 +94,9 @@ qint64 LongFromColor(const QColor& color) { return qint64(color.red()) | (qint64
 
 PromptAnswer GuiPrompts::message(const PromptRequest& request) {
     QMessageBox box(QApplication::activeWindow());
+    // Texts carry names, addresses and answers of servers: shown as they are, never as markup
+    // that could draw, load files or make links.
+    box.setTextFormat(Qt::PlainText);
     box.setText(request.strText);
     box.setWindowTitle(request.strCaption.isEmpty() ? QStringLiteral("Linkhort") : request.strCaption);
     switch (request.icon) {

@@ -11,8 +11,8 @@ void openInStandardBrowser(const QString& strURL) {
 }
 } // namespace
 
-void AutoUpdateCheckGui() {
-    AutoUpdateCheck(openInStandardBrowser);
+void AutoUpdateCheckGui(QObject* owner) {
+    AutoUpdateCheck(openInStandardBrowser, owner);
 }
 
 void CheckUpdateNowGui() {

@@ -204,6 +204,30 @@ TEST_F(CheckLinksWindowTest, CancelStopsTheRunAndLaterResultsOnlyTouchTheTree) {
     EXPECT_FALSE(w.StatsWindow()->isVisible());
 }
 
+// With "Redirects anpassen" ticked and fewer slots than links, a slot takes its next link while
+// the result of its last one is still being written: the address of that result must survive.
+TEST_F(CheckLinksWindowTest, RedirectCorrectionWithMoreLinksThanSlots) {
+    // Checked in title order: the moved link first, so that its slot goes on to another one.
+    const long moved = Link(QStringLiteral("a moved"), QStringLiteral("/b/m/redirect/1?code=301"));
+    const long fine1 = Link(QStringLiteral("b fine"), QStringLiteral("/b/1/ok"));
+    const long fine2 = Link(QStringLiteral("c fine"), QStringLiteral("/b/2/ok"));
+    frmCheckLinks w(folder);
+    AutoCloseStats(w);
+    w.chkRedirects->setChecked(true);
+    w.txtThreads->setText(QStringLiteral("1"));
+    w.txtTimeout->setText(QStringLiteral("5"));
+    w.show();
+    w.cmdStart->click();
+    ASSERT_TRUE(WaitFor([&] { return !statsShown.isEmpty(); }, 30000));
+    EXPECT_EQ(statsShown, QStringLiteral("3/0/0/0/0"));
+    const auto url = [&](long id) {
+        return store->db()->Scalar(QStringLiteral("SELECT URL FROM Favoriten WHERE Id=?"), {qlonglong(id)}).toString();
+    };
+    EXPECT_EQ(url(moved), server.Url(QStringLiteral("/b/m/redirect/0?code=301")));
+    EXPECT_EQ(url(fine1), server.Url(QStringLiteral("/b/1/ok")));
+    EXPECT_EQ(url(fine2), server.Url(QStringLiteral("/b/2/ok")));
+}
+
 TEST_F(CheckLinksWindowTest, SettingsAreRememberedAcrossOpenings) {
     const long target =
         store->cDatabaseData().AddFolderToDb(1, QStringLiteral("Tot"), QString(), QString(), 0, true, false);
