@@ -35,8 +35,22 @@ TEST_F(ReadersTest, NetscapeFiles) {
         {"tolerant-reader.html", true,
          "[Sub]\n"
          "  Two <http://two.example/>\n"
-         "No quoted href <>\n"
-         "One <http://one.example/> | first line\r\nsecond more<HR>\n"},
+         "No quoted href <http://unquoted.example/>\n"
+         "One <http://one.example/> | first line\r\nsecond\r\nmore\n"},
+        // A separator shares its line with the next entry; a description runs over several lines.
+        {"firefox-separators.html", true,
+         "[Erster Ordner]\n"
+         "  Eins <https://eins.example/>\n"
+         "[Ordner nach Trenner]\n"
+         "  Innen <https://innen.example/>\n"
+         "Danach <https://danach.example/?a=1&b=2>\n"
+         "Mit br <https://br.example/> | Zeile eins\r\nZeile zwei\n"
+         "Nach dem Trenner <https://nach-trenner.example/> | Liste:\r\n- Punkt 1\r\n- Punkt 2\n"},
+        // One byte that is no UTF-8 spoils nothing else; NUL bytes are dropped.
+        {"utf8-with-stray-byte.html", true,
+         "[Grüße]\n"
+         "  Ein verirrtes Byte: ü und € <https://stray.example/>\n"
+         "  NUL im Titel <https://nul.example/>\n"},
         {"truncated.html", true,
          "[Offen]\n"
          "  A <http://a.example/>\n"
