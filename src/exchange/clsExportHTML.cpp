@@ -60,7 +60,7 @@ QString addressOf(const QString& strName) {
 // Each export has a script of its own, so that two exports into one folder do not share one
 // (their pictures and outline kinds differ).
 QString scriptName(const FileParts& target) {
-    return target.strName + QStringLiteral("_tree.js");
+    return target.strName + QStringLiteral("_script.js");
 }
 
 // Text inside a '...' string of an outline item: escaped for HTML, then for the script string,

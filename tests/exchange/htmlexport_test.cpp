@@ -147,7 +147,7 @@ TEST_F(HtmlExportTest, OutlineItemsAndPages) {
     QDir().mkpath(dir);
     ASSERT_TRUE(cExport->HTML(2, x, true, dir + QStringLiteral("/liste"), QString(), templ));
     EXPECT_EQ(filesIn(dir),
-              (QStringList{QStringLiteral("liste"), QStringLiteral("liste_tree."), QStringLiteral("tree.js")}));
+              (QStringList{QStringLiteral("liste"), QStringLiteral("liste_script.js"), QStringLiteral("liste_tree.")}));
     const QString outline = text(dir + QStringLiteral("/liste_tree."));
     EXPECT_TRUE(
         outline.contains(QStringLiteral("\t\t\t\r\noutline[0] = new item(true, 'nur Ordner', 0)\r\n"
@@ -165,7 +165,7 @@ TEST_F(HtmlExportTest, OutlineItemsAndPages) {
     EXPECT_EQ(filesIn(pages),
               (QStringList{QStringLiteral("liste.htm"), QStringLiteral("liste_blank.htm"),
                            QStringLiteral("liste_fol_%1.htm").arg(x), QStringLiteral("liste_fol_%1.htm").arg(inner),
-                           QStringLiteral("liste_tree.htm"), QStringLiteral("tree.js")}));
+                           QStringLiteral("liste_script.js"), QStringLiteral("liste_tree.htm")}));
     // A folder that holds only subfolders gets no page and no link.
     EXPECT_TRUE(text(pages + QStringLiteral("/liste_tree.htm"))
                     .contains(QStringLiteral("outline[0] = new item(true, 'nur Ordner', 0, 0)\r\n"
@@ -180,8 +180,8 @@ TEST_F(HtmlExportTest, OutlineItemsAndPages) {
     QDir().mkpath(flat);
     ASSERT_TRUE(cExport->HTML(3, x, false, flat + QStringLiteral("/l.htm"), QString(), templ));
     EXPECT_EQ(filesIn(flat), (QStringList{QStringLiteral("l.htm"), QStringLiteral("l_blank.htm"),
-                                          QStringLiteral("l_fol_%1.htm").arg(x), QStringLiteral("l_tree.htm"),
-                                          QStringLiteral("tree.js")}));
+                                          QStringLiteral("l_fol_%1.htm").arg(x), QStringLiteral("l_script.js"),
+                                          QStringLiteral("l_tree.htm")}));
     EXPECT_FALSE(text(flat + QStringLiteral("/l_tree.htm")).contains(QStringLiteral("new item(")));
 }
 
@@ -197,7 +197,7 @@ TEST_F(HtmlExportTest, PicturesAreCopiedBesideTheOutput) {
     ASSERT_TRUE(cExport->HTML(2, x, true, out + QStringLiteral("/index.html"), QString(), templ));
     EXPECT_EQ(readAll(out + QStringLiteral("/zu.png")), QByteArray("ZU"));
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/fehlt.png")));
-    const QString js = text(out + QStringLiteral("/tree.js"));
+    const QString js = text(out + QStringLiteral("/index_script.js"));
     EXPECT_TRUE(js.contains(QStringLiteral("toggle(' + i + ')\"><img src=\"zu.png\" border=0></A>'")));
     EXPECT_TRUE(js.contains(QStringLiteral("toggle(' + i + ')\"></A>'")));
     EXPECT_TRUE(prompts().texts().isEmpty());
