@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUrl>
 
 class HtmlExportTest : public ExchangeTest {
 protected:
@@ -323,5 +324,63 @@ TEST_F(HtmlExportTest, ScriptedOutputsRunInHeadlessChromium) {
             EXPECT_TRUE(drawn.contains(s)) << s.toStdString() << "\n" << drawn.toStdString();
         for (const QString& s : r.hidden)
             EXPECT_FALSE(drawn.contains(s)) << s.toStdString();
+    }
+}
+
+// Opened from disk, as the wizard's "Ergebnis im Browser öffnen" does: through the frame set,
+// where the pages count as foreign to each other, with a name that holds an apostrophe and a
+// blank, and with two exports in one folder. No script error, and the outline is drawn.
+TEST_F(HtmlExportTest, FrameSetsOpenedFromDiskShowTheTree) {
+    QString browser;
+    for (const char* name : {"chromium", "chromium-browser", "google-chrome"})
+        if (browser.isEmpty())
+            browser = QStandardPaths::findExecutable(QLatin1String(name));
+    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    if (browser.isEmpty() || convert.isEmpty())
+        GTEST_SKIP() << "no Chromium or ImageMagick installed";
+    const long x = sampleTree();
+    const QString templ = QStringLiteral(LKH_SOURCE_SHARE_DIR "/templates/beschreibungen.htm");
+    const QString out = tempPath(QStringLiteral("ein Ordner"));
+    QDir().mkpath(out);
+    struct Row {
+        const char* name;
+        int type;
+        const char* file;
+    };
+    const Row rows[] = {
+        {"dynamic tree", 2, "liste.html"},
+        {"several pages", 3, "Tom's liste.html"},
+    };
+    // Both exports first, into the same folder: neither may break the other.
+    for (const Row& r : rows)
+        ASSERT_TRUE(cExport->HTML(r.type, x, true, out + QLatin1Char('/') + QLatin1String(r.file), QString(), templ));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString shot = tempPath(QStringLiteral("bild.png"));
+        QFile::remove(shot);
+        QProcess p;
+        p.start(browser,
+                {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                 QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+                 QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                 QStringLiteral("--enable-logging=stderr"), QStringLiteral("--v=0"),
+                 QStringLiteral("--user-data-dir=") + tempPath(QStringLiteral("chromium-%1").arg(r.type)),
+                 QStringLiteral("--virtual-time-budget=3000"), QStringLiteral("--window-size=800,600"),
+                 QStringLiteral("--screenshot=") + shot,
+                 QUrl::fromLocalFile(out + QLatin1Char('/') + QLatin1String(r.file)).toString()});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString log = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_FALSE(log.contains(QStringLiteral("Uncaught"))) << log.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(shot)) << log.toStdString();
+        // Below the template's heading the page is blank unless the outline was drawn: the
+        // share of dark pixels there tells.
+        QProcess measure;
+        measure.start(convert, {shot, QStringLiteral("-crop"), QStringLiteral("800x550+0+50"), QStringLiteral("+repage"),
+                                QStringLiteral("-colorspace"), QStringLiteral("Gray"), QStringLiteral("-threshold"),
+                                QStringLiteral("50%"), QStringLiteral("-format"), QStringLiteral("%[fx:1-mean]"),
+                                QStringLiteral("info:")});
+        ASSERT_TRUE(measure.waitForFinished(60000));
+        const double dark = QString::fromLatin1(measure.readAllStandardOutput()).toDouble();
+        EXPECT_GT(dark, 0.0005) << "nothing drawn below the heading";
     }
 }

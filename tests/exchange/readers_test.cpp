@@ -180,6 +180,11 @@ TEST_F(ReadersTest, HtmlLinks) {
     const long web = folder(1, QStringLiteral("web"));
     ASSERT_TRUE(cImport->HTML(QStringLiteral("https://kein.example/"), web, QStringLiteral("<a href=\"u\">A\nB</a>")));
     EXPECT_EQ(tree(web), QStringLiteral("A\nB <u>\n"));
+    // Character references in titles and addresses are decoded as the bookmark-file reader does.
+    const long refs = folder(1, QStringLiteral("refs"));
+    ASSERT_TRUE(cImport->HTML(QStringLiteral("https://kein.example/"), refs,
+                              QStringLiteral("<a href=\"/?a=1&amp;b=2\">Tom &amp; Jerry &#8211; &uuml;</a>")));
+    EXPECT_EQ(tree(refs), QStringLiteral("Tom & Jerry – ü </?a=1&b=2>\n"));
 }
 
 // Damaged and foreign input must neither crash nor hang, and imports what can be read.
