@@ -186,34 +186,18 @@ public:
         if (!m_text.isEmpty())
             m_text += QLatin1String("\r\n");
         m_afterBreak = true;
-        m_skipBlanks = true;
-    }
-    void StartPart() { m_skipBlanks = true; }
-    void TextStart(QStringView s) {
-        if (m_skipBlanks) {
-            qsizetype i = 0;
-            while (i < s.size() && (s.at(i) == QLatin1Char(' ') || s.at(i) == QLatin1Char('\t')))
-                ++i;
-            s = s.mid(i);
-            if (s.isEmpty())
-                return;
-            m_skipBlanks = false;
-        }
-        Text(s);
     }
     QString Take() {
         trimEnd();
         QString t = DecodeEntities(m_text);
         m_text.clear();
         m_afterBreak = false;
-        m_skipBlanks = false;
         return t;
     }
 
 private:
     QString m_text;
     bool m_afterBreak = false;
-    bool m_skipBlanks = false;
     void trimEnd() {
         qsizetype n = m_text.size();
         while (n > 0 && m_text.at(n - 1).isSpace())
@@ -312,7 +296,7 @@ bool clsImportNetscape::DoImport(const QString& strFilename, long lngToFolder, i
         case Tag::None:
         case Tag::Other:
             if (inDescription)
-                description.TextStart(QStringView(text).mid(t.begin, t.end - t.begin));
+                description.Text(QStringView(text).mid(t.begin, t.end - t.begin));
             break;
         case Tag::BR:
             if (inDescription)
@@ -325,8 +309,6 @@ bool clsImportNetscape::DoImport(const QString& strFilename, long lngToFolder, i
                 break;
             if (inDescription)
                 description.NextPart();
-            else
-                description.StartPart();
             inDescription = true;
             break;
         case Tag::H3: {

@@ -186,14 +186,14 @@ TEST_F(FrontEndTest, StoreExportAndPasswords) {
     prompts().clear();
     prompts().setNextPassword(std::nullopt);
     EXPECT_FALSE(cExport->Linkhort(x, secret, true, false));
-    EXPECT_EQ(prompts().texts().size(), 2) << prompts().texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(prompts().texts().last(),
-              QStringLiteral("Der Export wurde nicht durchgeführt: Die Datenbank \"%1\" konnte nicht geöffnet werden.")
-                  .arg(secret));
+    EXPECT_EQ(prompts().texts(),
+              QStringList{QStringLiteral(
+                  "Der Export wurde nicht durchgeführt: Die Datenbank \"%1\" konnte nicht geöffnet werden.")
+                              .arg(secret)});
     EXPECT_EQ(readAll(secret), before);
     // With its password the export goes in, without a word about passwords.
     prompts().clear();
     prompts().setNextPassword(QStringLiteral("pw"));
     EXPECT_TRUE(cExport->Linkhort(x, secret, true, false));
-    EXPECT_EQ(prompts().texts().size(), 1) << prompts().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join(QLatin1Char('|')).toStdString();
 }

@@ -42,8 +42,8 @@ TEST_F(HostileInputTest, OnlyRegularFilesOfBoundedSizeAreRead) {
     EXPECT_EQ(tree(target), QStringLiteral("Gut <https://gut.example/>\n"));
     ASSERT_EQ(prompts().texts().size(), 1);
     const QString skipped = prompts().texts().first();
-    EXPECT_TRUE(skipped.contains(QStringLiteral("Rohr.url\" ist keine gewöhnliche Datei"))) << skipped;
-    EXPECT_TRUE(skipped.contains(QStringLiteral("Riesig.url\" ist größer als 64 KB"))) << skipped;
+    EXPECT_TRUE(skipped.contains(QStringLiteral("Rohr.url\" ist keine gewöhnliche Datei"))) << skipped.toStdString();
+    EXPECT_TRUE(skipped.contains(QStringLiteral("Riesig.url\" ist größer als 64 KB"))) << skipped.toStdString();
 
     // Bookmark files: a device, a pipe and a file above 50 MB (sparse, so it costs no disk).
     const QString pipe = tempPath(QStringLiteral("rohr.html"));
@@ -79,9 +79,9 @@ TEST_F(HostileInputTest, OnlyRegularFilesOfBoundedSizeAreRead) {
 
     // The command-line tool says the same and fails.
     const CliResult cli = RunLkh({QStringLiteral("import"), QStringLiteral("netscape"), storePath(),
-                                 QStringLiteral("/dev/zero")});
+                                 QStringLiteral("/dev/zero"), QStringLiteral("--to"), QString::number(target)});
     EXPECT_NE(cli.exitCode, 0);
-    EXPECT_TRUE(cli.err.contains(QStringLiteral("keine gewöhnliche Datei"))) << cli.err;
+    EXPECT_TRUE(cli.err.contains(QStringLiteral("keine gewöhnliche Datei"))) << cli.err.toStdString();
 }
 
 // Links are followed only while they stay inside the chosen folder.
@@ -101,9 +101,9 @@ TEST_F(HostileInputTest, FavoritesStayInsideTheChosenFolder) {
     ASSERT_TRUE(cImport->InternetExplorer(fav, target, true, false));
     // The link to a folder inside is followed once; the loop back into it ends there.
     const QString t = tree(target);
-    EXPECT_FALSE(t.contains(QStringLiteral("geheim"))) << t;
-    EXPECT_FALSE(t.contains(QStringLiteral("[etc]"))) << t;
-    EXPECT_EQ(count(QStringLiteral("URL='https://innen.example/'")), 1) << t;
+    EXPECT_FALSE(t.contains(QStringLiteral("geheim"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("[etc]"))) << t.toStdString();
+    EXPECT_EQ(count(QStringLiteral("URL='https://innen.example/'")), 1) << t.toStdString();
     ASSERT_EQ(prompts().texts().size(), 1);
     for (const char* name : {"/Hinaus", "/etc", "/Geheim.url", "/Null.url"})
         EXPECT_TRUE(prompts().texts().first().contains(fav + QLatin1String(name) +
@@ -134,6 +134,10 @@ TEST_F(HostileInputTest, NamesThatAreNotUtf8AreReadAsWindows1252) {
                                            "Grüße <https://gruesse.example/>\n"
                                            "Grüße UTF-8 <https://utf8.example/>\n"));
     EXPECT_TRUE(prompts().texts().isEmpty());
+    // The temporary folder cannot remove names it cannot decode.
+    for (const QByteArray& file : {fav + "/Gr\xFC\xDF" "e.url", fav + "/Ordner \xE4/K\xF6ln.url"})
+        ::unlink(file.constData());
+    ::rmdir((fav + "/Ordner \xE4").constData());
 }
 
 // A picture parameter names a file of the template's own folder, nothing else.

@@ -5,6 +5,7 @@
 
 #include "exchange/clsImport.h"
 #include "exchange/modExchangeText.h"
+#include "store/clsBookmark.h"
 
 using LosslessTest = ExchangeTest;
 
@@ -83,7 +84,7 @@ TEST_F(LosslessTest, AddressesStayWholeAndTitlesAreCutBetweenCharacters) {
     const long target = folder(1, QStringLiteral("lang"));
     prompts().clear();
     ASSERT_TRUE(cImport->Netscape(file, target, 0, false, false));
-    EXPECT_EQ(db()->Scalar(QStringLiteral("SELECT URL FROM Favoriten WHERE Titel='Lang'")).toString(), longUrl);
+    EXPECT_EQ(db()->Scalar(QStringLiteral("SELECT URL FROM Favoriten WHERE Titel='Lang' AND Ordner=0")).toString(), longUrl);
     EXPECT_EQ(count(QStringLiteral("Titel='Zu lang'")), 0);
     EXPECT_EQ(prompts().texts(),
               QStringList{QStringLiteral(
@@ -93,7 +94,7 @@ TEST_F(LosslessTest, AddressesStayWholeAndTitlesAreCutBetweenCharacters) {
 
     // A bookmark edited through its record keeps a long address too.
     auto b = store().cDatabaseRead().GetBookmarkWithId(
-        long(db()->Scalar(QStringLiteral("SELECT Id FROM Favoriten WHERE Titel='Lang'")).toLongLong()));
+        long(db()->Scalar(QStringLiteral("SELECT Id FROM Favoriten WHERE Titel='Lang' AND Ordner=0")).toLongLong()));
     ASSERT_TRUE(b);
     b->setStrURL(longUrl + QStringLiteral("x"));
     b->setStrTitel(emojiTitle);

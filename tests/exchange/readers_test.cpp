@@ -36,7 +36,7 @@ TEST_F(ReadersTest, NetscapeFiles) {
          "[Sub]\n"
          "  Two <http://two.example/>\n"
          "No quoted href <http://unquoted.example/>\n"
-         "One <http://one.example/> | first line\r\nsecond\r\nmore\n"},
+         "One <http://one.example/> | first line\r\nsecond\r\n more\n"},
         // A separator shares its line with the next entry; a description runs over several lines.
         {"firefox-separators.html", true,
          "[Erster Ordner]\n"
