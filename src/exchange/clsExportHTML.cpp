@@ -420,7 +420,8 @@ bool clsExportHTML::ExportDynamicMultipleFiles(long lngFolder, bool blnIncludeSu
     WriteFile(target.strPath + scriptName(target), js + kCrLf);
     QString frames = FramesetMulti();
     frames.replace(QLatin1String("%1%"), addressOf(treeName));
-    frames.replace(QLatin1String("%BLANKFRAME%"), addressOf(target.strName + QStringLiteral("_blank.") + target.strExt));
+    frames.replace(QLatin1String("%BLANKFRAME%"),
+                   addressOf(target.strName + QStringLiteral("_blank.") + target.strExt));
     WriteFile(strToPath, frames + kCrLf);
     return !m_failed;
 }

@@ -74,12 +74,13 @@ bool clsExportLinkhort::DoExport(long lngFolder, const QString& strToFileName, b
         if (!target.cDatabaseBase().OpenDB(work, QString(), false)) {
             // Also when the password question was cancelled: the user learns that nothing was written.
             cErrors->ErrorMsg(
-                QStringLiteral("Der Export wurde nicht durchgeführt: Die Datenbank \"%1\" konnte nicht geöffnet werden.")
+                QStringLiteral(
+                    "Der Export wurde nicht durchgeführt: Die Datenbank \"%1\" konnte nicht geöffnet werden.")
                     .arg(strToFileName));
             return false;
         }
-        unprotectedCopy = !source->cDatabaseBase().strPassword().isEmpty() &&
-                          target.cDatabaseBase().strPassword().isEmpty();
+        unprotectedCopy =
+            !source->cDatabaseBase().strPassword().isEmpty() && target.cDatabaseBase().strPassword().isEmpty();
         clsDbDatabase* to = target.db();
         QSet<QString> targetColumns;
         for (const DbColumnInfo& c : to->Columns(QStringLiteral("Favoriten")))

@@ -228,9 +228,9 @@ bool clsImportNetscape::DoImport(const QString& strFilename, long lngToFolder, i
     Token t;
     bool header = false;
     while (!header && tokens.Next(t))
-        header = t.tag == Tag::Doctype &&
-                 QStringView(text).mid(t.begin, t.end - t.begin).contains(QLatin1String("netscape-bookmark-file-1"),
-                                                                          Qt::CaseInsensitive);
+        header = t.tag == Tag::Doctype && QStringView(text)
+                                              .mid(t.begin, t.end - t.begin)
+                                              .contains(QLatin1String("netscape-bookmark-file-1"), Qt::CaseInsensitive);
     if (!header) {
         if (!blnDoNotDisplayErrors)
             cErrors->ErrorMsg(GetLanguageText(QStringLiteral("NoValidLKHFile"), QStringLiteral("cErrors")));

@@ -18,12 +18,12 @@ clsDatabaseData& MainData() {
     return MainStore()->cDatabaseData();
 }
 
-long AddImportedBookmark(long lngParent, const QString& strTitle, const QString& strURL,
-                         const QString& strDescription, int intBewertung, bool blnForceAdding, bool blnOverwrite,
-                         const QString& strKeywords) {
+long AddImportedBookmark(long lngParent, const QString& strTitle, const QString& strURL, const QString& strDescription,
+                         int intBewertung, bool blnForceAdding, bool blnOverwrite, const QString& strKeywords) {
     if (strURL.size() > kMaxImportedURLLength) {
         cErrors->ErrorMsg(
-            QStringLiteral("Der Eintrag \"%1\" wurde nicht übernommen: seine Adresse ist länger als 64 KB.").arg(strTitle));
+            QStringLiteral("Der Eintrag \"%1\" wurde nicht übernommen: seine Adresse ist länger als 64 KB.")
+                .arg(strTitle));
         return 0;
     }
     return MainData().AddFileToDb(lngParent, strTitle, strURL, strDescription, strKeywords, intBewertung,

@@ -16,6 +16,6 @@ constexpr int kMaxImportedURLLength = 64 * 1024;
 
 // AddFileToDb for a bookmark read from a file: an address longer than kMaxImportedURLLength is
 // refused with a message naming the entry (0 is returned, nothing is stored).
-long AddImportedBookmark(long lngParent, const QString& strTitle, const QString& strURL,
-                         const QString& strDescription, int intBewertung, bool blnForceAdding, bool blnOverwrite,
+long AddImportedBookmark(long lngParent, const QString& strTitle, const QString& strURL, const QString& strDescription,
+                         int intBewertung, bool blnForceAdding, bool blnOverwrite,
                          const QString& strKeywords = QString());

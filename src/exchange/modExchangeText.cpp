@@ -245,7 +245,7 @@ QString ReadErrorText(const QString& strFilename, FileRead why, qint64 maxBytes)
     case FileRead::TooLarge:
         return QStringLiteral("Die Datei \"%1\" ist größer als %2 und wurde übersprungen.")
             .arg(strFilename, maxBytes >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(maxBytes / (1024 * 1024))
-                                                       : QStringLiteral("%1 KB").arg(maxBytes / 1024));
+                                                      : QStringLiteral("%1 KB").arg(maxBytes / 1024));
     default:
         return QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden.").arg(strFilename);
     }

@@ -188,7 +188,7 @@ TEST_F(FrontEndTest, StoreExportAndPasswords) {
     EXPECT_FALSE(cExport->Linkhort(x, secret, true, false));
     EXPECT_EQ(prompts().texts(),
               QStringList{QStringLiteral(
-                  "Der Export wurde nicht durchgeführt: Die Datenbank \"%1\" konnte nicht geöffnet werden.")
+                              "Der Export wurde nicht durchgeführt: Die Datenbank \"%1\" konnte nicht geöffnet werden.")
                               .arg(secret)});
     EXPECT_EQ(readAll(secret), before);
     // With its password the export goes in, without a word about passwords.

@@ -63,7 +63,8 @@ TEST_F(HostileInputTest, OnlyRegularFilesOfBoundedSizeAreRead) {
     const Row rows[] = {
         {"device", QStringLiteral("/dev/zero"),
          QStringLiteral("Die Datei \"/dev/zero\" ist keine gewöhnliche Datei und wurde übersprungen.")},
-        {"pipe", pipe, QStringLiteral("Die Datei \"%1\" ist keine gewöhnliche Datei und wurde übersprungen.").arg(pipe)},
+        {"pipe", pipe,
+         QStringLiteral("Die Datei \"%1\" ist keine gewöhnliche Datei und wurde übersprungen.").arg(pipe)},
         {"too large", huge, QStringLiteral("Die Datei \"%1\" ist größer als 50 MB und wurde übersprungen.").arg(huge)},
     };
     const QString before = dump();
@@ -79,7 +80,7 @@ TEST_F(HostileInputTest, OnlyRegularFilesOfBoundedSizeAreRead) {
 
     // The command-line tool says the same and fails.
     const CliResult cli = RunLkh({QStringLiteral("import"), QStringLiteral("netscape"), storePath(),
-                                 QStringLiteral("/dev/zero"), QStringLiteral("--to"), QString::number(target)});
+                                  QStringLiteral("/dev/zero"), QStringLiteral("--to"), QString::number(target)});
     EXPECT_NE(cli.exitCode, 0);
     EXPECT_TRUE(cli.err.contains(QStringLiteral("keine gewöhnliche Datei"))) << cli.err.toStdString();
 }
@@ -123,9 +124,13 @@ TEST_F(HostileInputTest, NamesThatAreNotUtf8AreReadAsWindows1252) {
         const bool ok = ::fwrite(data.constData(), 1, size_t(data.size()), f) == size_t(data.size());
         return ::fclose(f) == 0 && ok;
     };
-    ASSERT_TRUE(write(fav + "/Gr\xFC\xDF" "e.url", shortcut("https://gruesse.example/")));
+    ASSERT_TRUE(write(fav + "/Gr\xFC\xDF"
+                            "e.url",
+                      shortcut("https://gruesse.example/")));
     ASSERT_TRUE(write(fav + "/Ordner \xE4/K\xF6ln.url", shortcut("https://koeln.example/")));
-    ASSERT_TRUE(write(fav + "/Gr\xC3\xBC\xC3\x9F" "e UTF-8.url", shortcut("https://utf8.example/")));
+    ASSERT_TRUE(write(fav + "/Gr\xC3\xBC\xC3\x9F"
+                            "e UTF-8.url",
+                      shortcut("https://utf8.example/")));
     const long target = folder(1, QStringLiteral("fav"));
     prompts().clear();
     ASSERT_TRUE(cImport->InternetExplorer(QFile::decodeName(fav), target, true, false));
@@ -135,7 +140,9 @@ TEST_F(HostileInputTest, NamesThatAreNotUtf8AreReadAsWindows1252) {
                                            "Grüße UTF-8 <https://utf8.example/>\n"));
     EXPECT_TRUE(prompts().texts().isEmpty());
     // The temporary folder cannot remove names it cannot decode.
-    for (const QByteArray& file : {fav + "/Gr\xFC\xDF" "e.url", fav + "/Ordner \xE4/K\xF6ln.url"})
+    for (const QByteArray& file : {fav + "/Gr\xFC\xDF"
+                                         "e.url",
+                                   fav + "/Ordner \xE4/K\xF6ln.url"})
         ::unlink(file.constData());
     ::rmdir((fav + "/Ordner \xE4").constData());
 }

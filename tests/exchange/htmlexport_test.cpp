@@ -359,15 +359,14 @@ TEST_F(HtmlExportTest, FrameSetsOpenedFromDiskShowTheTree) {
         const QString shot = tempPath(QStringLiteral("bild.png"));
         QFile::remove(shot);
         QProcess p;
-        p.start(browser,
-                {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                 QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
-                 QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
-                 QStringLiteral("--enable-logging=stderr"), QStringLiteral("--v=0"),
-                 QStringLiteral("--user-data-dir=") + tempPath(QStringLiteral("chromium-%1").arg(r.type)),
-                 QStringLiteral("--virtual-time-budget=3000"), QStringLiteral("--window-size=800,600"),
-                 QStringLiteral("--screenshot=") + shot,
-                 QUrl::fromLocalFile(out + QLatin1Char('/') + QLatin1String(r.file)).toString()});
+        p.start(browser, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                          QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+                          QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                          QStringLiteral("--enable-logging=stderr"), QStringLiteral("--v=0"),
+                          QStringLiteral("--user-data-dir=") + tempPath(QStringLiteral("chromium-%1").arg(r.type)),
+                          QStringLiteral("--virtual-time-budget=3000"), QStringLiteral("--window-size=800,600"),
+                          QStringLiteral("--screenshot=") + shot,
+                          QUrl::fromLocalFile(out + QLatin1Char('/') + QLatin1String(r.file)).toString()});
         ASSERT_TRUE(p.waitForFinished(60000));
         const QString log = QString::fromUtf8(p.readAllStandardError());
         EXPECT_FALSE(log.contains(QStringLiteral("Uncaught"))) << log.toStdString();
@@ -375,10 +374,10 @@ TEST_F(HtmlExportTest, FrameSetsOpenedFromDiskShowTheTree) {
         // Below the template's heading the page is blank unless the outline was drawn: the
         // share of dark pixels there tells.
         QProcess measure;
-        measure.start(convert, {shot, QStringLiteral("-crop"), QStringLiteral("800x550+0+50"), QStringLiteral("+repage"),
-                                QStringLiteral("-colorspace"), QStringLiteral("Gray"), QStringLiteral("-threshold"),
-                                QStringLiteral("50%"), QStringLiteral("-format"), QStringLiteral("%[fx:1-mean]"),
-                                QStringLiteral("info:")});
+        measure.start(convert, {shot, QStringLiteral("-crop"), QStringLiteral("800x550+0+50"),
+                                QStringLiteral("+repage"), QStringLiteral("-colorspace"), QStringLiteral("Gray"),
+                                QStringLiteral("-threshold"), QStringLiteral("50%"), QStringLiteral("-format"),
+                                QStringLiteral("%[fx:1-mean]"), QStringLiteral("info:")});
         ASSERT_TRUE(measure.waitForFinished(60000));
         const double dark = QString::fromLatin1(measure.readAllStandardOutput()).toDouble();
         EXPECT_GT(dark, 0.0005) << "nothing drawn below the heading";

@@ -22,11 +22,19 @@ TEST_F(LosslessTest, DecodingKeepsEveryValidSequence) {
         QString text;
     };
     const Row rows[] = {
-        {"valid UTF-8", "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80", QStringLiteral("Grüße 😀")},
-        {"UTF-8 with one stray byte", "Gr\xC3\xBC\xC3\x9F" "e \xFC", QStringLiteral("Grüße ü")},
-        {"pure Windows-1252", "Gr\xFC\xDF" "e \x80 \x84x\x93", QStringLiteral("Grüße \u20AC \u201Ex\u201C")},
-        {"overlong and surrogate forms are single bytes", "\xC0\xAF\xED\xA0\x80",
-         QStringLiteral("À¯í\u00A0€")},
+        {"valid UTF-8",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xF0\x9F\x98\x80",
+         QStringLiteral("Grüße 😀")},
+        {"UTF-8 with one stray byte",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xFC",
+         QStringLiteral("Grüße ü")},
+        {"pure Windows-1252",
+         "Gr\xFC\xDF"
+         "e \x80 \x84x\x93",
+         QStringLiteral("Grüße \u20AC \u201Ex\u201C")},
+        {"overlong and surrogate forms are single bytes", "\xC0\xAF\xED\xA0\x80", QStringLiteral("À¯í\u00A0€")},
         {"sequence cut at the end", "a\xE2\x82", QStringLiteral("a\u00E2\u201A")},
         {"NUL bytes are dropped", QByteArray("a\0b", 3), QStringLiteral("ab")},
         {"UTF-8 byte-order mark", "\xEF\xBB\xBFK\xC3\xB6ln", QStringLiteral("Köln")},
@@ -78,13 +86,14 @@ TEST_F(LosslessTest, AddressesStayWholeAndTitlesAreCutBetweenCharacters) {
     // 254 letters and an emoji: cutting at 255 units would split the emoji's surrogate pair.
     const QString emojiTitle = QString(254, QLatin1Char('t')) + QStringLiteral("😀 Ende");
     const QString file = tempPath(QStringLiteral("long.html"));
-    ASSERT_TRUE(writeAll(file, netscape("<DT><A HREF=\"" + longUrl.toUtf8() + "\">Lang</A>\n" +
-                                        "<DT><A HREF=\"" + tooLong.toUtf8() + "\">Zu lang</A>\n" +
+    ASSERT_TRUE(writeAll(file, netscape("<DT><A HREF=\"" + longUrl.toUtf8() + "\">Lang</A>\n" + "<DT><A HREF=\"" +
+                                        tooLong.toUtf8() + "\">Zu lang</A>\n" +
                                         "<DT><A HREF=\"https://emoji.example/\">" + emojiTitle.toUtf8() + "</A>\n")));
     const long target = folder(1, QStringLiteral("lang"));
     prompts().clear();
     ASSERT_TRUE(cImport->Netscape(file, target, 0, false, false));
-    EXPECT_EQ(db()->Scalar(QStringLiteral("SELECT URL FROM Favoriten WHERE Titel='Lang' AND Ordner=0")).toString(), longUrl);
+    EXPECT_EQ(db()->Scalar(QStringLiteral("SELECT URL FROM Favoriten WHERE Titel='Lang' AND Ordner=0")).toString(),
+              longUrl);
     EXPECT_EQ(count(QStringLiteral("Titel='Zu lang'")), 0);
     EXPECT_EQ(prompts().texts(),
               QStringList{QStringLiteral(
@@ -132,7 +141,8 @@ TEST_F(LosslessTest, RealFirefoxExportImportsEveryEntry) {
 TEST_F(LosslessTest, AFolderTitledLikeTheTrashIsNoMergeIntoIt) {
     const long trash = store().cDatabaseRead().GetTrashId();
     ASSERT_NE(trash, 0);
-    const QString trashTitle = db()->Scalar(QStringLiteral("SELECT Titel FROM Favoriten WHERE Id=?"), {qlonglong(trash)}).toString();
+    const QString trashTitle =
+        db()->Scalar(QStringLiteral("SELECT Titel FROM Favoriten WHERE Id=?"), {qlonglong(trash)}).toString();
     ASSERT_EQ(trashTitle, QStringLiteral("Papierkorb"));
     const QString file = tempPath(QStringLiteral("papierkorb.html"));
     ASSERT_TRUE(writeAll(file, netscape("<DT><H3>Papierkorb</H3>\n<DL><p>\n"

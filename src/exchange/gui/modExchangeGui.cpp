@@ -12,17 +12,17 @@
 
 #include <QAbstractButton>
 #include <QDialog>
-#include <QKeyEvent>
-#include <QPointer>
-#include <QTreeWidget>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QUrl>
 
 namespace {
