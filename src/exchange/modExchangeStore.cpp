@@ -26,6 +26,12 @@ long AddImportedBookmark(long lngParent, const QString& strTitle, const QString&
                 .arg(strTitle));
         return 0;
     }
-    return MainData().AddFileToDb(lngParent, strTitle, strURL, strDescription, strKeywords, intBewertung,
-                                  blnForceAdding, blnOverwrite);
+    // Whatever the source, a NUL character would cut the title or address short in every
+    // program that reads them as C strings.
+    QString title = strTitle;
+    QString url = strURL;
+    title.remove(QChar(0));
+    url.remove(QChar(0));
+    return MainData().AddFileToDb(lngParent, title, url, strDescription, strKeywords, intBewertung, blnForceAdding,
+                                  blnOverwrite);
 }

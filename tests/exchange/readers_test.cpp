@@ -185,6 +185,11 @@ TEST_F(ReadersTest, HtmlLinks) {
     ASSERT_TRUE(cImport->HTML(QStringLiteral("https://kein.example/"), refs,
                               QStringLiteral("<a href=\"/?a=1&amp;b=2\">Tom &amp; Jerry &#8211; &uuml;</a>")));
     EXPECT_EQ(tree(refs), QStringLiteral("Tom & Jerry – ü </?a=1&b=2>\n"));
+    // A page from the web may carry NUL characters; they never reach a title or an address.
+    const long nul = folder(1, QStringLiteral("nul"));
+    ASSERT_TRUE(cImport->HTML(QStringLiteral("https://kein.example/"), nul,
+                              QStringLiteral("<a href=\"/a%1b\">N%1UL</a>").arg(QChar(0))));
+    EXPECT_EQ(tree(nul), QStringLiteral("NUL </ab>\n"));
 }
 
 // Damaged and foreign input must neither crash nor hang, and imports what can be read.
