@@ -118,7 +118,7 @@ int runCheck(const LkhArgs& args) {
         if (writeFailures > 0)
             rc = LkhFailed;
     } catch (const DbError& e) {
-        cErrors->ErrorMsg(QString(), e.number());
+        cErrors->ShowError(e);
         rc = LkhFailed;
     }
     SetMainStore(nullptr);

@@ -148,7 +148,7 @@ int runImport(const LkhArgs& a) {
         }
         return ok ? LkhOk : LkhFailed;
     } catch (const DbError& e) {
-        cErrors->ErrorMsg(QString(), e.number());
+        cErrors->ShowError(e);
         return LkhFailed;
     }
 }
@@ -208,7 +208,7 @@ int runExport(const LkhArgs& a) {
         }
         return ok ? LkhOk : LkhFailed;
     } catch (const DbError& e) {
-        cErrors->ErrorMsg(QString(), e.number());
+        cErrors->ShowError(e);
         return LkhFailed;
     }
 }

@@ -42,7 +42,7 @@ int guarded(const std::function<int()>& work) {
     try {
         return work();
     } catch (const DbError& e) {
-        cErrors->ErrorMsg(QString(), e.number());
+        cErrors->ShowError(e);
         return LkhFailed;
     }
 }

@@ -35,8 +35,7 @@ int guarded(const std::function<int()>& body) {
     try {
         return body();
     } catch (const DbError& e) {
-        cErrors->ErrorMsg(QString(), e.number());
-        LkhErr(QStringLiteral("lkh: ") + e.message());
+        cErrors->ShowError(e);
     } catch (const std::exception& e) {
         cErrors->ErrorMsg(QString::fromLocal8Bit(e.what()));
     }
@@ -278,7 +277,15 @@ int cmdMv(const LkhArgs& args) {
 }
 
 int cmdPasswd(const LkhArgs& args) {
+    // Removing the protection is said in so many words: a mistyped variable name must not
+    // decrypt the store.
+    const bool remove = args.has(QStringLiteral("remove"));
+    const bool given = qEnvironmentVariableIsSet("LKH_NEW_PASSWORD");
     const QString newPassword = qEnvironmentVariable("LKH_NEW_PASSWORD");
+    if (remove && given)
+        return LkhUsageError(QStringLiteral("--remove and LKH_NEW_PASSWORD exclude each other"));
+    if (!remove && newPassword.isEmpty())
+        return LkhUsageError(QStringLiteral("set LKH_NEW_PASSWORD to the new password, or use --remove"));
     if (newPassword.size() > kMaxPasswordLength)
         return LkhUsageError(QStringLiteral("LKH_NEW_PASSWORD may have at most %1 characters").arg(kMaxPasswordLength));
     return guarded([&] {
@@ -292,6 +299,10 @@ int cmdPasswd(const LkhArgs& args) {
             oldPassword = store.cDatabaseBase().strPassword();
             // Our own session would make the exclusive open below fail.
             store.cDatabaseBase().CloseDB();
+        }
+        if (remove && oldPassword.isEmpty()) {
+            LkhOut(QStringLiteral("Die Datenbank hat keinen Kennwortschutz; nichts wurde geändert."));
+            return int(LkhOk);
         }
         if (ChangeStorePassword(file, oldPassword, newPassword) != PasswordChange::Done)
             return int(LkhFailed);
@@ -417,10 +428,10 @@ const LkhRegistration
            3,
            cmdMv});
 const LkhRegistration regPasswd({QStringLiteral("passwd"),
-                                 QStringLiteral("FILE"),
-                                 QStringLiteral("set the password from LKH_NEW_PASSWORD (empty or unset removes it)"),
+                                 QStringLiteral("FILE [--remove]"),
+                                 QStringLiteral("set the password from LKH_NEW_PASSWORD, or remove it (--remove)"),
                                  {},
-                                 {},
+                                 {QStringLiteral("remove")},
                                  1,
                                  1,
                                  cmdPasswd});

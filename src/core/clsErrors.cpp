@@ -2,7 +2,9 @@
 
 #include "core/modClasses.h"
 #include "core/modLanguage.h"
-#include "store/clsDbEngine.h"
+
+LkhError::LkhError(int number, const QString& message, const QString& userText)
+    : std::runtime_error(message.toStdString()), m_number(number), m_message(message), m_userText(userText) {}
 
 clsErrors::clsErrors() : m_prompts(std::make_unique<ScriptedPrompts>()) {}
 
@@ -18,9 +20,26 @@ void clsErrors::ErrorMsg(const QString& strMessage, int intNumber) {
         text = GetLanguageText(QStringLiteral("WithNumber"), QStringLiteral("cErrors"), intNumber);
     if (text.isEmpty())
         return;
-    m_prompts->message({text, GetLanguageText(QStringLiteral("Caption"), QStringLiteral("cErrors")),
-                        PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok});
+    // Before the language table is filled (a failure at start-up) the box still has its caption.
+    QString caption = GetLanguageText(QStringLiteral("Caption"), QStringLiteral("cErrors"));
+    if (caption.startsWith(QLatin1String("****")))
+        caption = QStringLiteral("Fehler");
+    m_prompts->message({text, caption, PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok});
 }
+
+QString clsErrors::ErrorText(const std::exception& e) {
+    if (const auto* known = dynamic_cast<const LkhError*>(&e)) {
+        if (!known->userText().isEmpty())
+            return known->userText();
+        QString text = GetLanguageText(QStringLiteral("WithNumber"), QStringLiteral("cErrors"), known->number());
+        if (text.startsWith(QLatin1String("****")))
+            text = QStringLiteral("Es ist der Fehler mit der Nummer %1 aufgetreten.").arg(known->number());
+        return text;
+    }
+    return QString::fromLocal8Bit(e.what());
+}
+
+void clsErrors::ShowError(const std::exception& e) { ErrorMsg(ErrorText(e)); }
 
 bool clsErrors::Ask(const QString& strText, const QString& strCaption, bool blnDefaultYes) {
     return m_prompts->message({strText, strCaption, PromptIcon::Question, PromptButtons::YesNo,
@@ -39,10 +58,8 @@ bool clsErrors::Guard(const std::function<void()>& work) {
     try {
         work();
         return true;
-    } catch (const DbError& e) {
-        ErrorMsg(QString(), e.number());
     } catch (const std::exception& e) {
-        ErrorMsg(QString::fromLocal8Bit(e.what()));
+        ShowError(e);
     }
     return false;
 }

@@ -5,6 +5,24 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
+
+// A failure that knows what the user should read: userText names the file and says what to do.
+// Without it the numbered text is shown. The store engine's errors are of this kind, so the
+// error box needs no knowledge of the engine.
+class LkhError : public std::runtime_error {
+public:
+    LkhError(int number, const QString& message, const QString& userText = QString());
+    int number() const { return m_number; }
+    QString message() const { return m_message; }
+    QString userText() const { return m_userText; }
+    void setUserText(const QString& text) { m_userText = text; }
+
+private:
+    int m_number;
+    QString m_message;
+    QString m_userText;
+};
 
 class clsErrors {
 public:
@@ -14,6 +32,10 @@ public:
     // Warning box captioned "Fehler": the message, or the numbered text when the message is
     // empty and the number is not 0; nothing when both are empty.
     void ErrorMsg(const QString& strMessage, int intNumber = 0);
+    // The error box for a caught failure: its own text when it has one, else the numbered text.
+    void ShowError(const std::exception& e);
+    // The text ShowError would show.
+    static QString ErrorText(const std::exception& e);
 
     // Yes/No question with the question icon; No is the default button unless blnDefaultYes.
     bool Ask(const QString& strText, const QString& strCaption, bool blnDefaultYes = false);

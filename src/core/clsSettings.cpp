@@ -262,7 +262,11 @@ QString clsSettings::strSortSQL() const {
         const QString field = FieldForSortKey(m_intSortKey.at(level));
         if (field.isEmpty())
             break;
-        QString part = field + (m_blnSortAsc.at(level) ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+        // Text fields name their order themselves: a column's declared collation depends on the
+        // generation of the store that created it, and every store must sort alike.
+        const bool text = field == QLatin1String("Titel") || field == QLatin1String("URL");
+        QString part = field + (text ? QStringLiteral(" COLLATE NOCASE") : QString()) +
+                       (m_blnSortAsc.at(level) ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
         if (field == QLatin1String("Ordner"))
             part += QStringLiteral(",Trash DESC");
         parts << part;

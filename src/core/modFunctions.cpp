@@ -14,6 +14,7 @@ QString AddBackslash(const QString& strPath) {
 
 bool IsURL(const QString& strText) {
     return strText.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+           strText.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
            strText.startsWith(QLatin1String("www."), Qt::CaseInsensitive) ||
            strText.startsWith(QLatin1String("ftp://"), Qt::CaseInsensitive);
 }

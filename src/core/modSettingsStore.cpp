@@ -6,8 +6,9 @@
 #include <QSettings>
 
 namespace {
-// Keys may be file paths (per-store settings); QSettings would read "/" and "\" as groups.
-QString encodeKey(const QString& strKey) {
+// Files written before keys could hold store paths as they are: "%", "/" and "\\" were escaped
+// here and then once more by the settings file. Still read, and moved on the next write.
+QString legacyKey(const QString& strKey) {
     QString out;
     out.reserve(strKey.size());
     for (QChar c : strKey) {
@@ -23,8 +24,13 @@ QString encodeKey(const QString& strKey) {
     return out;
 }
 
-QString fullKey(const QString& strSection, const QString& strKey) {
-    return encodeKey(strSection) + QLatin1Char('/') + encodeKey(strKey);
+// Keys may be file paths (per-store settings). The settings file escapes them itself, once;
+// a "/" there stands as "\\", which reads back as the same key. (Repeated or leading slashes
+// fold away on writing and on reading alike, so a lookup always finds its own key.)
+QString fullKey(const QString& strSection, const QString& strKey) { return strSection + QLatin1Char('/') + strKey; }
+
+QString fullLegacyKey(const QString& strSection, const QString& strKey) {
+    return legacyKey(strSection) + QLatin1Char('/') + legacyKey(strKey);
 }
 
 QSettings& store() {
@@ -49,23 +55,29 @@ void checkWritten() {
 } // namespace
 
 QString GetSetting(const QString& strSection, const QString& strKey, const QString& strDefault) {
-    const QVariant v = store().value(fullKey(strSection, strKey));
+    QVariant v = store().value(fullKey(strSection, strKey));
+    if (!v.isValid() && fullLegacyKey(strSection, strKey) != fullKey(strSection, strKey))
+        v = store().value(fullLegacyKey(strSection, strKey));
     if (!v.isValid())
         return strDefault;
     return v.toString();
 }
 
 bool HasSetting(const QString& strSection, const QString& strKey) {
-    return store().contains(fullKey(strSection, strKey));
+    return store().contains(fullKey(strSection, strKey)) || store().contains(fullLegacyKey(strSection, strKey));
 }
 
 void SaveSetting(const QString& strSection, const QString& strKey, const QString& strValue) {
     store().setValue(fullKey(strSection, strKey), strValue);
+    const QString legacy = fullLegacyKey(strSection, strKey);
+    if (legacy != fullKey(strSection, strKey) && store().contains(legacy))
+        store().remove(legacy);
     checkWritten();
 }
 
 void DeleteSetting(const QString& strSection, const QString& strKey) {
     store().remove(fullKey(strSection, strKey));
+    store().remove(fullLegacyKey(strSection, strKey));
     checkWritten();
 }
 

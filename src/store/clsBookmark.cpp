@@ -127,23 +127,33 @@ void clsBookmark::Save() {
         return;
     }
     clsDbDatabase* db = store->db();
-    auto rs = db->OpenRecordset(QStringLiteral("SELECT Titel, bytBewertung FROM Favoriten WHERE Id=?"), {qlonglong(m_lngId)});
-    if (!rs->EOF_()) {
-        const QVariant storedTitle = rs->Field(0);
-        const QVariant storedRating = rs->Field(1);
+    QVariant storedTitle;
+    QVariant storedRating;
+    const QDateTime now = QDateTime::currentDateTime();
+    {
+        // Read and write in one transaction, and tell the tree only once the row is written: a
+        // store that another program keeps busy leaves the edit pending, not half shown.
+        auto trans = db->BeginTrans();
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT Titel, bytBewertung FROM Favoriten WHERE Id=?"),
+                                    {qlonglong(m_lngId)});
+        if (rs->EOF_())
+            throw DbError(DbErr::ItemNotFound, QStringLiteral("entry %1 is gone").arg(m_lngId),
+                          StoreProblemText(StoreProblem::Deleted, db->strPath()));
+        storedTitle = rs->Field(0);
+        storedRating = rs->Field(1);
         rs->Close();
-        if (!storedTitle.isNull() && storedTitle.toString() != m_strTitel)
-            Q_EMIT TitleChanged(strKey(), m_strTitel);
-        if (!storedRating.isNull() && storedRating.toInt() != m_intBewertung)
-            Q_EMIT RatingChanged(strKey(), m_intBewertung);
-        const QDateTime now = QDateTime::currentDateTime();
         db->Execute(QStringLiteral("UPDATE Favoriten SET Titel=?, URL=?, Beschreibung=?, Stichworte=?, Ordner=?, Trash=?, "
                                    "bytBewertung=?, datEdited=? WHERE Id=?"),
                     {m_strTitel, m_strURL, m_strBeschreibung, m_strStichworte, DbBool(m_blnFolder), DbBool(m_blnTrash),
                      m_intBewertung, DbDate(now), qlonglong(m_lngId)});
-        m_datEdited = now;
+        trans->Commit();
     }
+    m_datEdited = now;
     m_changed = false;
+    if (!storedTitle.isNull() && storedTitle.toString() != m_strTitel)
+        Q_EMIT TitleChanged(strKey(), m_strTitel);
+    if (!storedRating.isNull() && storedRating.toInt() != m_intBewertung)
+        Q_EMIT RatingChanged(strKey(), m_intBewertung);
 }
 
 QString clsBookmark::strKey() const {

@@ -37,6 +37,13 @@ void clsDatabaseBase::setLngSaveToShortcuts(long v) {
     SaveFileDependent(QStringLiteral("Shortcuts"), m_lngSaveToShortcuts);
 }
 
+namespace {
+// A file in use, damaged or unreadable says so; anything else is not a store.
+QString OpenFailureText(const DbError& e) {
+    return e.userText().isEmpty() ? QStringLiteral("Konnte die Bookmark-Datenbank nicht öffnen!") : e.userText();
+}
+} // namespace
+
 bool clsDatabaseBase::OpenDB(const QString& strFilename, const QString& strKennwort, bool blnOpenExclusive) {
     if (!QFileInfo(strFilename).isFile())
         return false;
@@ -48,7 +55,7 @@ bool clsDatabaseBase::OpenDB(const QString& strFilename, const QString& strKennw
     } catch (const DbError& first) {
         if (first.number() != DbErr::WrongPassword) {
             m_strPassword.clear();
-            cErrors->ErrorMsg(QStringLiteral("Konnte die Bookmark-Datenbank nicht öffnen!"));
+            cErrors->ErrorMsg(OpenFailureText(first));
             return false;
         }
         const auto entered =
@@ -65,22 +72,23 @@ bool clsDatabaseBase::OpenDB(const QString& strFilename, const QString& strKennw
             if (second.number() == DbErr::WrongPassword)
                 cErrors->ErrorMsg(GetLanguageText(QStringLiteral("WrongPassword"), QStringLiteral("frmGetPassword")));
             else
-                cErrors->ErrorMsg(QString(), second.number());
+                cErrors->ShowError(second);
             return false;
         }
     }
 
-    // A database without the entry table is not a store: it is left exactly as it is.
+    // Only a database with the layout of a store is worked on; any other is left exactly as it
+    // is, before anything is added to it.
     try {
-        if (!opened->TableExists(QStringLiteral("Favoriten"))) {
+        if (!clsDatabaseDefinition::IsStoreLayout(opened.get())) {
             opened->Close();
             m_strPassword.clear();
             cErrors->ErrorMsg(GetLanguageText(QStringLiteral("NoValidLKHFile"), QStringLiteral("cErrors")));
             return false;
         }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         m_strPassword.clear();
-        cErrors->ErrorMsg(QStringLiteral("Konnte die Bookmark-Datenbank nicht öffnen!"));
+        cErrors->ErrorMsg(OpenFailureText(e));
         return false;
     }
 
@@ -94,7 +102,7 @@ bool clsDatabaseBase::OpenDB(const QString& strFilename, const QString& strKennw
             m_db.reset();
             m_strFilename.clear();
             m_strPassword.clear();
-            cErrors->ErrorMsg(QString(), e.number());
+            cErrors->ShowError(e);
             return false;
         }
     }
@@ -117,15 +125,8 @@ void clsDatabaseBase::CloseDB() {
 }
 
 bool clsDatabaseBase::DateiPacken(const QString& strFilename, const QString& strPassword) {
-    const QString tmp = strFilename + QStringLiteral(".tmp");
-    QFile::remove(tmp);
-    clsDbDatabase::Compact(strFilename, tmp, strPassword);
-    if (QFile::exists(tmp)) {
-        // rename() replaces the store in one step, so there is never a moment without it.
-        if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(strFilename).constData()) != 0) {
-            QFile::remove(tmp);
-            throw DbError(DbErr::General, QStringLiteral("Die Datei konnte nicht ersetzt werden: %1").arg(strFilename));
-        }
-    }
+    // The compacted copy is built beside the real file and renamed over it in one step, so
+    // there is never a moment without the store.
+    clsDbDatabase::Compact(strFilename, strPassword);
     return true;
 }

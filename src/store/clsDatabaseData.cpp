@@ -61,6 +61,13 @@ clsDbDatabase* clsDatabaseData::db() const {
     return m_parent->db();
 }
 
+void clsDatabaseData::RequireFolder(long lngId) {
+    clsDbDatabase* d = db();
+    if (!d->Scalar(QStringLiteral("SELECT 1 FROM Favoriten WHERE Id=? AND Ordner<>0"), {qlonglong(lngId)}).isValid())
+        throw DbError(DbErr::ItemNotFound, QStringLiteral("folder %1 is gone").arg(lngId),
+                      StoreProblemText(StoreProblem::Deleted, d->strPath()));
+}
+
 long clsDatabaseData::AddFileToDb(long lngParent, const QString& strTitle, const QString& strURL,
                                   const QString& strDescription, const QString& strKeywords, int intBewertung,
                                   bool blnForceAdding, bool blnOverwrite) {
@@ -214,4 +221,9 @@ bool clsDatabaseData::MoveEntry(long lngId, long lngTarget) {
     return true;
 }
 
-void clsDatabaseData::DeleteTemporaryItems() { db()->Execute(QStringLiteral("DELETE FROM Favoriten WHERE bytBewertung=255")); }
+void clsDatabaseData::DeleteTemporaryItems() {
+    // A store opened read-only for viewing keeps what it has.
+    if (db()->blnReadOnly())
+        return;
+    db()->Execute(QStringLiteral("DELETE FROM Favoriten WHERE bytBewertung=255"));
+}

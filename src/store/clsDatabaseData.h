@@ -13,6 +13,9 @@ public:
     explicit clsDatabaseData(clsStore* parent = nullptr) : m_parent(parent) {}
     clsStore* Parent() const { return m_parent; }
 
+    // Throws "Der Eintrag wurde inzwischen gelöscht." when the folder is gone (another program
+    // deleted it since the tree was loaded), so nothing is added that no folder holds.
+    void RequireFolder(long lngId);
     long AddFileToDb(long lngParent, const QString& strTitle, const QString& strURL, const QString& strDescription,
                      const QString& strKeywords, int intBewertung, bool blnForceAdding, bool blnOverwrite);
     long AddFolderToDb(long lngParent, const QString& strTitle, const QString& strDescription,

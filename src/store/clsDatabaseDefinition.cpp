@@ -6,6 +6,13 @@
 #include "store/clsStore.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 const QString kFavoriten = QStringLiteral("Favoriten");
@@ -61,9 +68,42 @@ void clsDatabaseDefinition::CreateIndexes(clsDbDatabase* db) {
     db->Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS Favoriten_Trash ON Favoriten (Trash) WHERE Trash<>0"));
 }
 
+bool clsDatabaseDefinition::IsStoreLayout(clsDbDatabase* db) {
+    if (!db || !db->TableExists(kFavoriten))
+        return false;
+    const QList<DbColumnInfo> columns = db->Columns(kFavoriten);
+    for (const char* required : {"Id", "Titel", "URL", "Beschreibung", "Ordner", "Parent", "Stichworte"}) {
+        const bool present = std::any_of(columns.begin(), columns.end(), [required](const DbColumnInfo& c) {
+            return c.strName.compare(QLatin1String(required), Qt::CaseInsensitive) == 0;
+        });
+        if (!present)
+            return false;
+    }
+    return true;
+}
+
 void clsDatabaseDefinition::CreateDB(const QString& strFilename) {
+    // A file that another session holds (the window, another program) is not pulled away from
+    // under it: that session would go on working on a deleted file.
+    int lockFd = -1;
+    if (QFileInfo::exists(strFilename)) {
+        lockFd = ::open(QFile::encodeName(strFilename).constData(), O_RDONLY | O_CLOEXEC);
+        if (lockFd >= 0 && ::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(lockFd);
+            throw DbError(DbErr::FileInUse, QStringLiteral("Die Datei wird bereits verwendet: %1").arg(strFilename),
+                          StoreProblemText(StoreProblem::InUse, strFilename));
+        }
+    }
+    struct CloseLock {
+        int fd;
+        ~CloseLock() {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } closeLock{lockFd};
     if (QFile::exists(strFilename) && !QFile::remove(strFilename))
-        throw DbError(DbErr::FileInUse, QStringLiteral("Die Datei kann nicht ersetzt werden: %1").arg(strFilename));
+        throw DbError(DbErr::FileInUse, QStringLiteral("Die Datei kann nicht ersetzt werden: %1").arg(strFilename),
+                      StoreProblemText(StoreProblem::ReadOnly, strFilename));
     {
         auto db = clsDbDatabase::Create(strFilename);
         auto trans = db->BeginTrans();

@@ -26,6 +26,10 @@ public:
     // Adds a trash folder under the root and returns its Id; 0 without a database.
     long CreateTrash(clsDbDatabase* db = nullptr);
 
+    // True when the database has the layout of a store of any generation (the entry table with
+    // the fields every generation had). Reads only: a foreign file is left as it is.
+    static bool IsStoreLayout(clsDbDatabase* db);
+
     static QList<DbField> FavoritenFields();
     static QList<DbField> SyncFields();
 

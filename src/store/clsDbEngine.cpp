@@ -3,18 +3,62 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 
+#include "core/modClasses.h"
+
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringView>
+#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-DbError::DbError(int number, const QString& message)
-    : std::runtime_error(message.toStdString()), m_number(number), m_message(message) {}
+DbError::DbError(int number, const QString& message, const QString& userText) : LkhError(number, message, userText) {}
+
+QString StoreProblemText(StoreProblem problem, const QString& strPath) {
+    const QString file = QDir::toNativeSeparators(strPath);
+    switch (problem) {
+    case StoreProblem::Full:
+        return QStringLiteral("Die Festplatte ist voll. Die Änderungen an der Datei %1 konnten nicht gespeichert "
+                              "werden. Schaffen Sie Platz auf dem Datenträger und versuchen Sie es erneut.")
+            .arg(file);
+    case StoreProblem::ReadOnly:
+        return QStringLiteral("Die Datei ist schreibgeschützt: %1. Änderungen können nicht gespeichert werden. "
+                              "Heben Sie den Schreibschutz auf (Datei, Ordner oder Datenträger) oder arbeiten Sie "
+                              "mit einer Kopie.")
+            .arg(file);
+    case StoreProblem::InUse:
+        return QStringLiteral("Die Datei wird von einem anderen Programm verwendet: %1. Warten Sie, bis das andere "
+                              "Programm fertig ist, oder schließen Sie es, und versuchen Sie es dann erneut.")
+            .arg(file);
+    case StoreProblem::Damaged:
+        return QStringLiteral("Die Datei ist beschädigt; versuchen Sie Datei → Reparieren oder öffnen Sie eine "
+                              "Sicherungskopie. (%1)")
+            .arg(file);
+    case StoreProblem::NotFound:
+        return QStringLiteral("Die Datei wurde nicht gefunden: %1. Prüfen Sie den Namen und den Ordner.").arg(file);
+    case StoreProblem::FolderMissing:
+        return QStringLiteral("Der Ordner der Datei %1 existiert nicht. Wählen Sie einen vorhandenen Ordner.")
+            .arg(file);
+    case StoreProblem::IoError:
+        return QStringLiteral("Die Datei %1 konnte nicht gelesen oder geschrieben werden (Ein-/Ausgabefehler). "
+                              "Prüfen Sie den Datenträger und versuchen Sie es erneut.")
+            .arg(file);
+    case StoreProblem::HardLinks:
+        return QStringLiteral("Die Datei %1 hat mehrere feste Verknüpfungen (Hardlinks). Sie wird nicht ersetzt, "
+                              "weil die Verknüpfungen sonst auf verschiedene Dateien zeigen würden. Arbeiten Sie "
+                              "mit einer Kopie der Datei.")
+            .arg(file);
+    case StoreProblem::Deleted:
+        return QStringLiteral("Der Eintrag wurde inzwischen gelöscht.");
+    }
+    return QString();
+}
 
 namespace {
 
@@ -73,6 +117,48 @@ int collate(void*, int n1, const void* p1, int n2, const void* p2) {
     }
     return CompareTitles(QString::fromUtf8(reinterpret_cast<const char*>(a), n1),
                          QString::fromUtf8(reinterpret_cast<const char*>(b), n2));
+}
+
+// The user's words for an engine result; empty where the numbered text is all there is to say.
+QString problemText(int rc, const QString& path) {
+    switch (rc & 0xFF) {
+    case SQLITE_FULL:
+        return StoreProblemText(StoreProblem::Full, path);
+    case SQLITE_READONLY:
+        return StoreProblemText(StoreProblem::ReadOnly, path);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return StoreProblemText(StoreProblem::InUse, path);
+    case SQLITE_CORRUPT:
+        return StoreProblemText(StoreProblem::Damaged, path);
+    case SQLITE_IOERR:
+        return StoreProblemText(StoreProblem::IoError, path);
+    case SQLITE_CANTOPEN:
+        return StoreProblemText(QFileInfo(path).absoluteDir().exists() ? StoreProblem::NotFound
+                                                                         : StoreProblem::FolderMissing,
+                                path);
+    default:
+        return QString();
+    }
+}
+
+// The same for a failed system call on the file.
+QString errnoText(int err, const QString& path) {
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+        return StoreProblemText(StoreProblem::Full, path);
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return StoreProblemText(StoreProblem::ReadOnly, path);
+    case ENOENT:
+        return StoreProblemText(QFileInfo(path).absoluteDir().exists() ? StoreProblem::NotFound
+                                                                         : StoreProblem::FolderMissing,
+                                path);
+    default:
+        return StoreProblemText(StoreProblem::IoError, path);
+    }
 }
 
 int mapRc(int rc) {
@@ -186,9 +272,11 @@ void exportTo(clsDbDatabase& source, const QString& target, const QString& key) 
     // Connections are opened without the right to create files, and an attached file inherits
     // that: the empty target is made here.
     {
-        QFile empty(target);
-        if (!empty.open(QIODevice::WriteOnly))
-            throw DbError(DbErr::General, QStringLiteral("Die Datei kann nicht erstellt werden: %1").arg(target));
+        const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw DbError(DbErr::General, QStringLiteral("Die Datei kann nicht erstellt werden: %1").arg(target),
+                          errnoText(errno, target));
+        ::close(fd);
     }
     source.Execute(QStringLiteral("ATTACH DATABASE ? AS lkhexport KEY ?"), {target, key});
     try {
@@ -236,26 +324,69 @@ QDateTime DbParseDate(const QVariant& v) {
 clsDbDatabase::~clsDbDatabase() { Close(); }
 
 void clsDbDatabase::Fail(int rc, const QString& context) {
+    EndBusyWait();
     const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    throw DbError(mapRc(rc), context.isEmpty() ? msg : context + QStringLiteral(": ") + msg);
+    throw DbError(mapRc(rc), context.isEmpty() ? msg : context + QStringLiteral(": ") + msg, problemText(rc, m_path));
+}
+
+// Another program (a long import, say) may hold the write lock for a while: wait up to ten
+// seconds with the busy pointer before the statement fails with "in use".
+int clsDbDatabase::BusyHandler(void* self, int count) {
+    auto* db = static_cast<clsDbDatabase*>(self);
+    constexpr qint64 kBusyWaitMs = 10000;
+    if (!db->m_busyShown) {
+        db->m_busyShown = true;
+        db->m_busyStart = QDateTime::currentMSecsSinceEpoch();
+        if (cErrors)
+            cErrors->prompts().setBusy(true);
+    }
+    if (QDateTime::currentMSecsSinceEpoch() - db->m_busyStart >= kBusyWaitMs)
+        return 0;
+    QThread::msleep(count < 10 ? 5 : 25);
+    return 1;
+}
+
+void clsDbDatabase::EndBusyWait() {
+    if (!m_busyShown)
+        return;
+    m_busyShown = false;
+    if (cErrors)
+        cErrors->prompts().setBusy(false);
 }
 
 std::unique_ptr<clsDbDatabase> clsDbDatabase::Open(const QString& strPath, bool blnExclusive, const QString& strPassword) {
     if (!QFileInfo(strPath).isFile())
-        throw DbError(DbErr::FileNotFound, QStringLiteral("Datei nicht gefunden: %1").arg(strPath));
+        throw DbError(DbErr::FileNotFound, QStringLiteral("Datei nicht gefunden: %1").arg(strPath),
+                      errnoText(ENOENT, strPath));
     std::unique_ptr<clsDbDatabase> db(new clsDbDatabase);
     db->m_path = strPath;
+    db->m_realPath = QFileInfo(strPath).canonicalFilePath();
     db->m_exclusive = blnExclusive;
 
     // The advisory lock stands for the whole session: shared opens coexist, an exclusive open
     // fails at once while anyone else has the file open, in this process or another.
     const QByteArray native = QFile::encodeName(strPath);
     db->m_lockFd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
-    if (db->m_lockFd < 0)
-        throw DbError(errno == ENOENT ? DbErr::FileNotFound : DbErr::FileInUse,
-                      QStringLiteral("Datei kann nicht geöffnet werden: %1").arg(strPath));
+    if (db->m_lockFd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        // A store on a read-only medium or without write permission can still be looked at.
+        db->m_lockFd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        db->m_readOnly = db->m_lockFd >= 0;
+    }
+    if (db->m_lockFd < 0) {
+        const int err = errno;
+        throw DbError(err == ENOENT ? DbErr::FileNotFound : DbErr::FileInUse,
+                      QStringLiteral("Datei kann nicht geöffnet werden: %1").arg(strPath), errnoText(err, strPath));
+    }
+    if (db->m_readOnly && blnExclusive)
+        throw DbError(DbErr::FileInUse, QStringLiteral("Die Datei ist schreibgeschützt: %1").arg(strPath),
+                      StoreProblemText(StoreProblem::ReadOnly, strPath));
     if (::flock(db->m_lockFd, (blnExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
-        throw DbError(DbErr::FileInUse, QStringLiteral("Die Datei wird bereits verwendet: %1").arg(strPath));
+        throw DbError(DbErr::FileInUse, QStringLiteral("Die Datei wird bereits verwendet: %1").arg(strPath),
+                      StoreProblemText(StoreProblem::InUse, strPath));
+    // Nobody is compacting or re-keying the file now (that needs the exclusive lock): what such
+    // work left behind when it was killed is garbage.
+    if (!db->m_readOnly)
+        RemoveLeftovers(db->m_realPath);
 
     qint64 size = 0;
     const bool plain = hasPlainHeader(strPath, &size);
@@ -265,13 +396,14 @@ std::unique_ptr<clsDbDatabase> clsDbDatabase::Open(const QString& strPath, bool 
         throw DbError(DbErr::NotADatabase, QStringLiteral("Keine Datenbank: %1").arg(strPath));
     }
 
-    const int rc = sqlite3_open_v2(native.constData(), &db->m_db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(native.constData(), &db->m_db,
+                                   db->m_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK)
         db->Fail(rc, QString());
     // A store without password opens whatever password is given, as it always did.
     if (!plain && size > 0)
         applyKey(db->m_db, strPassword);
-    sqlite3_busy_timeout(db->m_db, 3000);
+    sqlite3_busy_handler(db->m_db, &clsDbDatabase::BusyHandler, db.get());
     sqlite3_create_collation(db->m_db, kTitleCollation, SQLITE_UTF8, nullptr, collate);
     sqlite3_extended_result_codes(db->m_db, 0);
 
@@ -283,18 +415,35 @@ std::unique_ptr<clsDbDatabase> clsDbDatabase::Open(const QString& strPath, bool 
     if (prc != SQLITE_ROW) {
         if ((prc & 0xFF) == SQLITE_NOTADB && !plain && looksEncrypted(size))
             throw DbError(DbErr::WrongPassword, QStringLiteral("Kein gültiges Kennwort."));
+        // A file that starts like a database but cannot be read as one is a damaged store.
+        if ((prc & 0xFF) == SQLITE_NOTADB && plain)
+            prc = SQLITE_CORRUPT;
         db->Fail(prc, QString());
     }
+    db->EndBusyWait();
     return db;
 }
 
+void clsDbDatabase::RemoveLeftovers(const QString& strRealPath) {
+    if (strRealPath.isEmpty())
+        return;
+    for (const char* suffix : {".tmp", ".tmp-journal", ".rekey", ".rekey-journal"})
+        QFile::remove(strRealPath + QLatin1String(suffix));
+}
+
+qint64 clsDbDatabase::DataVersion() { return Scalar(QStringLiteral("PRAGMA data_version")).toLongLong(); }
+
 std::unique_ptr<clsDbDatabase> clsDbDatabase::Create(const QString& strPath) {
+    if (!QFileInfo(strPath).absoluteDir().exists())
+        throw DbError(DbErr::FileNotFound, QStringLiteral("Ordner nicht gefunden: %1").arg(strPath),
+                      StoreProblemText(StoreProblem::FolderMissing, strPath));
     std::unique_ptr<clsDbDatabase> db(new clsDbDatabase);
     db->m_path = strPath;
     const QByteArray native = QFile::encodeName(strPath);
     const int rc = sqlite3_open_v2(native.constData(), &db->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK)
         db->Fail(rc, QStringLiteral("Datei kann nicht erstellt werden"));
+    db->m_realPath = QFileInfo(strPath).canonicalFilePath();
     sqlite3_create_collation(db->m_db, kTitleCollation, SQLITE_UTF8, nullptr, collate);
     db->m_lockFd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
     if (db->m_lockFd >= 0)
@@ -303,14 +452,65 @@ std::unique_ptr<clsDbDatabase> clsDbDatabase::Create(const QString& strPath) {
     return db;
 }
 
-void clsDbDatabase::Compact(const QString& strSource, const QString& strTarget, const QString& strPassword) {
+void clsDbDatabase::Compact(const QString& strPath, const QString& strPassword) {
     // Exclusive: the copy replaces the file, so nobody may be writing into the old one.
-    auto db = Open(strSource, true, strPassword);
-    exportTo(*db, strTarget, strPassword);
-    db->Close();
+    auto db = Open(strPath, true, strPassword);
+    db->ReplaceWithCopy(QStringLiteral(".tmp"), strPassword);
+}
+
+void clsDbDatabase::ReplaceWithCopy(const QString& strSuffix, const QString& strKey) {
+    struct stat original {};
+    if (::fstat(m_lockFd, &original) != 0)
+        throw DbError(DbErr::General, QStringLiteral("stat: %1").arg(m_path), errnoText(errno, m_path));
+    // Renaming over one name of a file with several would split it into two different files.
+    if (original.st_nlink > 1)
+        throw DbError(DbErr::General, QStringLiteral("hard links: %1").arg(m_path),
+                      StoreProblemText(StoreProblem::HardLinks, m_path));
+    // The copy goes beside the real file: renaming it over a symbolic link would replace the
+    // link and leave the real store as it was.
+    const QString real = m_realPath.isEmpty() ? m_path : m_realPath;
+    const QString tmp = real + strSuffix;
+    exportTo(*this, tmp, strKey);
+    const QByteArray tmpName = QFile::encodeName(tmp);
+    const int fd = ::open(tmpName.constData(), O_RDWR | O_CLOEXEC);
+    bool ok = fd >= 0;
+    int err = ok ? 0 : errno;
+    if (ok) {
+        // Same permissions and, where we may, the same owner as the file it replaces; flushed to
+        // the disk before it takes the store's place.
+        if (::fchmod(fd, original.st_mode & 07777) != 0) {
+            ok = false;
+            err = errno;
+        }
+        if (::fchown(fd, original.st_uid, original.st_gid) != 0)
+            (void)!::fchown(fd, original.st_uid, gid_t(-1));
+        if (ok && ::fsync(fd) != 0) {
+            ok = false;
+            err = errno;
+        }
+        ::close(fd);
+    }
+    // The rename happens while our lock still holds the old file, so no other session can come
+    // in between and take the half-done copy for garbage.
+    if (ok && ::rename(tmpName.constData(), QFile::encodeName(real).constData()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        QFile::remove(tmp);
+        throw DbError(DbErr::General, QStringLiteral("Die Datei konnte nicht ersetzt werden: %1").arg(m_path),
+                      errnoText(err, m_path));
+    }
+    const int dirFd = ::open(QFile::encodeName(QFileInfo(real).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    Close();
 }
 
 void clsDbDatabase::Close() {
+    EndBusyWait();
     for (sqlite3_stmt* stmt : std::as_const(m_idle))
         sqlite3_finalize(stmt);
     m_idle.clear();
@@ -358,10 +558,11 @@ void clsDbDatabase::Execute(const QString& strSql, const QVariantList& params) {
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
+    EndBusyWait();
     if (rc != SQLITE_DONE) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_finalize(stmt);
-        throw DbError(mapRc(rc), msg);
+        throw DbError(mapRc(rc), msg, problemText(rc, m_path));
     }
     Release(stmt);
 }
@@ -488,17 +689,14 @@ void clsDbDatabase::NewPassword(const QString& strOld, const QString& strNew) {
         throw DbError(DbErr::FileInUse, QStringLiteral("Die Datenbank ist nicht exklusiv geöffnet."));
     // Re-encrypting is done by exporting into a new file and putting it in place of the old
     // one: the library cannot re-key a plain file in place.
-    const QString tmp = m_path + QStringLiteral(".rekey");
-    exportTo(*this, tmp, strNew);
     const QString path = m_path;
-    Close();
-    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(tmp);
-        throw DbError(DbErr::General, QStringLiteral("Die Datei konnte nicht ersetzt werden: %1").arg(path));
-    }
+    ReplaceWithCopy(QStringLiteral(".rekey"), strNew);
     auto reopened = Open(path, true, strNew);
     std::swap(m_db, reopened->m_db);
     std::swap(m_lockFd, reopened->m_lockFd);
+    std::swap(m_realPath, reopened->m_realPath);
+    std::swap(m_readOnly, reopened->m_readOnly);
+    sqlite3_busy_handler(m_db, &clsDbDatabase::BusyHandler, this);
 }
 
 std::unique_ptr<clsDbTransaction> clsDbDatabase::BeginTrans() { return std::make_unique<clsDbTransaction>(this); }
@@ -521,6 +719,7 @@ void clsDbRecordset::MoveNext() {
         return;
     }
     const int rc = sqlite3_step(m_stmt);
+    m_db->EndBusyWait();
     if (rc == SQLITE_ROW) {
         m_eof = false;
         return;
@@ -528,7 +727,7 @@ void clsDbRecordset::MoveNext() {
     m_eof = true;
     if (rc != SQLITE_DONE) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db->handle()));
-        throw DbError(mapRc(rc), msg);
+        throw DbError(mapRc(rc), msg, problemText(rc, m_db->m_path));
     }
 }
 

@@ -4,6 +4,8 @@
 // building, compaction, re-keying and transactions. Errors are DbError with the engine numbers
 // the program tests for.
 
+#include "core/clsErrors.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -26,16 +28,16 @@ constexpr int Corrupt = 3049;         // database is corrupted
 constexpr int General = 3000;         // any other engine failure
 } // namespace DbErr
 
-class DbError : public std::runtime_error {
+// An engine failure with the engine's number; userText, where the engine can tell, names the
+// file and says what the user can do about it (disk full, read-only, in use, damaged).
+class DbError : public LkhError {
 public:
-    DbError(int number, const QString& message);
-    int number() const { return m_number; }
-    QString message() const { return m_message; }
-
-private:
-    int m_number;
-    QString m_message;
+    DbError(int number, const QString& message, const QString& userText = QString());
 };
+
+// What the user reads about a store file that cannot be read or written, by its cause.
+enum class StoreProblem { Full, ReadOnly, InUse, Damaged, NotFound, FolderMissing, IoError, HardLinks, Deleted };
+QString StoreProblemText(StoreProblem problem, const QString& strPath);
 
 // Field types of the schema, numbered as the program has always numbered them.
 enum class DbType { Boolean = 1, Integer = 3, Long = 4, Date = 8, Text = 10, Memo = 12 };
@@ -67,11 +69,20 @@ public:
     static std::unique_ptr<clsDbDatabase> Open(const QString& strPath, bool blnExclusive, const QString& strPassword);
     // Creates a new, empty, unprotected database file (the caller removes an old file first).
     static std::unique_ptr<clsDbDatabase> Create(const QString& strPath);
-    // Writes a compacted copy of a closed file, keeping its password.
-    static void Compact(const QString& strSource, const QString& strTarget, const QString& strPassword);
+    // Compacts a closed file in place, keeping its password: the copy is written beside the
+    // real file and renamed over it (see NewPassword).
+    static void Compact(const QString& strPath, const QString& strPassword);
+    // Removes what a killed compaction or password change left beside the store.
+    static void RemoveLeftovers(const QString& strRealPath);
 
     QString strPath() const { return m_path; }
+    // The file behind the path, with symbolic links resolved.
+    QString strRealPath() const { return m_realPath; }
     bool blnExclusive() const { return m_exclusive; }
+    // True when the file could only be opened for reading (read-only file, folder or medium).
+    bool blnReadOnly() const { return m_readOnly; }
+    // Changes when any connection, of this process or another, committed since the last call.
+    qint64 DataVersion();
 
     // Runs a statement without result; texts and numbers always come in as bound values.
     void Execute(const QString& strSql, const QVariantList& params = {});
@@ -95,7 +106,9 @@ public:
     void CreateIndex(const QString& strName, const QString& strTable, const QStringList& fields);
     static QString SqlType(const DbField& field);
 
-    // Sets, changes or removes the key (strNew "" removes it). Needs an exclusive open.
+    // Sets, changes or removes the key (strNew "" removes it). Needs an exclusive open. The file
+    // is rewritten and put in place of the real file (a symbolic link stays a link), keeping
+    // its permissions and owner; a file with several hard links is refused.
     void NewPassword(const QString& strOld, const QString& strNew);
 
     std::unique_ptr<clsDbTransaction> BeginTrans();
@@ -112,10 +125,20 @@ private:
     // Statements are kept for reuse: the same statement text is prepared once per connection.
     void Release(sqlite3_stmt* stmt);
     [[noreturn]] void Fail(int rc, const QString& context);
+    // Writes a copy with the given key beside the real file and renames it over that file
+    // while this connection still holds the lock; the connection is closed afterwards.
+    void ReplaceWithCopy(const QString& strSuffix, const QString& strKey);
+    // Busy pointer while another program holds the file; see the busy handler.
+    void EndBusyWait();
+    static int BusyHandler(void* self, int count);
 
     sqlite3* m_db = nullptr;
     QString m_path;
+    QString m_realPath;
     bool m_exclusive = false;
+    bool m_readOnly = false;
+    bool m_busyShown = false;
+    qint64 m_busyStart = 0;
     int m_lockFd = -1;
     QHash<QString, sqlite3_stmt*> m_idle;
     int m_transDepth = 0;

@@ -23,14 +23,14 @@ PasswordChange ChangeStorePassword(const QString& strFilename, const QString& st
         if (e.number() == DbErr::WrongPassword)
             cErrors->ErrorMsg(GetLanguageText(QStringLiteral("WrongPassword"), QStringLiteral("frmPasswortschutz")));
         else
-            cErrors->ErrorMsg(QString(), e.number());
+            cErrors->ShowError(e);
         return PasswordChange::Failed;
     }
     try {
         db->NewPassword(strOld, strNew);
         db->Close();
     } catch (const DbError& e) {
-        cErrors->ErrorMsg(QString(), e.number());
+        cErrors->ShowError(e);
         return PasswordChange::Failed;
     }
     return PasswordChange::Done;

@@ -77,6 +77,7 @@ void clsBaumstrukt::NewBookmark(long lngParent, const QString& strURL, const QSt
     }
     if (title.isEmpty())
         title = GetLanguageText(QStringLiteral("DBNewBookmark"));
+    store->cDatabaseData().RequireFolder(lngParent);
     const long id =
         store->cDatabaseData().AddFileToDb(lngParent, title, url, QString(), QString(), 0, blnForceAdding, false);
 
@@ -98,6 +99,7 @@ void clsBaumstrukt::NewFolder(long) {
     if (parent <= 0)
         return;
     const QString title = GetLanguageText(QStringLiteral("DBNewFolder"));
+    store->cDatabaseData().RequireFolder(parent);
     const long id = store->cDatabaseData().AddFolderToDb(parent, title, QString(), QString(), 0, true, false);
     BaumstrukturView* view = m_parent->Treeview();
     const QString key = Loader::FolderKey(id);

@@ -203,8 +203,20 @@ void clsBaumstrukturCore::CallNodeClick() {
                 const QString text = GetLanguageText(QStringLiteral("AskSaveEntry"));
                 save = cErrors->Ask(text, text, true);
             }
-            if (save)
-                m_selected->Save();
+            if (save) {
+                try {
+                    m_selected->Save();
+                } catch (const DbError& e) {
+                    // The edit stays pending on its entry, which stays selected, so that the next
+                    // save or the next move away asks again. An entry that is gone has nothing
+                    // to come back to.
+                    if (e.number() != DbErr::ItemNotFound) {
+                        m_view->SelectNode(m_selected->strKey());
+                        throw;
+                    }
+                    cErrors->ShowError(e);
+                }
+            }
         }
         m_selected->setChanged(false);
     }

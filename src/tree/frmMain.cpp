@@ -54,6 +54,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -556,7 +557,8 @@ void frmMain::UpdateCaption() {
         setWindowTitle(caption + QStringLiteral(" [ftp://") + base.strFTPServer() + base.strFTPRemoteFile() +
                        QLatin1Char(']'));
     else
-        setWindowTitle(caption + QStringLiteral(" [") + SplitPath(base.strFilename()).strName + QLatin1Char(']'));
+        setWindowTitle(caption + QStringLiteral(" [") + SplitPath(base.strFilename()).strName +
+                       (base.db()->blnReadOnly() ? QStringLiteral(", schreibgeschützt]") : QStringLiteral("]")));
 }
 
 void frmMain::EnableStoreMenus(bool blnEnabled) {
@@ -594,23 +596,43 @@ QString frmMain::StorePathFromCommandLine(const QString& strCommandLine) {
 
 void frmMain::StartUp(const QString& strCommandLine) {
     cErrors->Guard([&] {
-        const QString path = StorePathFromCommandLine(strCommandLine);
+        QString path = StorePathFromCommandLine(strCommandLine);
+        // The recent list and the reopen target must name the same file from any folder.
+        if (!path.isEmpty())
+            path = QFileInfo(path).absoluteFilePath();
+        QString last;
         if (!path.isEmpty() && FileExists(path)) {
             LoadDatabase(path);
         } else if (cSettings->blnReopenDB()) {
-            const QString last = GetSetting(QStringLiteral("reopen"), QStringLiteral("filename"));
+            last = GetSetting(QStringLiteral("reopen"), QStringLiteral("filename"));
             const QString user = GetSetting(QStringLiteral("reopen"), QStringLiteral("ftpuser"));
             if (!last.isEmpty() && FileExists(last))
                 LoadDatabase(last);
             else if (last.startsWith(QLatin1String("ftp://"), Qt::CaseInsensitive) && !user.isEmpty())
                 OpenFromFtpAddress(last, user);
         }
+        // Started without a store to open (from the desktop menu, on a fresh account): the
+        // user's own default store, made on the first start, so that work can begin at once.
+        if (!m_store->db() && strCommandLine.trimmed().isEmpty() && cSettings->blnReopenDB() && last.isEmpty())
+            OpenDefaultStore();
     });
     // The docked window comes with its own part; "ShowDocked" is kept as it was.
     show();
     ctlBaumstruktur->Treeview()->setFocus();
     QCoreApplication::processEvents();
     cErrors->Guard([] { AutoUpdateCheckGui(); });
+}
+
+void frmMain::OpenDefaultStore() {
+    const QString file = DefaultStorePath();
+    if (!FileExists(file)) {
+        if (!QDir().mkpath(QFileInfo(file).absolutePath())) {
+            cErrors->ErrorMsg(StoreProblemText(StoreProblem::FolderMissing, file));
+            return;
+        }
+        m_store->cDatabaseDefinition().CreateDB(file);
+    }
+    LoadDatabase(file);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
@@ -667,7 +689,16 @@ void frmMain::changeEvent(QEvent* event) {
 }
 
 void frmMain::Form_Activate() {
-    if (!m_blnNeedToReloadStruct)
+    bool reload = m_blnNeedToReloadStruct;
+    // Another program (lkh, a second instance) may have changed the store since the tree was
+    // read; the engine's data version tells without reading the tree again.
+    if (clsDbDatabase* db = m_store->db()) {
+        qint64 version = m_lngDataVersion;
+        cErrors->Guard([&] { version = db->DataVersion(); });
+        reload = reload || version != m_lngDataVersion;
+        m_lngDataVersion = version;
+    }
+    if (!reload)
         return;
     m_blnNeedToReloadStruct = false;
     ctlBaumstruktur->LoadTree();
@@ -716,6 +747,7 @@ bool frmMain::LoadDatabase(const QString& strFilename, const QString& strPasswor
     if (!blnNoSync)
         SyncImportAll();
     ctlBaumstruktur->LoadTree();
+    cErrors->Guard([this] { m_lngDataVersion = m_store->db()->DataVersion(); });
 
     base.setBlnFTP(blnFTP);
     base.setStrFTPServer(strFTPServer);
@@ -832,7 +864,7 @@ void frmMain::mnuDPacken_Click() {
         if (e.number() == DbErr::FileInUse)
             cErrors->ErrorMsg(GetLanguageText(QStringLiteral("DBExclusive"), QStringLiteral("cErrors")));
         else
-            cErrors->ErrorMsg(QString(), e.number());
+            cErrors->ShowError(e);
     }
     LoadDatabase(file, password, false, QString(), 21, QString(), QString(), QString(), true);
     if (packed)
@@ -1078,8 +1110,19 @@ void frmMain::cmdUpdate_Click() {
     for (QWidget* field : std::initializer_list<QWidget*>{txtEditTitel, txtEditURL, cboBewertung, txtEditBeschreibung,
                                                           txtEditStichworte})
         ValidateField(field);
-    if (clsBookmark* record = Record(); record && record->lngId() != 0)
-        record->Save();
+    if (clsBookmark* record = Record(); record && record->lngId() != 0) {
+        try {
+            record->Save();
+        } catch (const DbError& e) {
+            // Gone (another program deleted it): nothing left to save it to. Otherwise the edit
+            // stays pending and the tree shows what the store holds.
+            if (e.number() != DbErr::ItemNotFound)
+                throw;
+            record->setChanged(false);
+            cErrors->ShowError(e);
+            ctlBaumstruktur->LoadTree();
+        }
+    }
     ctlBaumstruktur->Treeview()->setFocus();
 }
 

@@ -51,6 +51,8 @@ public:
     // Continues the start: opens the store named on the command line, else the one open at the
     // last exit (when reopening is on), shows the window and runs the update check when due.
     void StartUp(const QString& strCommandLine);
+    // Opens the user's default store, creating it (and its folder) when it does not exist.
+    void OpenDefaultStore();
     // The store path a command line names: one leading and one trailing double quote removed.
     static QString StorePathFromCommandLine(const QString& strCommandLine);
 
@@ -222,6 +224,8 @@ private:
     QPointer<frmModifiedDocuments> m_modifiedDocuments;
     QPointer<clsCheckLinks> m_singleCheck;
     bool m_blnNeedToReloadStruct = false;
+    // The store's data version when the tree was last read; another program's commit changes it.
+    qint64 m_lngDataVersion = -1;
     int m_intSplitter = 3000;
     int m_splitterX = -1;
     bool m_splitterDragging = false;

@@ -143,7 +143,7 @@ TEST_F(CliStoreTest, PasswordEncryptsTheFileSurvivesCompactingAndCanBeRemoved) {
     EXPECT_EQ(Lkh({QStringLiteral("tree")}, {QStringLiteral("LKH_PASSWORD=falsch")}).exitCode, 1);
     EXPECT_EQ(Tree({}, right), QStringLiteral("Bookmarks\n  Papierkorb\n  geheimer Link\n"));
 
-    const CliResult removed = Lkh({QStringLiteral("passwd")}, right);
+    const CliResult removed = Lkh({QStringLiteral("passwd"), QStringLiteral("--remove")}, right);
     ASSERT_EQ(removed.exitCode, 0) << removed.err.toStdString();
     EXPECT_EQ(Query(QStringLiteral("SELECT Titel FROM Favoriten WHERE Id=3")), QStringLiteral("geheimer Link"));
     EXPECT_TRUE(Lkh({QStringLiteral("info")}).out.contains(QStringLiteral("Kennwortschutz: nein")));
@@ -166,6 +166,59 @@ TEST_F(CliStoreTest, PasswordAndCompactRefusedWhileAnotherProgramHasTheStoreOpen
     }
     EXPECT_EQ(Lkh({QStringLiteral("passwd")}, {QStringLiteral("LKH_NEW_PASSWORD=neu")}).exitCode, 0);
     EXPECT_NE(Sqlite(file, QStringLiteral("SELECT 1 FROM Favoriten")).exitCode, 0);
+}
+
+TEST_F(CliStoreTest, PasswdNeedsANewPasswordOrRemoveAndNewNeverReplacesAnOpenStore) {
+    Add(1, QStringLiteral("Eintrag"));
+    const QByteArray before = ReadAll(file);
+    struct Case {
+        const char* name;
+        QStringList args;
+        QStringList env;
+        int exitCode;
+        QString message;
+    };
+    const Case cases[] = {
+        {"variable not set", {QStringLiteral("passwd")}, {}, 2, QStringLiteral("LKH_NEW_PASSWORD")},
+        {"variable empty", {QStringLiteral("passwd")}, {QStringLiteral("LKH_NEW_PASSWORD=")}, 2,
+         QStringLiteral("--remove")},
+        {"both", {QStringLiteral("passwd"), QStringLiteral("--remove")}, {QStringLiteral("LKH_NEW_PASSWORD=x")}, 2,
+         QStringLiteral("exclude")},
+        {"remove without protection", {QStringLiteral("passwd"), QStringLiteral("--remove")}, {}, 0,
+         QStringLiteral("keinen Kennwortschutz")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult r = Lkh(c.args, c.env);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_TRUE((r.out + r.err).contains(c.message)) << (r.out + r.err).toStdString();
+        EXPECT_EQ(ReadAll(file), before);
+    }
+
+    auto holder = clsDbDatabase::Open(file, false, QString());
+    const CliResult replaced = RunLkh({QStringLiteral("new"), file, QStringLiteral("--force")});
+    EXPECT_EQ(replaced.exitCode, 1);
+    EXPECT_TRUE(replaced.err.contains(QStringLiteral("Die Datei wird von einem anderen Programm verwendet")))
+        << replaced.err.toStdString();
+    EXPECT_FALSE(replaced.err.contains(QStringLiteral("Programm-Autor")));
+    EXPECT_EQ(holder->Scalar(QStringLiteral("SELECT count(*) FROM Favoriten WHERE Titel='Eintrag'")).toInt(), 1);
+}
+
+TEST_F(CliStoreTest, SymlinkedPrivateStoreStaysALinkAndPrivateAndIsEncrypted) {
+    Add(1, QStringLiteral("geheimer Link"));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    const QString link = tempPath(QStringLiteral("verweis.lkh"));
+    ASSERT_TRUE(QFile::link(file, link));
+    const CliResult set = RunLkh({QStringLiteral("passwd"), link}, {QStringLiteral("LKH_NEW_PASSWORD=Sesam")});
+    ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+    const CliResult compact = RunLkh({QStringLiteral("compact"), link}, {QStringLiteral("LKH_PASSWORD=Sesam")});
+    ASSERT_EQ(compact.exitCode, 0) << compact.err.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFile::permissions(file), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_NE(Sqlite(file, QStringLiteral("SELECT count(*) FROM Favoriten")).exitCode, 0);
+    EXPECT_FALSE(ReadAll(file).contains("geheimer Link"));
+    const CliResult tree = RunLkh({QStringLiteral("tree"), link}, {QStringLiteral("LKH_PASSWORD=Sesam")});
+    EXPECT_TRUE(tree.out.contains(QStringLiteral("geheimer Link"))) << tree.err.toStdString();
 }
 
 TEST_F(CliStoreTest, FilesThatAreNoStoreGiveAMessageAndStayUntouched) {

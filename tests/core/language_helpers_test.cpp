@@ -73,7 +73,8 @@ TEST_F(HelpersTest, TextAndPathHelpers) {
     EXPECT_TRUE(IsURL(QStringLiteral("WWW.example.org")));
     EXPECT_TRUE(IsURL(QStringLiteral("http://example.org")));
     EXPECT_FALSE(IsURL(QStringLiteral("mailto:a@b.c")));
-    EXPECT_FALSE(IsURL(QStringLiteral("https://example.org"))) << "only the three prefixes count";
+    EXPECT_TRUE(IsURL(QStringLiteral("https://example.org")));
+    EXPECT_TRUE(IsURL(QStringLiteral("HTTPS://example.org/x")));
 
     EXPECT_EQ(TrimControl(QStringLiteral(" \t\r\n inner text \n\t ")), QStringLiteral("inner text"));
 

@@ -29,7 +29,7 @@ TEST_F(SettingsTest, EmptyStoreGivesTableDefaults) {
     EXPECT_EQ(s.strSaveAsCaption(), QStringLiteral("Aktuelle Datei klonen"));
     EXPECT_EQ(s.lngLinkCheckerCheckDeep(), 10);
     EXPECT_EQ(s.cShortctus().Count(), 6);
-    EXPECT_EQ(s.strSortSQL(), QStringLiteral(" ORDER BY Ordner ASC,Trash DESC,Titel ASC"));
+    EXPECT_EQ(s.strSortSQL(), QStringLiteral(" ORDER BY Ordner ASC,Trash DESC,Titel COLLATE NOCASE ASC"));
 }
 
 TEST_F(SettingsTest, FirstRunQuestionComesOnceAndStoresTheAnswer) {
@@ -136,9 +136,9 @@ TEST_F(SettingsTest, SortClause) {
         const char* expected;
     };
     const Row rows[] = {
-        {"defaults", 5, 1, 0, true, true, true, " ORDER BY Ordner ASC,Trash DESC,Titel ASC"},
+        {"defaults", 5, 1, 0, true, true, true, " ORDER BY Ordner ASC,Trash DESC,Titel COLLATE NOCASE ASC"},
         {"level 0 none", 0, 1, 2, true, true, true, ""},
-        {"three levels", 1, 2, 7, false, true, false, " ORDER BY Titel DESC,URL ASC,datAdded DESC"},
+        {"three levels", 1, 2, 7, false, true, false, " ORDER BY Titel COLLATE NOCASE DESC,URL COLLATE NOCASE ASC,datAdded DESC"},
         {"gap stops", 6, 0, 3, true, true, true, " ORDER BY LastAccess ASC"},
         {"folder descending", 5, 10, 0, false, true, true, " ORDER BY Ordner DESC,Trash DESC,datLastModified ASC"},
     };
@@ -181,7 +181,7 @@ TEST_F(SettingsTest, SaveAndLoadRoundTrip) {
     t.LoadSettings(false);
     EXPECT_FALSE(t.blnUseTrash());
     EXPECT_TRUE(t.blnStarteMitOpera());
-    EXPECT_EQ(t.strSortSQL(), QStringLiteral(" ORDER BY Titel DESC"));
+    EXPECT_EQ(t.strSortSQL(), QStringLiteral(" ORDER BY Titel COLLATE NOCASE DESC"));
     EXPECT_TRUE(t.blnHiglightOnRating(2));
     EXPECT_EQ(t.lngHiglightOnRating(2), 0x00FF00);
     EXPECT_EQ(t.strMailsSMTPAuthPassword(), QStringLiteral("geheim"));

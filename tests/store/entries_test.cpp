@@ -38,7 +38,9 @@ TEST_F(StoreTest, RecordPropertyRulesAndChangeTracking) {
     EXPECT_TRUE(r.blnCanDelete());
 }
 
-TEST_F(StoreTest, SaveRaisesEventsBeforeWritingAndTouchesOnlyEditableFields) {
+// The events come once the row is written: a save that fails (a busy or read-only store) must
+// not show a title the store does not hold.
+TEST_F(StoreTest, SaveRaisesEventsAfterWritingAndTouchesOnlyEditableFields) {
     openNew();
     const long f = folder(1, QStringLiteral("Ordner"));
     const long id = bookmark(f, QStringLiteral("Alt"));
@@ -54,7 +56,7 @@ TEST_F(StoreTest, SaveRaisesEventsBeforeWritingAndTouchesOnlyEditableFields) {
     r->setStrTitel(QStringLiteral("Neu"));
     r->setIntBewertung(4);
     r->Save();
-    EXPECT_EQ(titleInStoreWhenRaised, QStringLiteral("Alt"));
+    EXPECT_EQ(titleInStoreWhenRaised, QStringLiteral("Neu"));
     ASSERT_EQ(rating.count(), 1);
     EXPECT_EQ(rating.at(0).at(1).toInt(), 4);
     EXPECT_FALSE(r->Changed());

@@ -150,7 +150,8 @@ TEST_F(StoreTest, OpenFailuresGiveTheirMessagesAndChangeNothing) {
     }
     const Row rows[] = {
         {"text file", "Das ist keine Datenbank.\n", QStringLiteral("Konnte die Bookmark-Datenbank nicht öffnen!")},
-        {"truncated store", truncated, QStringLiteral("Konnte die Bookmark-Datenbank nicht öffnen!")},
+        {"truncated store", truncated,
+         StoreProblemText(StoreProblem::Damaged, tempPath(QStringLiteral("truncated store.lkh")))},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -14,9 +14,9 @@ clsRecentMenu::clsRecentMenu(clsRecent* recent, QMenu* menu, QAction* before, QA
     Rebuild();
 }
 
-clsRecentMenu::~clsRecentMenu() {
-    RemoveEntries();
-}
+// The menu is our parent: we are destroyed while it deletes its children, when it is no longer
+// a menu. Its entries are its own children and go with it, so nothing here may reach it.
+clsRecentMenu::~clsRecentMenu() = default;
 
 void clsRecentMenu::setShowEntries(bool blnShow) {
     m_blnShow = blnShow;

@@ -5,11 +5,13 @@
 #include "core/gui/modWindowsGui.h"
 #include "core/modApplication.h"
 #include "core/modClasses.h"
+#include "core/modFunctions.h"
 #include "core/modLanguage.h"
 #include "desktop/gui/clsDesktopBrowserTransport.h"
 #include "tree/frmMain.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -38,6 +40,8 @@ int Main(int argc, char** argv) {
     QApplication app(argc, argv);
     SetApplicationIdentity();
     QApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(QStringLiteral("linkhort"));
+    QApplication::setWindowIcon(QIcon(ProgramDataFolder() + QStringLiteral("icons/linkhort.png")));
 
     InitGlobalObjects();
     cErrors->setPromptService(std::make_unique<GuiPrompts>());
