@@ -157,12 +157,22 @@ Timing measure(int runs, const std::function<void()>& work) {
     return {ms.first(), ms.at(ms.size() / 2), cpu.at(cpu.size() / 2)};
 }
 
-// Takes the result text after the timing has run.
-void report(const char* what, const Timing& t, const std::function<QString()>& extra) {
-    std::printf("%-56s best %8.2f ms  median %8.2f ms  cpu %8.2f ms  %s\n", what, t.best, t.median, t.cpu,
-                extra().toUtf8().constData());
+// Takes the result text after the timing has run. aimMs is the time the step should stay under
+// (0: none). The verdict goes by the best run, the one the other work on the machine disturbed
+// least; the median and the processor time stand beside it.
+void report(const char* what, const Timing& t, const std::function<QString()>& extra, double aimMs = 0) {
+    const QString aim = aimMs > 0 ? QStringLiteral("aim < %1 ms: %2")
+                                        .arg(aimMs)
+                                        .arg(t.best < aimMs ? QStringLiteral("ok") : QStringLiteral("MISSED"))
+                                  : QString();
+    std::printf("%-56s best %8.2f ms  median %8.2f ms  cpu %8.2f ms  %-22s %s\n", what, t.best, t.median, t.cpu,
+                extra().toUtf8().constData(), aim.toUtf8().constData());
     std::fflush(stdout);
 }
+
+// Every search of a store of 100,000 bookmarks should answer within this.
+constexpr double kSearchAimMs = 100;
+constexpr double kDupesAimMs = 250;
 
 struct SearchResult {
     int hits = 0;
@@ -247,59 +257,95 @@ int main(int argc, char** argv) {
 
         SearchResult r;
         // A word in few entries: every row is looked at.
-        report("one word, all fields, whole store (rare word)",
-               measure(7, [&] { r = search(store, QStringLiteral("Straße"), 0); }), [&] { return describe(r); });
-        report("one word, all fields, whole store (no hit)",
-               measure(7, [&] { r = search(store, QStringLiteral("zzzzqqq"), 0); }), [&] { return describe(r); });
-        report("one word, all fields, whole store (common word)",
-               measure(7, [&] { r = search(store, QStringLiteral("kalo"), 0); }), [&] { return describe(r); });
-        report("one word, all fields, folder with subfolders (rare word)",
-               measure(7, [&] { r = search(store, QStringLiteral("Straße"), topFolder); }),
-               [&] { return describe(r); });
+        report(
+            "one word, all fields, whole store (rare word)",
+            measure(7, [&] { r = search(store, QStringLiteral("Straße"), 0); }), [&] { return describe(r); },
+            kSearchAimMs);
+        report(
+            "one word, all fields, whole store (no hit)",
+            measure(7, [&] { r = search(store, QStringLiteral("zzzzqqq"), 0); }), [&] { return describe(r); },
+            kSearchAimMs);
+        report(
+            "one word, all fields, whole store (common word)",
+            measure(7, [&] { r = search(store, QStringLiteral("kalo"), 0); }), [&] { return describe(r); },
+            kSearchAimMs);
+        report(
+            "one word, all fields, folder with subfolders (rare word)",
+            measure(7, [&] { r = search(store, QStringLiteral("Straße"), topFolder); }), [&] { return describe(r); },
+            kSearchAimMs);
         QStringList phrase;
         for (int i = 0; i < 30; ++i)
             phrase << QStringLiteral("wort%1").arg(i);
         const QString thirtyWords = phrase.join(QLatin1Char(' '));
-        report("30 plain words (one phrase), all fields, whole store",
-               measure(7, [&] { r = search(store, thirtyWords, 0); }), [&] { return describe(r); });
+        report(
+            "30 plain words (one phrase), all fields, whole store",
+            measure(7, [&] { r = search(store, thirtyWords, 0); }), [&] { return describe(r); }, kSearchAimMs);
         QStringList terms;
         const char* signs[] = {"", "+", "-", "?"};
         for (int i = 0; i < 30; ++i)
             terms << QString::fromLatin1(signs[i % 4]) + QStringLiteral("wort%1").arg(i);
         const QString thirty = terms.join(QLatin1Char(' '));
-        report("30 terms (plain, +, -, ?), all fields, whole store", measure(7, [&] { r = search(store, thirty, 0); }),
-               [&] { return describe(r); });
+        report(
+            "30 terms (plain, +, -, ?), all fields, whole store", measure(7, [&] { r = search(store, thirty, 0); }),
+            [&] { return describe(r); }, kSearchAimMs);
         terms.clear();
         for (int i = 0; i < 30; ++i)
             terms << (i == 0 ? QStringLiteral("wort0") : QStringLiteral("?wort%1").arg(i));
         const QString thirtyOr = terms.join(QLatin1Char(' '));
-        report("30 terms: a word and 29 ?words, whole store", measure(7, [&] { r = search(store, thirtyOr, 0); }),
-               [&] { return describe(r); });
+        report(
+            "30 terms: a word and 29 ?words, whole store", measure(7, [&] { r = search(store, thirtyOr, 0); }),
+            [&] { return describe(r); }, kSearchAimMs);
+        // As many terms as the engine could never take as bound values: 250 and 1,000.
+        for (int n : {250, 1000}) {
+            terms.clear();
+            for (int i = 0; i < n; ++i)
+                terms << QString::fromLatin1(signs[i % 4]) + QStringLiteral("wort%1").arg(i);
+            const QString many = terms.join(QLatin1Char(' '));
+            report(
+                qPrintable(QStringLiteral("%1 terms (plain, +, -, ?), all fields, whole store").arg(n)),
+                measure(7, [&] { r = search(store, many, 0); }), [&] { return describe(r); }, kSearchAimMs);
+        }
+        report(
+            "quoted phrase, all fields, whole store",
+            measure(7, [&] { r = search(store, QStringLiteral("\"kalo mine\""), 0); }), [&] { return describe(r); },
+            kSearchAimMs);
 
         int groups = 0;
         clsDublettenkontrolle check(&store);
         QObject::connect(&check, &clsDublettenkontrolle::Section, [&groups] { ++groups; });
-        report("duplicate check, exact",
-               measure(5,
-                       [&] {
-                           groups = 0;
-                           check.CheckExact(0);
-                       }),
-               [&] { return QStringLiteral("(%1 groups)").arg(groups); });
-        report("duplicate check, same path",
-               measure(5,
-                       [&] {
-                           groups = 0;
-                           check.CheckNurOrdner(0);
-                       }),
-               [&] { return QStringLiteral("(%1 groups)").arg(groups); });
+        report(
+            "duplicate check, exact",
+            measure(5,
+                    [&] {
+                        groups = 0;
+                        check.CheckExact(0);
+                    }),
+            [&] { return QStringLiteral("(%1 groups)").arg(groups); }, kDupesAimMs);
+        report(
+            "duplicate check, same path",
+            measure(5,
+                    [&] {
+                        groups = 0;
+                        check.CheckNurOrdner(0);
+                    }),
+            [&] { return QStringLiteral("(%1 groups)").arg(groups); }, kDupesAimMs);
+        for (bool loose : {false, true})
+            report(
+                loose ? "duplicate check, similar addresses (http/https, www.)" : "duplicate check, similar addresses",
+                measure(5,
+                        [&] {
+                            groups = 0;
+                            check.CheckSimilar(0, loose);
+                        }),
+                [&] { return QStringLiteral("(%1 groups)").arg(groups); }, kDupesAimMs);
 
         clsStore small;
         if (!small.cDatabaseBase().OpenDB(smallFile, QString(), false))
             return 1;
         const Timing t = measure(7, [&] { r = search(small, QStringLiteral("Straße"), 0); });
-        report(qPrintable(QStringLiteral("in process, %1 bookmarks, one word").arg(smallCount)), t,
-               [&] { return describe(r); });
+        report(
+            qPrintable(QStringLiteral("in process, %1 bookmarks, one word").arg(smallCount)), t,
+            [&] { return describe(r); }, kSearchAimMs);
         std::printf("small store: %s\n", qPrintable(smallFile));
     } catch (const DbError& e) {
         std::fprintf(stderr, "engine error %d: %s\n", e.number(), qPrintable(e.message()));

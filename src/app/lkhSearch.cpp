@@ -139,6 +139,10 @@ int runDupes(const LkhArgs& args) {
         return LkhUsage;
     if (args.values.contains(QStringLiteral("move-to")) && *target <= 0)
         return LkhUsageError(QStringLiteral("--move-to needs the id of a folder"));
+    if (args.has(QStringLiteral("similar")) && args.has(QStringLiteral("path")))
+        return LkhUsageError(QStringLiteral("--path and --similar exclude each other"));
+    if (args.has(QStringLiteral("loose")) && !args.has(QStringLiteral("similar")))
+        return LkhUsageError(QStringLiteral("--loose needs --similar"));
 
     clsStore store;
     if (!openStore(store, args.positional.at(0)))
@@ -160,7 +164,9 @@ int runDupes(const LkhArgs& args) {
                              member(id, title);
                          });
         QObject::connect(&check, &clsDublettenkontrolle::Dublette, member);
-        if (args.has(QStringLiteral("path")))
+        if (args.has(QStringLiteral("similar")))
+            check.CheckSimilar(long(*target), args.has(QStringLiteral("loose")));
+        else if (args.has(QStringLiteral("path")))
             check.CheckNurOrdner(long(*target));
         else
             check.CheckExact(long(*target));
@@ -181,11 +187,13 @@ const LkhRegistration regSearch({QStringLiteral("search"),
                                  runSearch});
 
 const LkhRegistration regDupes({QStringLiteral("dupes"),
-                                QStringLiteral("STORE [--path] [--move-to ID]"),
-                                QStringLiteral("list bookmarks with the same URL (--path: the same location); "
+                                QStringLiteral("STORE [--path|--similar [--loose]] [--move-to ID]"),
+                                QStringLiteral("list bookmarks with the same URL (--path: the same location; "
+                                               "--similar: equal after normalising, --loose: http/https and a "
+                                               "leading www. alike); entries in the trash are left out; "
                                                "--move-to moves every member of every group into that folder"),
                                 {QStringLiteral("move-to")},
-                                {QStringLiteral("path")},
+                                {QStringLiteral("path"), QStringLiteral("similar"), QStringLiteral("loose")},
                                 1,
                                 1,
                                 runDupes});

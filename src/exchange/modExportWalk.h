@@ -2,6 +2,7 @@
 // The walk every exporter makes over a folder of a store: depth first, a folder's whole subtree
 // before its next sibling, the trash never reached, the chosen folder itself not visited.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -20,6 +21,8 @@ struct WalkItem {
     int intLevel = 0; // 0 for the chosen folder's children
     QVariantList row; // every column, only when asked for
 };
+// Moved in memory as a whole when a list of 100,000 of them grows.
+Q_DECLARE_TYPEINFO(WalkItem, Q_RELOCATABLE_TYPE);
 
 struct WalkOptions {
     bool blnOrdered = true; // folders first, each group by title
@@ -43,11 +46,14 @@ public:
     qint64 CountEntries();
 
 private:
+    // Reads every entry the walk can reach, grouped by parent and in walk order, into m_children.
+    void ReadAll();
+    // The children of a folder (taken out of m_children: each folder is entered once).
     QList<WalkItem> Children(long lngParent, int intLevel);
-    void Read(const QString& strSql, long lngParent, int intLevel, QList<WalkItem>& out);
 
     clsDbDatabase* m_db;
     long m_lngFolder;
     WalkOptions m_options;
     QStringList m_columns;
+    QHash<long, QList<WalkItem>> m_children;
 };

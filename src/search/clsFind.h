@@ -1,8 +1,9 @@
 #pragma once
 // Finds entries of a store by words in their title, address, description or keywords,
 // optionally limited to a folder, a kind, a rating and dead links, and reports every hit by a
-// signal. The whole search is one statement in which every word is a bound LIKE pattern, so
-// nothing the user types can change the statement itself.
+// signal. The whole search is one statement; the search text is one bound value that a function
+// of the program compares with the fields, so nothing the user types can change the statement
+// itself, and no number of words runs into the engine's limits.
 
 #include <QObject>
 #include <QString>
@@ -18,6 +19,9 @@ class clsFind : public QObject {
 public:
     // More hits than this end the search with FoundTooMuch.
     static constexpr int kMaxHits = 50;
+
+    // A link counts as dead from this status on; failed checks are stored as 998 and 999.
+    static constexpr int kDeadLinkStatus = 400;
 
     // The rating comparisons by index (intRating1): "=", ">", "<", "<>".
     static QString RatingOperator(int intRating1);
@@ -44,18 +48,26 @@ public:
                                                    bool blnIncludeFolders, bool blnSearchInTitle, bool blnSearchInURL,
                                                    bool blnSearchInDesc, bool blnSearchInKeywords, int intRating1,
                                                    int intRating2, bool blnDeadLink);
-    // The search text split into terms: at every single space, empty terms dropped.
+    // The search text split into terms: at every single space, empty terms dropped; a phrase in
+    // double quotes (after an optional sign) stays one term with its quotes.
     static QStringList SplitSearchString(const QString& strSearchString);
-    // The condition for one field ("Titel", "URL", "Beschreibung" or "Stichworte").
+    // The condition that the search runs: true when the search text matches any of the fields
+    // (of "Titel", "URL", "Beschreibung", "Stichworte"). It gives exactly the results of the
+    // field conditions of ConstructSearchString joined by OR, folding included.
+    static Condition MatchCondition(const QString& strSearchString, const QStringList& fields);
+    // The condition for one field ("Titel", "URL", "Beschreibung" or "Stichworte") as a chain of
+    // LIKE comparisons, one bound pattern per phrase.
     static Condition ConstructSearchString(const QString& strField, const QStringList& arSuchbegriffe);
     // The same condition over any expression of the program's own (a folded column).
     static Condition ConditionFor(const QString& strExpression, const QStringList& arSuchbegriffe);
     // The LIKE pattern that finds a phrase anywhere in a field, letter case folded, with the
     // wildcard and escape characters of the phrase taken literally.
     static QString LikePattern(const QString& strPhrase);
-    // The letter-case folding applied to both sides of every comparison.
+    // The folding applied to both sides of every comparison: composed form (NFC), then full
+    // case folding, except that "ß" stays itself and "İ" becomes "i".
     static QString FoldCase(const QString& strText);
-    // Makes the folding function known to a connection; harmless when it is known already.
+    // Makes the folding and matching functions known to a connection; harmless when they are
+    // known already.
     static void RegisterFunctions(sqlite3* handle);
 
 Q_SIGNALS:

@@ -55,6 +55,10 @@ frmDublettenkontrolle::frmDublettenkontrolle(clsStore* store, QWidget* parent) :
     optVerglExakt->setObjectName(QStringLiteral("optVerglExakt"));
     optVerglOrdner = new QRadioButton(fraEinstellungen);
     optVerglOrdner->setObjectName(QStringLiteral("optVerglOrdner"));
+    optVerglAehnlich = new QRadioButton(fraEinstellungen);
+    optVerglAehnlich->setObjectName(QStringLiteral("optVerglAehnlich"));
+    chkVerglLocker = new QCheckBox(fraEinstellungen);
+    chkVerglLocker->setObjectName(QStringLiteral("chkVerglLocker"));
     chkMoveToFolder = new QCheckBox(fraEinstellungen);
     chkMoveToFolder->setObjectName(QStringLiteral("chkMoveToFolder"));
     txtMoveToFolder = new QLineEdit(fraEinstellungen);
@@ -68,13 +72,19 @@ frmDublettenkontrolle::frmDublettenkontrolle(clsStore* store, QWidget* parent) :
     auto* kinds = new QHBoxLayout;
     kinds->addWidget(optVerglExakt);
     kinds->addWidget(optVerglOrdner);
+    kinds->addWidget(optVerglAehnlich);
     kinds->addStretch();
+    auto* looseRow = new QHBoxLayout;
+    looseRow->addSpacing(20);
+    looseRow->addWidget(chkVerglLocker);
+    looseRow->addStretch();
     auto* moveRow = new QHBoxLayout;
     moveRow->addWidget(chkMoveToFolder);
     moveRow->addWidget(txtMoveToFolder, 1);
     moveRow->addWidget(cmdMoveToFolder);
     auto* settings = new QVBoxLayout(fraEinstellungen);
     settings->addLayout(kinds);
+    settings->addLayout(looseRow);
     settings->addLayout(moveRow);
 
     cmdPrüfen = new QPushButton(this);
@@ -132,6 +142,7 @@ frmDublettenkontrolle::frmDublettenkontrolle(clsStore* store, QWidget* parent) :
         txtMoveToFolder->setEnabled(on);
         cmdMoveToFolder->setEnabled(on);
     });
+    connect(optVerglAehnlich, &QRadioButton::toggled, chkVerglLocker, &QCheckBox::setEnabled);
     connect(lstDubletten, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { ItemChanged(item); });
     connect(lstDubletten, &QTreeWidget::itemDoubleClicked, this, [this] { OpenSelected(); });
     connect(mnuPAufrufen, &QAction::triggered, this, &frmDublettenkontrolle::OpenSelected);
@@ -142,33 +153,46 @@ frmDublettenkontrolle::frmDublettenkontrolle(clsStore* store, QWidget* parent) :
     connect(m_check, &clsDublettenkontrolle::Dublette, this, &frmDublettenkontrolle::AddMember);
 
     InitLanguage();
-    (GetSettingLong(kSection, QStringLiteral("check"), 1) == 2 ? optVerglOrdner : optVerglExakt)->setChecked(true);
+    const long check = GetSettingLong(kSection, QStringLiteral("check"), 1);
+    (check == 2 ? optVerglOrdner : check == 3 ? optVerglAehnlich : optVerglExakt)->setChecked(true);
+    chkVerglLocker->setChecked(GetSettingLong(kSection, QStringLiteral("similarloose"), 0) == 1);
+    chkVerglLocker->setEnabled(optVerglAehnlich->isChecked());
     chkMoveToFolder->setChecked(GetSettingLong(kSection, QStringLiteral("movedubl"), 0) == 1);
     txtMoveToFolder->setEnabled(chkMoveToFolder->isChecked());
     cmdMoveToFolder->setEnabled(chkMoveToFolder->isChecked());
+    // Never so narrow that a caption is cut; a window opened for the first time shows its
+    // settings and the list at ease.
+    resize(sizeHint());
     LoadPos(this, fraEinstellungen->sizeHint().width() * 15 + 240, 3885);
+    setMinimumSize(minimumSize().expandedTo(QDialog::layout()->minimumSize()));
 }
 
 frmDublettenkontrolle::~frmDublettenkontrolle() {
     // The list outlives this part of the window; its events must not reach it any more.
     lstDubletten->removeEventFilter(this);
     lstDubletten->viewport()->removeEventFilter(this);
-    if (isVisible()) {
-        SaveSettingLong(kSection, QStringLiteral("check"), optVerglOrdner->isChecked() ? 2 : 1);
-        SaveSettingLong(kSection, QStringLiteral("movedubl"), chkMoveToFolder->isChecked() ? 1 : 0);
-        SavePos(this);
-    }
+    if (isVisible() || m_hiddenForGoTo)
+        SaveSettings();
+}
+
+void frmDublettenkontrolle::SaveSettings() {
+    SaveSettingLong(kSection, QStringLiteral("check"),
+                    optVerglAehnlich->isChecked() ? 3
+                    : optVerglOrdner->isChecked() ? 2
+                                                  : 1);
+    SaveSettingLong(kSection, QStringLiteral("similarloose"), chkVerglLocker->isChecked() ? 1 : 0);
+    SaveSettingLong(kSection, QStringLiteral("movedubl"), chkMoveToFolder->isChecked() ? 1 : 0);
+    SavePos(this);
 }
 
 void frmDublettenkontrolle::done(int r) {
-    SaveSettingLong(kSection, QStringLiteral("check"), optVerglOrdner->isChecked() ? 2 : 1);
-    SaveSettingLong(kSection, QStringLiteral("movedubl"), chkMoveToFolder->isChecked() ? 1 : 0);
-    SavePos(this);
+    m_hiddenForGoTo = false;
+    SaveSettings();
     QDialog::done(r);
 }
 
 QSize frmDublettenkontrolle::sizeHint() const {
-    return QSize(660, 420).expandedTo(QDialog::sizeHint());
+    return QSize(720, 460).expandedTo(QDialog::sizeHint());
 }
 
 clsStore* frmDublettenkontrolle::store() const {
@@ -185,6 +209,8 @@ void frmDublettenkontrolle::InitLanguage() {
     fraEinstellungen->setTitle(GetLanguageText(QStringLiteral("CompareType"), sec));
     optVerglExakt->setText(GetLanguageText(QStringLiteral("Exact"), sec));
     optVerglOrdner->setText(GetLanguageText(QStringLiteral("Folders"), sec));
+    optVerglAehnlich->setText(QStringLiteral("Ähnliche Adressen"));
+    chkVerglLocker->setText(QStringLiteral("http/https und „www.“ gleich behandeln"));
     chkMoveToFolder->setText(QStringLiteral("Alle Dubletten verschieben"));
     cmdPrüfen->setText(GetLanguageText(QStringLiteral("ButtonCheck"), sec));
     lstDubletten->setHeaderLabels({GetLanguageText(QStringLiteral("URLNA")), GetLanguageText(QStringLiteral("TitleNA")),
@@ -222,7 +248,9 @@ void frmDublettenkontrolle::cmdPrüfen_Click() {
     lstDubletten->clear();
     const long target = move ? m_lngMoveToFolder : 0;
     cErrors->Guard([&] {
-        if (optVerglOrdner->isChecked())
+        if (optVerglAehnlich->isChecked())
+            m_check->CheckSimilar(target, chkVerglLocker->isChecked());
+        else if (optVerglOrdner->isChecked())
             m_check->CheckNurOrdner(target);
         else
             m_check->CheckExact(target);
@@ -359,6 +387,8 @@ void frmDublettenkontrolle::GoToSelected() {
     const long id = memberId(ActiveMemberRow());
     if (id <= 0)
         return;
+    // Hidden, not closed: the window keeps its settings and groups and comes back as it was.
+    m_hiddenForGoTo = true;
     hide();
     cErrors->prompts().processEvents();
     Q_EMIT GoToEntry(id);

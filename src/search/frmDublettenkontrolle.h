@@ -41,6 +41,9 @@ public:
     QGroupBox* fraEinstellungen = nullptr;
     QRadioButton* optVerglExakt = nullptr;
     QRadioButton* optVerglOrdner = nullptr;
+    QRadioButton* optVerglAehnlich = nullptr;
+    // With "similar addresses": http and https, and a leading "www.", count as equal.
+    QCheckBox* chkVerglLocker = nullptr;
     QCheckBox* chkMoveToFolder = nullptr;
     QLineEdit* txtMoveToFolder = nullptr;
     QPushButton* cmdMoveToFolder = nullptr;
@@ -66,6 +69,8 @@ Q_SIGNALS:
 
 public:
     void done(int r) override;
+    // After "Gehe zu" the window is hidden, not closed; whoever shows it keeps it for next time.
+    bool blnHiddenForGoTo() const { return m_hiddenForGoTo; }
 
     // The size of a window that has no remembered placement yet.
     QSize sizeHint() const override;
@@ -75,6 +80,7 @@ protected:
 
 private:
     void InitLanguage();
+    void SaveSettings();
     void cmdMoveToFolder_Click();
     void AddSection(long lngId, const QString& strTitel, const QString& strURL);
     void AddMember(long lngId, const QString& strTitel);
@@ -91,4 +97,6 @@ private:
     FolderChooser m_folderChooser;
     long m_lngMoveToFolder = 0;
     bool m_propagating = false;
+    // Hidden by "Gehe zu" rather than closed: its settings are still to be saved.
+    bool m_hiddenForGoTo = false;
 };

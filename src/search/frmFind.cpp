@@ -27,10 +27,41 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 const QString kSection = QStringLiteral("search");
+
+// Sizes the columns to their contents; when they do not fit side by side, the widest ones are
+// narrowed to one common width so that every column, the address included, stays in view.
+void fitColumns(QTreeWidget* list) {
+    AutosizeColumns(list);
+    const int available = list->viewport()->width();
+    QList<int> widths;
+    int total = 0;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        widths << list->columnWidth(c);
+        total += widths.last();
+    }
+    if (total <= available || widths.isEmpty())
+        return;
+    QList<int> sorted = widths;
+    std::sort(sorted.begin(), sorted.end());
+    // The largest cap at which the columns fit: columns below it keep their width.
+    int cap = 0, narrower = 0;
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        const int rest = int(sorted.size() - i);
+        const int candidate = (available - narrower) / rest;
+        if (candidate <= sorted.at(i)) {
+            cap = std::max(candidate, 40);
+            break;
+        }
+        narrower += sorted.at(i);
+    }
+    for (int c = 0; c < list->columnCount(); ++c)
+        list->setColumnWidth(c, std::min(widths.at(c), cap));
+}
 constexpr int kSpacerHidden = 60; // twips
 constexpr int kSpacerShown = 3600;
 constexpr int kRoleId = Qt::UserRole;
@@ -295,10 +326,12 @@ frmFind::frmFind(clsStore* store, QWidget* parent) : QDialog(parent), m_store(st
         lstErgebnis->clear();
         AddNoticeRow(GetLanguageText(QStringLiteral("TooMuchResults"), QStringLiteral("frmFind")));
     });
-    connect(m_find, &clsFind::Finished, this, [this] { AutosizeColumns(lstErgebnis); });
+    connect(m_find, &clsFind::Finished, this, [this] { fitColumns(lstErgebnis); });
 
     InitLanguage();
     LoadValues();
+    // A window opened for the first time leaves the hits room for title, folder and address.
+    resize(sizeHint());
     LoadPos(this, 6810, 6000);
     txtSuchbegriff->setFocus();
     SelectAllText(txtSuchbegriff);
@@ -311,14 +344,14 @@ frmFind::~frmFind() {
     lstErgebnis->removeEventFilter(this);
     lstErgebnis->viewport()->removeEventFilter(this);
     // A window that goes away without being closed (the program ends) keeps its values too.
-    if (isVisible()) {
+    if (isVisible() || m_hiddenForGoTo) {
         SaveValues();
         SavePos(this);
     }
 }
 
 QSize frmFind::sizeHint() const {
-    return QSize(720, 460).expandedTo(QDialog::sizeHint());
+    return QSize(900, 500).expandedTo(QDialog::sizeHint());
 }
 
 clsStore* frmFind::store() const {
@@ -402,6 +435,7 @@ void frmFind::SaveValues() {
 }
 
 void frmFind::done(int r) {
+    m_hiddenForGoTo = false;
     SaveValues();
     SavePos(this);
     QDialog::done(r);
@@ -501,7 +535,9 @@ QTreeWidgetItem* frmFind::AddRow(const QString& strTitle, const QString& strPosi
 }
 
 void frmFind::AddNoticeRow(const QString& strText) {
-    AddRow(strText, QString(), QString(), 0, QString());
+    // A notice is not a hit: it runs across all columns, so it is read whole.
+    QTreeWidgetItem* item = AddRow(strText, QString(), QString(), 0, QString());
+    item->setFirstColumnSpanned(true);
 }
 
 void frmFind::SortByColumn(int column) {
@@ -531,6 +567,8 @@ void frmFind::GoToSelected() {
     const long id = idOf(ActiveRow());
     if (id <= 0)
         return;
+    // Hidden, not closed: the window keeps its text, options and hits and comes back as it was.
+    m_hiddenForGoTo = true;
     hide();
     cErrors->prompts().processEvents();
     Q_EMIT GoToEntry(id);

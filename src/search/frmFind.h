@@ -97,6 +97,8 @@ Q_SIGNALS:
 
 public:
     void done(int r) override;
+    // After "Gehe zu" the window is hidden, not closed; whoever shows it keeps it for next time.
+    bool blnHiddenForGoTo() const { return m_hiddenForGoTo; }
 
     // The size of a window that has no remembered placement yet.
     QSize sizeHint() const override;
@@ -129,4 +131,6 @@ private:
     int m_sortColumn = -1;
     bool m_sortDescending = false;
     bool m_saved = false;
+    // Hidden by "Gehe zu" rather than closed: its values are still to be saved.
+    bool m_hiddenForGoTo = false;
 };

@@ -293,6 +293,10 @@ void exportTo(clsDbDatabase& source, const QString& target, const QString& key) 
 }
 } // namespace
 
+QString TitlePrimaryKey(QStringView s) {
+    return foldPrimary(s);
+}
+
 int CompareTitles(QStringView a, QStringView b) {
     const int primary = compareRaw(foldPrimary(a), foldPrimary(b));
     if (primary != 0)

@@ -196,3 +196,7 @@ QDateTime DbParseDate(const QVariant& v);
 // Compares two texts in the order a German user expects: letter case and umlauts do not
 // split the alphabet; accents decide only between otherwise equal texts; case never does.
 int CompareTitles(QStringView a, QStringView b);
+// The part of CompareTitles that decides first: comparing TitlePrimaryKey(a) with
+// TitlePrimaryKey(b), then a.toLower() with b.toLower(), gives exactly its order. For sorting
+// many titles with each key made once.
+QString TitlePrimaryKey(QStringView s);

@@ -924,25 +924,39 @@ void frmMain::OpenBookmark(long lngId) {
         ctlBaumstruktur->Core().MarkVisited(clsBaumstruktLoadStruct::BookmarkKey(lngId));
 }
 
+// "Gehe zu" hides the search and duplicate windows without closing them; the next call shows
+// the same window again, with its text, options and results. Closed windows are deleted.
 void frmMain::ShowSearch() {
-    frmFind dlg(nullptr, this);
-    dlg.setFolderChooser(ChooseFolder);
-    connect(&dlg, &frmFind::OpenBookmark, this, [this](long id) { cErrors->Guard([&] { OpenBookmark(id); }); });
-    connect(&dlg, &frmFind::GoToEntry, this, [this](long id) { ctlBaumstruktur->SelectEntry(id); });
-    connect(&dlg, &frmFind::ShowProperties, this, [this](long id) { ShowBookmarkProperties(id); });
-    connect(&dlg, &frmFind::NeedToReloadStruct, this, [this] { m_blnNeedToReloadStruct = true; });
-    dlg.exec();
+    if (!m_frmFind) {
+        auto* dlg = new frmFind(nullptr, this);
+        m_frmFind = dlg;
+        dlg->setFolderChooser(ChooseFolder);
+        connect(dlg, &frmFind::OpenBookmark, this, [this](long id) { cErrors->Guard([&] { OpenBookmark(id); }); });
+        connect(dlg, &frmFind::GoToEntry, this, [this](long id) { ctlBaumstruktur->SelectEntry(id); });
+        connect(dlg, &frmFind::ShowProperties, this, [this](long id) { ShowBookmarkProperties(id); });
+        connect(dlg, &frmFind::NeedToReloadStruct, this, [this] { m_blnNeedToReloadStruct = true; });
+    }
+    const QPointer<frmFind> dlg = m_frmFind;
+    dlg->exec();
+    if (dlg && !dlg->blnHiddenForGoTo())
+        delete dlg.data();
 }
 
 void frmMain::ShowDuplicates() {
-    frmDublettenkontrolle dlg(nullptr, this);
-    dlg.setFolderChooser(ChooseFolder);
-    connect(&dlg, &frmDublettenkontrolle::OpenBookmark, this,
-            [this](long id) { cErrors->Guard([&] { OpenBookmark(id); }); });
-    connect(&dlg, &frmDublettenkontrolle::GoToEntry, this, [this](long id) { ctlBaumstruktur->SelectEntry(id); });
-    connect(&dlg, &frmDublettenkontrolle::ShowProperties, this, [this](long id) { ShowBookmarkProperties(id); });
-    connect(&dlg, &frmDublettenkontrolle::NeedToReloadStruct, this, [this] { m_blnNeedToReloadStruct = true; });
-    dlg.exec();
+    if (!m_frmDubletten) {
+        auto* dlg = new frmDublettenkontrolle(nullptr, this);
+        m_frmDubletten = dlg;
+        dlg->setFolderChooser(ChooseFolder);
+        connect(dlg, &frmDublettenkontrolle::OpenBookmark, this,
+                [this](long id) { cErrors->Guard([&] { OpenBookmark(id); }); });
+        connect(dlg, &frmDublettenkontrolle::GoToEntry, this, [this](long id) { ctlBaumstruktur->SelectEntry(id); });
+        connect(dlg, &frmDublettenkontrolle::ShowProperties, this, [this](long id) { ShowBookmarkProperties(id); });
+        connect(dlg, &frmDublettenkontrolle::NeedToReloadStruct, this, [this] { m_blnNeedToReloadStruct = true; });
+    }
+    const QPointer<frmDublettenkontrolle> dlg = m_frmDubletten;
+    dlg->exec();
+    if (dlg && !dlg->blnHiddenForGoTo())
+        delete dlg.data();
 }
 
 void frmMain::ShowBookmarkProperties(long lngId) {

@@ -28,6 +28,8 @@ class clsRecentMenu;
 class clsStore;
 class ctlBaumstruktur;
 class frmCheckLinks;
+class frmDublettenkontrolle;
+class frmFind;
 class frmModifiedDocuments;
 
 // One file dialog the window needs. The filter is written as the language table keeps it
@@ -221,6 +223,8 @@ private:
     // Items whose windows are not part of the program yet: shown, never enabled.
     QSet<QAction*> m_unavailable;
     QPointer<frmCheckLinks> m_checkLinks;
+    QPointer<frmFind> m_frmFind;
+    QPointer<frmDublettenkontrolle> m_frmDubletten;
     QPointer<frmModifiedDocuments> m_modifiedDocuments;
     QPointer<clsCheckLinks> m_singleCheck;
     bool m_blnNeedToReloadStruct = false;

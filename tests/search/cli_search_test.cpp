@@ -89,6 +89,14 @@ TEST_F(CliSearchTest, BadInputIsRefusedWithAMessage) {
          1,
          "wurde nicht gefunden"},
         {"missing store", {QStringLiteral("dupes"), tempPath(QStringLiteral("none.lkh"))}, 1, "wurde nicht gefunden"},
+        {"path and similar",
+         {QStringLiteral("dupes"), file, QStringLiteral("--path"), QStringLiteral("--similar")},
+         2,
+         "exclude each other"},
+        {"loose without similar",
+         {QStringLiteral("dupes"), file, QStringLiteral("--loose")},
+         2,
+         "--loose needs --similar"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -123,4 +131,24 @@ TEST_F(CliSearchTest, DupesPrintsGroupsAndMovesOnRequest) {
                          .arg(y2));
     for (long id : {x1, x2, y1, y2})
         EXPECT_EQ(parentOf(id), target) << id;
+}
+
+TEST_F(CliSearchTest, DupesSimilarGroupsNormalisedAddressesAndSkipsTheTrash) {
+    const long w1 = bookmark(1, QStringLiteral("w1"), QStringLiteral("https://www.w.example/page/"));
+    const long w2 = bookmark(1, QStringLiteral("w2"), QStringLiteral("http://W.example:80/page#top"));
+    const long w3 = bookmark(1, QStringLiteral("w3"), QStringLiteral("http://w.example/page"));
+    bookmark(store->cDatabaseRead().GetTrashId(), QStringLiteral("w4"), QStringLiteral("http://w.example/page"));
+
+    CliResult r = run({QStringLiteral("dupes"), file, QStringLiteral("--similar")});
+    EXPECT_EQ(r.exitCode, 0);
+    // Members in address order: "/page" before ":80/page".
+    EXPECT_EQ(r.out,
+              QStringLiteral("http://w.example/page\n  %1\tw3\tBookmarks\n  %2\tw2\tBookmarks\n").arg(w3).arg(w2));
+    r = run({QStringLiteral("dupes"), file, QStringLiteral("--similar"), QStringLiteral("--loose")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out,
+              QStringLiteral("http://w.example/page\n  %1\tw3\tBookmarks\n  %2\tw2\tBookmarks\n  %3\tw1\tBookmarks\n")
+                  .arg(w3)
+                  .arg(w2)
+                  .arg(w1));
 }

@@ -192,3 +192,101 @@ TEST_F(DublettenTest, LongTextAddressFieldIsConvertedAndChecked) {
     EXPECT_EQ(oldStore.db()->Field(QStringLiteral("Favoriten"), QStringLiteral("URL")).type, DbType::Text);
     EXPECT_EQ(oldStore.db()->Scalar(QStringLiteral("SELECT count(*) FROM Favoriten")).toInt(), 4);
 }
+
+TEST(DublettenSimilar, NormalisedAddress) {
+    struct Row {
+        const char* url;
+        const char* strict; // scheme and www. kept apart
+        const char* loose;  // http/https and a leading www. alike
+    };
+    const Row rows[] = {
+        {"http://host.example/dir/", "http://host.example/dir", "http://host.example/dir"},
+        {"  HTTP://Host.EXAMPLE/Dir  ", "http://host.example/Dir", "http://host.example/Dir"},
+        {"http://host.example:80/a", "http://host.example/a", "http://host.example/a"},
+        {"https://host.example:443/a", "https://host.example/a", "http://host.example/a"},
+        {"http://host.example:8080/a", "http://host.example:8080/a", "http://host.example:8080/a"},
+        {"https://host.example:80/a", "https://host.example:80/a", "http://host.example:80/a"},
+        {"ftp://files.example:21/pub/", "ftp://files.example/pub", "ftp://files.example/pub"},
+        {"http://host.example/a#part", "http://host.example/a", "http://host.example/a"},
+        {"http://host.example/#top", "http://host.example", "http://host.example"},
+        {"http://host.example/a/?q=B#x", "http://host.example/a?q=B", "http://host.example/a?q=B"},
+        {"https://www.Host.example/", "https://www.host.example", "http://host.example"},
+        {"http://www.host.example", "http://www.host.example", "http://host.example"},
+        {"http://User@Host.example:80/", "http://User@host.example", "http://User@host.example"},
+        {"http://wwwx.example/", "http://wwwx.example", "http://wwwx.example"},
+        {"www.host.example/", "www.host.example", "www.host.example"},
+        {"mailto:Someone@Host.example", "mailto:Someone@Host.example", "mailto:Someone@Host.example"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url);
+        const QString url = QString::fromUtf8(row.url);
+        EXPECT_EQ(clsDublettenkontrolle::SimilarValue(url, false), QString::fromUtf8(row.strict));
+        EXPECT_EQ(clsDublettenkontrolle::SimilarValue(url, true), QString::fromUtf8(row.loose));
+    }
+}
+
+TEST_F(DublettenTest, SimilarFindsEveryGroupNotOnlyNeighbours) {
+    bookmark(1, QStringLiteral("plain"), QStringLiteral("http://site.example/page"));
+    bookmark(1, QStringLiteral("in between"), QStringLiteral("http://site.example/other"));
+    bookmark(1, QStringLiteral("upper"), QStringLiteral("HTTP://SITE.example/page/"));
+    bookmark(1, QStringLiteral("anchor"), QStringLiteral("http://site.example:80/page#intro"));
+    bookmark(1, QStringLiteral("secure"), QStringLiteral("https://www.site.example/page"));
+    bookmark(1, QStringLiteral("alone"), QStringLiteral("http://alone.example/"));
+    bookmark(1, QStringLiteral("blank a"), QStringLiteral(" "));
+    bookmark(1, QStringLiteral("blank b"), QStringLiteral("#"));
+
+    struct Row {
+        const char* name;
+        bool loose;
+        QList<QStringList> groups;
+    };
+    const Row rows[] = {
+        // Members in address order: "/page" before "/page/" before ":80/page".
+        {"strict", false, {{"http://site.example/page", "plain", "upper", "anchor"}}},
+        {"loose", true, {{"http://site.example/page", "plain", "upper", "anchor", "secure"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        clsDublettenkontrolle check(store.get());
+        Groups g(check);
+        check.CheckSimilar(0, row.loose);
+        EXPECT_EQ(g.groups, row.groups);
+        EXPECT_EQ(g.finished, 1);
+    }
+}
+
+TEST_F(DublettenTest, EntriesInTheTrashAreNeitherListedNorMoved) {
+    const long trash = store->cDatabaseRead().GetTrashId();
+    ASSERT_GT(trash, 0);
+    const long inTrash = folder(trash, QStringLiteral("thrown away"));
+    const long target = folder(1, QStringLiteral("target"));
+    const long kept = bookmark(1, QStringLiteral("kept"), QStringLiteral("http://x.example/"));
+    const long copy = bookmark(1, QStringLiteral("copy"), QStringLiteral("http://x.example/"));
+    const long trashed = bookmark(trash, QStringLiteral("trashed"), QStringLiteral("http://x.example/"));
+    const long deep = bookmark(inTrash, QStringLiteral("deep"), QStringLiteral("http://x.example/"));
+    bookmark(trash, QStringLiteral("only trashed 1"), QStringLiteral("http://y.example/"));
+    bookmark(inTrash, QStringLiteral("only trashed 2"), QStringLiteral("http://y.example/"));
+
+    const auto run = [&](clsDublettenkontrolle& check, int mode, long to) {
+        if (mode == 0)
+            check.CheckExact(to);
+        else if (mode == 1)
+            check.CheckNurOrdner(to);
+        else
+            check.CheckSimilar(to, true);
+    };
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        clsDublettenkontrolle check(store.get());
+        Groups g(check);
+        run(check, mode, 0);
+        ASSERT_EQ(g.groups.size(), 1);
+        EXPECT_EQ(g.ids.first(), (QList<long>{kept, copy}));
+    }
+    clsDublettenkontrolle check(store.get());
+    check.CheckExact(target);
+    EXPECT_EQ(parentOf(kept), target);
+    EXPECT_EQ(parentOf(copy), target);
+    EXPECT_EQ(parentOf(trashed), trash);
+    EXPECT_EQ(parentOf(deep), inTrash);
+}

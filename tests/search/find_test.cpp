@@ -2,6 +2,7 @@
 
 #include "search/clsFind.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -93,6 +94,12 @@ TEST(FindTerms, ConditionForOneFieldFollowsTheTermLanguage) {
          "Titel LIKE ? OR Titel LIKE ? AND Titel NOT LIKE ?",
          {"%')%", "%1=1%", "%-%"}},
         {"umlauts are folded", "ÄPFEL Straße", "Titel LIKE ?", {"%äpfel straße%"}},
+        {"a quoted phrase loses its quotes", "\"apple pie\"", "Titel LIKE ?", {"%apple pie%"}},
+        {"operators inside quotes are words",
+         "\"rock AND roll\" ?\"big  -band\"",
+         "Titel LIKE ? OR Titel LIKE ?",
+         {"%rock and roll%", "%big -band%"}},
+        {"a quote never closed is a character", "say \"cheese", "Titel LIKE ?", {"%say \"cheese%"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -130,9 +137,9 @@ TEST(FindTerms, StatementCarriesTheFiltersInOrder) {
          1,
          2,
          false,
-         "SELECT Id,Titel,URL,Ordner FROM (SELECT Id,Titel,URL,Ordner,Titel AS fold_Titel,URL AS fold_URL FROM "
-         "Favoriten WHERE Ordner=0 AND bytBewertung>? LIMIT -1) WHERE (fold_Titel LIKE ? OR fold_URL LIKE ?) LIMIT 51",
-         {"2", "%apple%", "%apple%"}},
+         "SELECT Id,Titel,URL,Ordner FROM Favoriten WHERE Ordner=0 AND bytBewertung>? AND lkh_find(?,Titel,URL) "
+         "LIMIT 51",
+         {"2", "apple"}},
         {"all four fields in their order",
          0,
          true,
@@ -145,10 +152,8 @@ TEST(FindTerms, StatementCarriesTheFiltersInOrder) {
          -1,
          -1,
          false,
-         "SELECT Id,Titel,URL,Ordner FROM (SELECT Id,Titel,URL,Ordner,Titel AS fold_Titel,URL AS fold_URL,Beschreibung "
-         "AS fold_Beschreibung,Stichworte AS fold_Stichworte FROM Favoriten LIMIT -1) WHERE (fold_Titel LIKE ? OR "
-         "fold_URL LIKE ? OR fold_Beschreibung LIKE ? OR fold_Stichworte LIKE ?) LIMIT 51",
-         {"%apple%", "%apple%", "%apple%", "%apple%"}},
+         "SELECT Id,Titel,URL,Ordner FROM Favoriten WHERE lkh_find(?,Titel,URL,Beschreibung,Stichworte) LIMIT 51",
+         {"apple"}},
         {"one folder without subfolders, folders only, unequal 0, dead links",
          7,
          false,
@@ -161,9 +166,9 @@ TEST(FindTerms, StatementCarriesTheFiltersInOrder) {
          3,
          0,
          true,
-         "SELECT Id,Titel,URL,Ordner FROM (SELECT Id,Titel,URL,Ordner,Titel AS fold_Titel FROM Favoriten WHERE "
-         "Parent=? AND Ordner<>0 AND bytBewertung<>? AND LastHTTPStatus>400 LIMIT -1) WHERE (fold_Titel LIKE ?) LIMIT 51",
-         {"7", "0", "%apple%"}},
+         "SELECT Id,Titel,URL,Ordner FROM Favoriten WHERE Parent=? AND Ordner<>0 AND bytBewertung<>? AND "
+         "LastHTTPStatus>=400 AND lkh_find(?,Titel) LIMIT 51",
+         {"7", "0", "apple"}},
         {"folder with subfolders",
          7,
          true,
@@ -177,10 +182,9 @@ TEST(FindTerms, StatementCarriesTheFiltersInOrder) {
          4,
          false,
          "WITH RECURSIVE sub(id) AS (SELECT Id FROM Favoriten WHERE Parent=? UNION SELECT f.Id FROM Favoriten f JOIN "
-         "sub ON f.Parent=sub.id) SELECT Id,Titel,URL,Ordner FROM (SELECT Id,Titel,URL,Ordner,Stichworte AS "
-         "fold_Stichworte FROM Favoriten WHERE Id IN (SELECT id FROM sub) AND bytBewertung=? LIMIT -1) WHERE "
-         "(fold_Stichworte LIKE ?) LIMIT 51",
-         {"7", "4", "%apple%"}},
+         "sub ON f.Parent=sub.id) SELECT Id,Titel,URL,Ordner FROM Favoriten WHERE Id IN (SELECT id FROM sub) AND "
+         "bytBewertung=? AND lkh_find(?,Stichworte) LIMIT 51",
+         {"7", "4", "apple"}},
         {"no kind", 0, true, false, false, true, true, true, true, -1, -1, false, nullptr, {}},
         {"no field", 0, true, true, true, false, false, false, false, -1, -1, false, nullptr, {}},
     };
@@ -332,6 +336,7 @@ TEST_F(FindTest, KindsRatingAndDeadLinks) {
     setStatus(good, 200);
     setStatus(best, 400);
     setStatus(gone, 404);
+    setStatus(bookmark(f, QStringLiteral("q timeout"), QStringLiteral("u"), QString(), QString(), 2), 999);
 
     struct Row {
         const char* name;
@@ -342,14 +347,17 @@ TEST_F(FindTest, KindsRatingAndDeadLinks) {
     };
     const Row rows[] = {
         {"everything", true, true, -1, -1, false,
-         set({"q folder", "q rated folder", "q none", "q bad", "q good", "q best", "q gone"})},
-        {"bookmarks only", true, false, -1, -1, false, set({"q none", "q bad", "q good", "q best", "q gone"})},
+         set({"q folder", "q rated folder", "q none", "q bad", "q good", "q best", "q gone", "q timeout"})},
+        {"bookmarks only", true, false, -1, -1, false,
+         set({"q none", "q bad", "q good", "q best", "q gone", "q timeout"})},
         {"folders only", false, true, -1, -1, false, set({"q folder", "q rated folder"})},
         {"rating equal 0", true, true, 0, 0, false, set({"q folder", "q none"})},
         {"rating better than 2", true, false, 1, 2, false, set({"q good", "q best"})},
         {"rating worse than 2", true, false, 2, 2, false, set({"q none", "q bad"})},
-        {"rating unequal 4", true, true, 3, 4, false, set({"q folder", "q none", "q bad", "q good", "q gone"})},
-        {"dead links are above 400", true, true, -1, -1, true, set({"q gone"})},
+        {"rating unequal 4", true, true, 3, 4, false,
+         set({"q folder", "q none", "q bad", "q good", "q gone", "q timeout"})},
+        {"dead links: status 400 and above, as the tree marks them", true, true, -1, -1, true,
+         set({"q best", "q gone", "q timeout"})},
         {"dead and rated", true, true, 0, 3, true, {}},
     };
     for (const Row& row : rows) {
@@ -417,4 +425,183 @@ TEST_F(FindTest, ClosedStoreIsAnEngineError) {
     store->cDatabaseBase().CloseDB();
     clsFind find(store.get());
     EXPECT_THROW(find.Start(QStringLiteral("x"), 0, true, true, true, true, true, true, true, -1, -1, false), DbError);
+}
+
+TEST(FindTerms, FoldingComposesAndFoldsFully) {
+    struct Row {
+        const char* name;
+        QString text;
+        QString folded;
+    };
+    const Row rows[] = {
+        {"dotted capital I is a plain i", QStringLiteral("İstanbul"), QStringLiteral("istanbul")},
+        {"decomposed umlaut is composed", QStringLiteral("A\u0308pfel"), QStringLiteral("äpfel")},
+        {"ligature folds to its letters", QStringLiteral("Ｆ ﬁne"), QStringLiteral("ｆ fine")},
+        {"sharp s stays itself", QStringLiteral("STRAßE"), QStringLiteral("straße")},
+        {"capital sharp s becomes sharp s", QStringLiteral("\u1E9E"), QStringLiteral("ß")},
+        {"final sigma folds like sigma", QStringLiteral("ΟΔΟΣ οδος"), QStringLiteral("οδοσ οδοσ")},
+        {"characters beyond the first plane", QStringLiteral("\U00010400x"), QStringLiteral("\U00010428x")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(clsFind::FoldCase(row.text), row.folded);
+    }
+}
+
+TEST_F(FindTest, UnicodeTextIsFoundAsTyped) {
+    bookmark(1, QStringLiteral("İstanbul Reiseführer"));
+    bookmark(1, QStringLiteral("Cafe\u0301 am Markt")); // stored decomposed
+    bookmark(1, QStringLiteral("Grüße aus Köln"));
+    bookmark(1, QStringLiteral("Strasse und Weg"));
+    bookmark(1, QStringLiteral("ﬁnanzen"));
+    bookmark(1, QStringLiteral("ΟΔΟΣ"));
+
+    struct Row {
+        QString search;
+        QSet<QString> expected;
+    };
+    const Row rows[] = {
+        {QStringLiteral("istanbul"), set({"İstanbul Reiseführer"})},
+        {QStringLiteral("İSTANBUL"), set({"İstanbul Reiseführer"})},
+        {QStringLiteral("REISEFÜHRER"), set({"İstanbul Reiseführer"})},
+        {QStringLiteral("café"), set({"Cafe\u0301 am Markt"})},
+        {QStringLiteral("CAFÉ AM"), set({"Cafe\u0301 am Markt"})},
+        {QStringLiteral("ko\u0308ln"), set({"Grüße aus Köln"})}, // typed decomposed
+        {QStringLiteral("GRÜßE"), set({"Grüße aus Köln"})},
+        {QStringLiteral("strasse"), set({"Strasse und Weg"})},
+        {QStringLiteral("straße"), {}},
+        {QStringLiteral("FINANZEN"), set({"ﬁnanzen"})},
+        {QStringLiteral("οδος"), set({"ΟΔΟΣ"})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.search.toStdString());
+        clsFind find(store.get());
+        Recorder rec(find);
+        find.Start(row.search, 0, true, true, true, true, false, false, false, -1, -1, false);
+        EXPECT_EQ(rec.titleSet(), row.expected);
+    }
+}
+
+TEST_F(FindTest, QuotedTextIsOnePhrase) {
+    bookmark(1, QStringLiteral("apple pie recipe"));
+    bookmark(1, QStringLiteral("pie with apple"));
+    bookmark(1, QStringLiteral("rock and roll"));
+    bookmark(1, QStringLiteral("roll the rock"));
+    bookmark(1, QStringLiteral("say \"cheese\" please"));
+
+    struct Row {
+        const char* search;
+        QSet<QString> expected;
+    };
+    const Row rows[] = {
+        {"\"apple pie\"", set({"apple pie recipe"})},
+        {"\"APPLE   pie\"", set({"apple pie recipe"})},
+        {"\"rock and roll\"", set({"rock and roll"})},
+        {"rock and roll", set({"rock and roll", "roll the rock"})},
+        {"\"pie with\" ?\"rock and\"", set({"pie with apple", "rock and roll"})},
+        {"apple -\"pie recipe\"", set({"pie with apple"})},
+        {"\"cheese", set({"say \"cheese\" please"})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.search);
+        clsFind find(store.get());
+        Recorder rec(find);
+        find.Start(QString::fromUtf8(row.search), 0, true, true, true, true, false, false, false, -1, -1, false);
+        EXPECT_EQ(rec.titleSet(), row.expected);
+    }
+}
+
+TEST_F(FindTest, AThousandTermsOverAllFieldsWork) {
+    bookmark(1, QStringLiteral("nothing here"), QStringLiteral("http://a.example/"));
+    bookmark(1, QStringLiteral("plain"), QStringLiteral("http://b.example/"), QStringLiteral("has t777z inside"));
+    bookmark(1, QStringLiteral("t12z but also t13z"));
+    QStringList terms{QStringLiteral("t0z")};
+    for (int i = 1; i < 1000; ++i)
+        terms << (i == 13 ? QStringLiteral("-t%1z").arg(i) : QStringLiteral("?t%1z").arg(i));
+    clsFind find(store.get());
+    Recorder rec(find);
+    find.Start(terms.join(QLatin1Char(' ')), 0, true, true, true, true, true, true, true, -1, -1, false);
+    // "?t12z -t13z" is one conjunction: t12z and not t13z.
+    EXPECT_EQ(rec.titleSet(), set({"plain"}));
+    EXPECT_EQ(rec.events.last(), QStringLiteral("finished"));
+}
+
+// The search must give exactly what the field conditions of ConstructSearchString give when the
+// engine runs them as LIKE comparisons: checked on a generated store with random search texts.
+TEST_F(FindTest, MatchesTheLikeFormOnAGeneratedStore) {
+    const QStringList vocab{QStringLiteral("apfel"),    QStringLiteral("Äpfel"), QStringLiteral("pie"),
+                            QStringLiteral("PIE"),      QStringLiteral("tart"),  QStringLiteral("Straße"),
+                            QStringLiteral("ab"),       QStringLiteral("abc"),   QStringLiteral("b"),
+                            QStringLiteral("50%"),      QStringLiteral("a_b"),   QStringLiteral("İst"),
+                            QStringLiteral("o\u0308l"), QStringLiteral("öl"),    QStringLiteral("x.y/z")};
+    const QStringList signs{QString(), QString(), QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("?")};
+    const QStringList ops{QStringLiteral("AND"), QStringLiteral("or"), QStringLiteral("NOT")};
+    QRandomGenerator rng(20261213);
+    const auto text = [&](int maxWords) {
+        QStringList words;
+        const int n = int(rng.bounded(maxWords + 1));
+        for (int i = 0; i < n; ++i)
+            words << vocab.at(int(rng.bounded(int(vocab.size()))));
+        return words.join(QLatin1Char(' '));
+    };
+    {
+        auto trans = db()->BeginTrans();
+        for (int i = 0; i < 600; ++i) {
+            // Null, empty and filled fields all occur.
+            const auto value = [&](int maxWords) -> QVariant {
+                const int kind = int(rng.bounded(6));
+                return kind == 0 ? QVariant() : kind == 1 ? QVariant(QString()) : QVariant(text(maxWords));
+            };
+            db()->Insert(QStringLiteral("Favoriten"),
+                         {QStringLiteral("Titel"), QStringLiteral("URL"), QStringLiteral("Beschreibung"),
+                          QStringLiteral("Stichworte"), QStringLiteral("Ordner"), QStringLiteral("Parent")},
+                         {value(4), value(2), value(6), value(3), 0, 1});
+        }
+        trans->Commit();
+    }
+    clsFind::RegisterFunctions(db()->handle());
+    const QStringList allFields{QStringLiteral("Titel"), QStringLiteral("URL"), QStringLiteral("Beschreibung"),
+                                QStringLiteral("Stichworte")};
+    const auto ids = [this](const QString& where, const QVariantList& params) {
+        QSet<qlonglong> out;
+        auto rs = db()->OpenRecordset(QStringLiteral("SELECT Id FROM Favoriten WHERE ") + where, params);
+        for (; !rs->EOF_(); rs->MoveNext())
+            out << rs->Field(0).toLongLong();
+        return out;
+    };
+    int nonTrivial = 0;
+    for (int q = 0; q < 300; ++q) {
+        QStringList terms;
+        const int n = int(rng.bounded(9));
+        for (int i = 0; i < n; ++i) {
+            if (rng.bounded(7) == 0)
+                terms << ops.at(int(rng.bounded(int(ops.size()))));
+            else if (rng.bounded(9) == 0)
+                terms << QStringLiteral("\"%1\"").arg(text(2));
+            else
+                terms << signs.at(int(rng.bounded(int(signs.size())))) + vocab.at(int(rng.bounded(int(vocab.size()))));
+        }
+        const QString search = terms.join(QLatin1Char(' '));
+        QStringList fields;
+        for (const QString& f : allFields)
+            if (rng.bounded(2) == 0)
+                fields << f;
+        if (fields.isEmpty())
+            fields << allFields.first();
+        SCOPED_TRACE(QStringLiteral("%1 in %2").arg(search, fields.join(QLatin1Char(','))).toStdString());
+
+        QStringList like;
+        QVariantList likeParams;
+        for (const QString& f : fields) {
+            const clsFind::Condition c = clsFind::ConstructSearchString(f, clsFind::SplitSearchString(search));
+            like << c.strSql;
+            likeParams += c.params;
+        }
+        const clsFind::Condition match = clsFind::MatchCondition(search, fields);
+        const QSet<qlonglong> expected = ids(QStringLiteral("(%1)").arg(like.join(QStringLiteral(" OR "))), likeParams);
+        EXPECT_EQ(ids(match.strSql, match.params), expected);
+        nonTrivial += expected.size() > 0 && expected.size() < 500 ? 1 : 0;
+    }
+    // The random texts must really tell rows apart, or the comparison shows nothing.
+    EXPECT_GT(nonTrivial, 100);
 }

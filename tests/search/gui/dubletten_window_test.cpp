@@ -222,3 +222,80 @@ TEST_F(DublettenWindowTest, RememberedValuesRoundTrip) {
     // The chosen folder is not remembered.
     EXPECT_EQ(again.lngMoveToFolder(), 0);
 }
+
+TEST_F(DublettenWindowTest, SimilarAddressesOptionRunsAndIsRemembered) {
+    bookmark(a, QStringLiteral("w1"), QStringLiteral("https://www.w.example/page/"));
+    bookmark(1, QStringLiteral("w2"), QStringLiteral("http://W.example:80/page#top"));
+    {
+        frmDublettenkontrolle w(store.get());
+        w.show();
+        EXPECT_FALSE(w.chkVerglLocker->isEnabled());
+        w.optVerglAehnlich->setChecked(true);
+        EXPECT_TRUE(w.chkVerglLocker->isEnabled());
+        w.cmdPrüfen_Click();
+        // Without the box the two w addresses differ in scheme and "www.".
+        EXPECT_EQ(w.lstDubletten->findItems(QStringLiteral("http://w.example/page"), Qt::MatchExactly).size(), 0);
+        w.chkVerglLocker->setChecked(true);
+        w.cmdPrüfen_Click();
+        EXPECT_EQ(w.lstDubletten->findItems(QStringLiteral("http://w.example/page"), Qt::MatchExactly).size(), 1);
+        QTest::mouseClick(w.cmdSchliessen, Qt::LeftButton);
+    }
+    EXPECT_EQ(GetSetting(QStringLiteral("dubletten"), QStringLiteral("check")), QStringLiteral("3"));
+    EXPECT_EQ(GetSetting(QStringLiteral("dubletten"), QStringLiteral("similarloose")), QStringLiteral("1"));
+    frmDublettenkontrolle again(store.get());
+    EXPECT_TRUE(again.optVerglAehnlich->isChecked());
+    EXPECT_TRUE(again.chkVerglLocker->isChecked());
+}
+
+TEST_F(DublettenWindowTest, DeletedCopiesDoNotComeBackFromTheTrash) {
+    frmDublettenkontrolle w(store.get());
+    w.cmdPrüfen_Click();
+    rowWithKey(w.lstDubletten, du(x2))->setCheckState(0, Qt::Checked);
+    w.cmdDeleteSelected_Click();
+    ASSERT_EQ(parentOf(x2), store->cDatabaseRead().GetTrashId());
+    // Checking again lists the x group no more, and moving leaves the trashed copy where it is.
+    const long target = folder(1, QStringLiteral("target"));
+    w.chkMoveToFolder->setChecked(true);
+    w.SetMoveToFolder(target, QStringLiteral("target"));
+    w.cmdPrüfen_Click();
+    EXPECT_EQ(rowWithKey(w.lstDubletten, QStringLiteral("section_%1").arg(x1)), nullptr);
+    EXPECT_EQ(parentOf(x1), a);
+    EXPECT_EQ(parentOf(x2), store->cDatabaseRead().GetTrashId());
+    EXPECT_EQ(parentOf(y1), target);
+}
+
+TEST_F(DublettenWindowTest, GoToHidesAndKeepsEverythingSettingsSavedWhenItEnds) {
+    auto w = std::make_unique<frmDublettenkontrolle>(store.get());
+    w->show();
+    w->optVerglOrdner->setChecked(true);
+    w->cmdPrüfen_Click();
+    const QStringList before = rows(w->lstDubletten);
+    ASSERT_FALSE(before.isEmpty());
+    rowWithKey(w->lstDubletten, du(x2))->setSelected(true);
+    w->lstDubletten->setCurrentItem(rowWithKey(w->lstDubletten, du(x2)));
+    w->mnuPGeheZu->trigger();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(w->blnHiddenForGoTo());
+    // Not closed yet: nothing saved.
+    EXPECT_TRUE(GetSetting(QStringLiteral("dubletten"), QStringLiteral("check")).isEmpty());
+    w->show();
+    EXPECT_EQ(rows(w->lstDubletten), before);
+    EXPECT_TRUE(w->optVerglOrdner->isChecked());
+    // Hidden again and the program ends: the settings are kept all the same.
+    w->mnuPGeheZu->trigger();
+    w.reset();
+    EXPECT_EQ(GetSetting(QStringLiteral("dubletten"), QStringLiteral("check")), QStringLiteral("2"));
+}
+
+TEST_F(DublettenWindowTest, CaptionsAreWholeAtTheDefaultAndTheSmallestSize) {
+    frmDublettenkontrolle w(store.get());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (const QSize size : {w.size(), QSize(1, 1)}) {
+        w.resize(size);
+        QCoreApplication::processEvents();
+        for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+                 w.chkMoveToFolder, w.optVerglExakt, w.optVerglOrdner, w.optVerglAehnlich, w.chkVerglLocker})
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString() << " at " << w.width();
+    }
+}

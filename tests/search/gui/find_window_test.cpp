@@ -318,3 +318,57 @@ TEST_F(FindWindowTest, RowsOpenGoToShowPropertiesAndDelete) {
     EXPECT_EQ(parentOf(bm), store->cDatabaseRead().GetTrashId());
     EXPECT_EQ(parentOf(f), 1);
 }
+
+TEST_F(FindWindowTest, GoToHidesAndKeepsEverythingSettingsSavedWhenItEnds) {
+    const long bm = bookmark(1, QStringLiteral("g bookmark"), QStringLiteral("http://g.example/"));
+    auto w = std::make_unique<frmFind>(store.get());
+    w->show();
+    w->txtSuchbegriff->setText(QStringLiteral("g bookmark"));
+    w->SetOptionsShown(true);
+    w->chkSuchoptionenFelderURL->setChecked(true);
+    w->cmdSuchen_Click();
+    ASSERT_EQ(column(w->lstErgebnis, 0), QStringList{QStringLiteral("g bookmark")});
+    w->lstErgebnis->setCurrentItem(rowWithTitle(w->lstErgebnis, QStringLiteral("g bookmark")));
+    w->mnuPGeheZu->trigger();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(w->blnHiddenForGoTo());
+    EXPECT_TRUE(GetSetting(QStringLiteral("search"), QStringLiteral("searchstring")).isEmpty());
+    w->show();
+    EXPECT_EQ(w->txtSuchbegriff->text(), QStringLiteral("g bookmark"));
+    EXPECT_TRUE(w->blnOptionsShown());
+    EXPECT_TRUE(w->chkSuchoptionenFelderURL->isChecked());
+    EXPECT_EQ(column(w->lstErgebnis, 0), QStringList{QStringLiteral("g bookmark")});
+    // Hidden again when the program ends: the values are saved all the same.
+    w->mnuPGeheZu->trigger();
+    w.reset();
+    EXPECT_EQ(GetSetting(QStringLiteral("search"), QStringLiteral("searchstring")), QStringLiteral("g bookmark"));
+    EXPECT_EQ(GetSetting(QStringLiteral("search"), QStringLiteral("lookinfields2")), QStringLiteral("True"));
+    Q_UNUSED(bm);
+}
+
+TEST_F(FindWindowTest, AtItsDefaultSizeTheListShowsEveryColumnAndWholeNotices) {
+    bookmark(folder(folder(1, QStringLiteral("Ein ziemlich langer Ordnername für die Reiseplanung")),
+                    QStringLiteral("Noch ein Unterordner mit einem langen Namen")),
+             QStringLiteral("Ein sehr langer Titel eines Lesezeichens, der kaum in eine Spalte passt"),
+             QStringLiteral("https://www.example.com/ein/sehr/langer/pfad/zu/einer/seite/mit/vielen/teilen.html"));
+    frmFind w(store.get());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.txtSuchbegriff->setText(QStringLiteral("langer Titel"));
+    w.cmdSuchen_Click();
+    ASSERT_EQ(w.lstErgebnis->topLevelItemCount(), 1);
+    const int width = w.lstErgebnis->viewport()->width();
+    int total = 0;
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_GT(w.lstErgebnis->columnWidth(c), 30) << c;
+        total += w.lstErgebnis->columnWidth(c);
+    }
+    EXPECT_LE(total, width);
+
+    w.txtSuchbegriff->setText(QStringLiteral("nirgends zu finden"));
+    w.cmdSuchen_Click();
+    ASSERT_EQ(w.lstErgebnis->topLevelItemCount(), 1);
+    QTreeWidgetItem* notice = w.lstErgebnis->topLevelItem(0);
+    EXPECT_TRUE(notice->isFirstColumnSpanned());
+    EXPECT_LE(w.lstErgebnis->fontMetrics().horizontalAdvance(notice->text(0)) + 20, width);
+}
