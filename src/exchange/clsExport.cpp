@@ -30,8 +30,8 @@ QString readTemplate(const QString& strTemplate) {
     if (!FileExists(strTemplate))
         return QString();
     QString text;
-    if (!ReadTextFile(strTemplate, text)) {
-        ReportReadError(strTemplate);
+    if (const FileRead read = ReadTextFile(strTemplate, text); read != FileRead::Ok) {
+        ReportReadError(strTemplate, read);
         return QString();
     }
     // Every line of a template ends in CR LF, the last one too.

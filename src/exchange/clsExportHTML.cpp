@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QUrl>
 #include <memory>
 
 namespace {
@@ -37,17 +38,29 @@ void removeFirst(QString& t, QLatin1String marker) {
 }
 
 // Puts the page head's script block where the template asks for it, else at the head.
-void insertHeaderScript(QString& t) {
+void insertHeaderScript(QString& t, const QString& strScript) {
     const qsizetype header = t.indexOf(kHeader, 0, Qt::CaseInsensitive);
     if (header >= 0) {
-        t.replace(header, kHeader.size(), HeaderScript());
+        t.replace(header, kHeader.size(), HeaderScript(strScript));
         return;
     }
     const qsizetype head = t.indexOf(QLatin1String("<head>"), 0, Qt::CaseInsensitive);
     if (head < 0)
-        t.prepend(HeaderScript() + kCrLf);
+        t.prepend(HeaderScript(strScript) + kCrLf);
     else
-        t.insert(head + 6, kCrLf + HeaderScript());
+        t.insert(head + 6, kCrLf + HeaderScript(strScript));
+}
+
+// A file name as it stands in an address of a page or a script string: percent-encoded, so that
+// an apostrophe, a quote or a blank can break neither.
+QString addressOf(const QString& strName) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(strName));
+}
+
+// Each export has a script of its own, so that two exports into one folder do not share one
+// (their pictures and outline kinds differ).
+QString scriptName(const FileParts& target) {
+    return target.strName + QStringLiteral("_script.js");
 }
 
 // Text inside a '...' string of an outline item: escaped for HTML, then for the script string,
@@ -205,17 +218,27 @@ QString clsExportHTML::IconParameter(const QString& strTemplate, const QString& 
     const QString source = SplitPath(strTemplateFile).strPath + relative;
     if (!FileExists(source))
         return QString();
+    // Only the template's own pictures are published: a parameter that leads out of its folder
+    // ("../", an absolute path, a link) would copy any readable file beside the pages.
+    const QString templateFolder = QFileInfo(strTemplateFile).absoluteDir().canonicalPath();
+    const QString canonicalSource = QFileInfo(source).canonicalFilePath();
+    if (templateFolder.isEmpty() || canonicalSource.isEmpty() ||
+        !canonicalSource.startsWith(AddBackslash(templateFolder)))
+        return QString();
     const QString name = QFileInfo(source).fileName();
     const QString target = AddBackslash(strToFolder) + name;
     // The output may sit beside the template: the picture is there already.
-    if (QFileInfo(source).canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
-        QFile in(source);
-        clsTextFileWriter out(target);
-        if (!in.open(QIODevice::ReadOnly)) {
-            Failed(source, in.errorString());
+    if (canonicalSource != QFileInfo(target).canonicalFilePath()) {
+        QByteArray picture;
+        const FileRead read = ReadFileBytes(source, kMaxBookmarkFileSize, picture);
+        if (read != FileRead::Ok) {
+            // The pages work without the picture; the user learns which file was left out.
+            ReportReadError(source, read);
+            return QString();
         } else {
+            clsTextFileWriter out(target);
             if (out.Open())
-                out.WriteBytes(in.readAll());
+                out.WriteBytes(picture);
             if (!out.Commit())
                 Failed(target, out.ErrorString());
         }
@@ -271,7 +294,7 @@ bool clsExportHTML::ExportDynamic(long lngFolder, bool blnIncludeSubfolders, con
     const QString icoFile = IconParameter(t, QStringLiteral("ICON_FILE"), strTemplateFile, target.strPath);
     const QString icoCollapsed = IconParameter(t, QStringLiteral("ICON_COLLAPSED"), strTemplateFile, target.strPath);
     const QString icoExploded = IconParameter(t, QStringLiteral("ICON_EXPLODED"), strTemplateFile, target.strPath);
-    insertHeaderScript(t);
+    insertHeaderScript(t, addressOf(scriptName(target)));
     t.replace(kInsertTree, TreeScriptSingle(), Qt::CaseInsensitive);
     t.replace(kSiteTitle, siteTitle(t), Qt::CaseInsensitive);
     t = RemoveTemplateParameters(t);
@@ -300,8 +323,8 @@ bool clsExportHTML::ExportDynamic(long lngFolder, bool blnIncludeSubfolders, con
     js.replace(QLatin1String("%ICO_EXPLODED%"), icoExploded);
     js.replace(QLatin1String("%ICO_COLLAPSED%"), icoCollapsed);
     js.replace(QLatin1String("%ICO_CHILD%"), icoFile);
-    WriteFile(target.strPath + QStringLiteral("tree.js"), js + kCrLf);
-    WriteFile(strToPath, FramesetSingle().replace(QLatin1String("%1%"), treeName) + kCrLf);
+    WriteFile(target.strPath + scriptName(target), js + kCrLf);
+    WriteFile(strToPath, FramesetSingle().replace(QLatin1String("%1%"), addressOf(treeName)) + kCrLf);
     return !m_failed;
 }
 
@@ -325,10 +348,10 @@ bool clsExportHTML::ExportDynamicMultipleFiles(long lngFolder, bool blnIncludeSu
     removeFirst(t, kDesc);
     const QString icoCollapsed = IconParameter(t, QStringLiteral("ICON_COLLAPSED"), strTemplateFile, target.strPath);
     const QString icoExploded = IconParameter(t, QStringLiteral("ICON_EXPLODED"), strTemplateFile, target.strPath);
-    insertHeaderScript(t);
+    insertHeaderScript(t, addressOf(scriptName(target)));
     t.replace(kInsertTree, TreeScriptMulti(), Qt::CaseInsensitive);
-    t.replace(QLatin1String("%DOKUNAME%"), target.strName);
-    t.replace(QLatin1String("%EXTENSION%"), target.strExt);
+    t.replace(QLatin1String("%DOKUNAME%"), addressOf(target.strName));
+    t.replace(QLatin1String("%EXTENSION%"), addressOf(target.strExt));
     t.replace(kSiteTitle, siteTitle(t), Qt::CaseInsensitive);
     t = RemoveTemplateParameters(t);
 
@@ -394,10 +417,11 @@ bool clsExportHTML::ExportDynamicMultipleFiles(long lngFolder, bool blnIncludeSu
     js.replace(QLatin1String("%ICO_EXPLODED%"), icoExploded);
     js.replace(QLatin1String("%ICO_COLLAPSED%"), icoCollapsed);
     js.replace(QLatin1String("%DOKUNAME%"), target.strName);
-    WriteFile(target.strPath + QStringLiteral("tree.js"), js + kCrLf);
+    WriteFile(target.strPath + scriptName(target), js + kCrLf);
     QString frames = FramesetMulti();
-    frames.replace(QLatin1String("%1%"), treeName);
-    frames.replace(QLatin1String("%BLANKFRAME%"), target.strName + QStringLiteral("_blank.") + target.strExt);
+    frames.replace(QLatin1String("%1%"), addressOf(treeName));
+    frames.replace(QLatin1String("%BLANKFRAME%"),
+                   addressOf(target.strName + QStringLiteral("_blank.") + target.strExt));
     WriteFile(strToPath, frames + kCrLf);
     return !m_failed;
 }

@@ -55,6 +55,7 @@ bool clsExportLinkhort::DoExport(long lngFolder, const QString& strToFileName, b
     const bool fresh = blnOverwrite || !FileExists(strToFileName);
     QString work = strToFileName;
     RemoveUnlessKept cleanup;
+    bool unprotectedCopy = false;
     if (fresh) {
         QTemporaryFile tmp(SplitPath(strToFileName).strPath + QStringLiteral(".lkh-export-XXXXXX"));
         tmp.setAutoRemove(false);
@@ -70,8 +71,16 @@ bool clsExportLinkhort::DoExport(long lngFolder, const QString& strToFileName, b
 
     {
         clsStore target;
-        if (!target.cDatabaseBase().OpenDB(work, QString(), false))
+        if (!target.cDatabaseBase().OpenDB(work, QString(), false)) {
+            // Also when the password question was cancelled: the user learns that nothing was written.
+            cErrors->ErrorMsg(
+                QStringLiteral(
+                    "Der Export wurde nicht durchgeführt: Die Datenbank \"%1\" konnte nicht geöffnet werden.")
+                    .arg(strToFileName));
             return false;
+        }
+        unprotectedCopy =
+            !source->cDatabaseBase().strPassword().isEmpty() && target.cDatabaseBase().strPassword().isEmpty();
         clsDbDatabase* to = target.db();
         QSet<QString> targetColumns;
         for (const DbColumnInfo& c : to->Columns(QStringLiteral("Favoriten")))
@@ -115,5 +124,10 @@ bool clsExportLinkhort::DoExport(long lngFolder, const QString& strToFileName, b
         }
         cleanup.strPath.clear();
     }
+    // Entries of a protected store are readable by anyone in a copy without a password.
+    if (unprotectedCopy)
+        cErrors->Warning(QStringLiteral("Die Datenbank \"%1\" ist nicht durch ein Kennwort geschützt: Die "
+                                        "exportierten Einträge sind darin für jeden lesbar.")
+                             .arg(strToFileName));
     return true;
 }

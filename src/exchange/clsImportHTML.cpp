@@ -80,8 +80,8 @@ QList<clsImportHTML::Link> clsImportHTML::FindLinks(const QString& s) {
 bool clsImportHTML::DoImport(const QString& strFilename, long lngToFolder, const QString& strInput) {
     QString text = strInput;
     if (strInput.trimmed().isEmpty()) {
-        if (!ReadTextFile(strFilename, text)) {
-            ReportReadError(strFilename);
+        if (const FileRead read = ReadTextFile(strFilename, text); read != FileRead::Ok) {
+            ReportReadError(strFilename, read);
             return false;
         }
         // A local page is read line by line and the lines joined without their breaks.
@@ -89,10 +89,12 @@ bool clsImportHTML::DoImport(const QString& strFilename, long lngToFolder, const
         text.remove(QLatin1Char('\n'));
     }
     const QList<Link> links = FindLinks(text);
-    clsDatabaseData& data = MainData();
+    clsImportRun run(MainData());
     auto trans = MainDb()->BeginTrans();
+    // Titles and addresses carry character references as the page wrote them.
     for (const Link& l : links)
-        data.AddFileToDb(lngToFolder, l.strTitle, l.strURL, QString(), QString(), 0, true, false);
+        AddImportedBookmark(lngToFolder, DecodeEntities(l.strTitle), DecodeEntities(l.strURL), QString(), 0, true,
+                            false);
     trans->Commit();
     return true;
 }

@@ -22,6 +22,7 @@ bool clsImportLKH::DoImport(clsStore* db, long lngImportFolder, long lngToFolder
         walk.Run();
 
         clsDatabaseData& data = MainData();
+        clsImportRun run(data);
         auto trans = MainDb()->BeginTrans();
         QList<long> targets{lngToFolder};
         qint64 done = 0;
@@ -31,8 +32,8 @@ bool clsImportLKH::DoImport(clsStore* db, long lngImportFolder, long lngToFolder
                 targets.append(data.AddFolderToDb(targets.at(e.intLevel), e.strTitel, e.strBeschreibung,
                                                   e.strStichworte, 0, false, false));
             else
-                data.AddFileToDb(targets.at(e.intLevel), e.strTitel, e.strURL, e.strBeschreibung, e.strStichworte, 0,
-                                 false, false);
+                AddImportedBookmark(targets.at(e.intLevel), e.strTitel, e.strURL, e.strBeschreibung, 0, false, false,
+                                    e.strStichworte);
             if ((++done & 1023) == 0)
                 ExchangeProgress(done, items.size());
         }

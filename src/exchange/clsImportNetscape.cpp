@@ -11,117 +11,353 @@
 #include <QList>
 
 namespace {
-bool startsWith(const QString& line, const char* prefix) {
-    return line.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+// The tags that give the file its shape. Browsers put several of them on one line (a separator
+// and the next entry, a folder's list opening and its first entry), so the file is read as a
+// sequence of tags and the text between them, never by line starts.
+enum class Tag { None, Doctype, DT, DD, DL, EndDL, HR, P, BR, H3, EndH3, A, EndA, Other };
+
+struct Token {
+    Tag tag = Tag::None; // None: text
+    qsizetype begin = 0; // the whole tag, or the text
+    qsizetype end = 0;
+};
+
+bool isNameChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('!') || c == QLatin1Char('-');
 }
 
-// One description line: "<dd>" goes, "<br>" becomes a line break.
-QString descriptionPart(QString line) {
-    line.remove(QLatin1String("<dd>"), Qt::CaseInsensitive);
-    line.replace(QLatin1String("<br>"), QLatin1String("\r\n"), Qt::CaseInsensitive);
-    return line;
+Tag tagOf(QStringView name, bool closing) {
+    const auto is = [&](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+    if (closing) {
+        if (is("dl"))
+            return Tag::EndDL;
+        if (is("h3"))
+            return Tag::EndH3;
+        if (is("a"))
+            return Tag::EndA;
+        return Tag::Other;
+    }
+    if (is("!doctype"))
+        return Tag::Doctype;
+    if (is("dt"))
+        return Tag::DT;
+    if (is("dd"))
+        return Tag::DD;
+    if (is("dl"))
+        return Tag::DL;
+    if (is("hr"))
+        return Tag::HR;
+    if (is("p"))
+        return Tag::P;
+    if (is("br"))
+        return Tag::BR;
+    if (is("h3"))
+        return Tag::H3;
+    if (is("a"))
+        return Tag::A;
+    return Tag::Other;
 }
+
+// Hands out tags and text runs in order. A "<" that opens no tag (no name, or no ">" before the
+// end) is text. Quoted attribute values may hold ">"; a quote never runs past its line, so an
+// unbalanced quote cannot swallow the rest of the file.
+class Tokenizer {
+public:
+    explicit Tokenizer(const QString& text) : m_s(text) {}
+    qsizetype Position() const { return m_pos; }
+
+    bool Next(Token& t) {
+        const qsizetype n = m_s.size();
+        if (m_pos >= n)
+            return false;
+        if (m_s.at(m_pos) == QLatin1Char('<')) {
+            qsizetype i = m_pos + 1;
+            const bool closing = i < n && m_s.at(i) == QLatin1Char('/');
+            if (closing)
+                ++i;
+            const qsizetype nameStart = i;
+            while (i < n && isNameChar(m_s.at(i)))
+                ++i;
+            if (i > nameStart) {
+                const qsizetype close = tagEnd(i);
+                if (close < 0) {
+                    // No tag closes before the end: the rest is text.
+                    t = {Tag::None, m_pos, n};
+                    m_pos = n;
+                    return true;
+                }
+                t = {tagOf(QStringView(m_s).mid(nameStart, i - nameStart), closing), m_pos, close + 1};
+                m_pos = close + 1;
+                return true;
+            }
+        }
+        qsizetype end = m_s.indexOf(QLatin1Char('<'), m_pos + 1);
+        if (end < 0)
+            end = n;
+        t = {Tag::None, m_pos, end};
+        m_pos = end;
+        return true;
+    }
+
+private:
+    const QString& m_s;
+    qsizetype m_pos = 0;
+
+    qsizetype tagEnd(qsizetype i) const {
+        const qsizetype n = m_s.size();
+        QChar quote;
+        for (; i < n; ++i) {
+            const QChar c = m_s.at(i);
+            if (!quote.isNull()) {
+                if (c == quote || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+                    quote = QChar();
+            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                // Only a quote that opens an attribute value counts.
+                if (i > 0 && m_s.at(i - 1) == QLatin1Char('='))
+                    quote = c;
+            } else if (c == QLatin1Char('>')) {
+                return i;
+            }
+        }
+        return -1;
+    }
+};
+
+// The value of one attribute of a tag text ("<A HREF=... >"), quoted or not; null when absent.
+QString attribute(QStringView tag, QLatin1String name) {
+    qsizetype i = 0;
+    const qsizetype n = tag.size();
+    while (true) {
+        i = tag.indexOf(name, i, Qt::CaseInsensitive);
+        if (i < 0)
+            return QString();
+        const bool startsWord = i > 0 && (tag.at(i - 1).isSpace());
+        qsizetype j = i + name.size();
+        while (j < n && tag.at(j).isSpace())
+            ++j;
+        if (!startsWord || j >= n || tag.at(j) != QLatin1Char('=')) {
+            i += name.size();
+            continue;
+        }
+        ++j;
+        while (j < n && tag.at(j).isSpace())
+            ++j;
+        if (j < n && (tag.at(j) == QLatin1Char('"') || tag.at(j) == QLatin1Char('\''))) {
+            const QChar q = tag.at(j);
+            qsizetype k = j + 1;
+            while (k < n && tag.at(k) != q && tag.at(k) != QLatin1Char('\n') && tag.at(k) != QLatin1Char('\r'))
+                ++k;
+            return tag.mid(j + 1, k - j - 1).toString();
+        }
+        qsizetype k = j;
+        while (k < n && !tag.at(k).isSpace() && tag.at(k) != QLatin1Char('>'))
+            ++k;
+        return tag.mid(j, k - j).toString();
+    }
+}
+
+// A description as written: raw line ends become CR LF, a "<br>" becomes one (also when the
+// writer put a line end right after it), the blanks that end the text before the next tag go.
+class Description {
+public:
+    void Text(QStringView s) {
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const QChar c = s.at(i);
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+                if (c == QLatin1Char('\r') && i + 1 < s.size() && s.at(i + 1) == QLatin1Char('\n'))
+                    ++i;
+                if (m_afterBreak)
+                    m_afterBreak = false;
+                else
+                    m_text += QLatin1String("\r\n");
+                continue;
+            }
+            m_afterBreak = false;
+            m_text += c;
+        }
+    }
+    void Break() {
+        m_text += QLatin1String("\r\n");
+        m_afterBreak = true;
+    }
+    // A further "<DD>" of the same entry starts a new line.
+    void NextPart() {
+        trimEnd();
+        if (!m_text.isEmpty())
+            m_text += QLatin1String("\r\n");
+        m_afterBreak = true;
+    }
+    QString Take() {
+        trimEnd();
+        QString t = DecodeEntities(m_text);
+        m_text.clear();
+        m_afterBreak = false;
+        return t;
+    }
+
+private:
+    QString m_text;
+    bool m_afterBreak = false;
+    void trimEnd() {
+        qsizetype n = m_text.size();
+        while (n > 0 && m_text.at(n - 1).isSpace())
+            --n;
+        m_text.truncate(n);
+    }
+};
 } // namespace
 
 QString clsImportNetscape::ExtractHref(const QString& strLine) {
     const qsizetype a = strLine.indexOf(QLatin1String("<a"), 0, Qt::CaseInsensitive);
     if (a < 0)
         return QString();
-    const qsizetype h = strLine.indexOf(QLatin1String("href=\""), a, Qt::CaseInsensitive);
-    if (h < 0)
-        return QString();
-    const qsizetype start = h + 6;
-    qsizetype end = strLine.indexOf(QLatin1Char('"'), start);
-    if (end < 0)
-        end = strLine.indexOf(QLatin1Char(' '), start);
-    if (end < 0)
-        return QString();
-    return strLine.mid(start, end - start);
+    qsizetype end = strLine.indexOf(QLatin1Char('>'), a);
+    return attribute(QStringView(strLine).mid(a, end < 0 ? -1 : end - a + 1), QLatin1String("href"));
 }
 
 bool clsImportNetscape::DoImport(const QString& strFilename, long lngToFolder, int intBewertung,
                                  bool blnDoNotDisplayErrors, bool blnOverwrite) {
     QString text;
-    if (!ReadTextFile(strFilename, text)) {
-        if (!blnDoNotDisplayErrors)
-            ReportReadError(strFilename);
+    const FileRead read = ReadTextFile(strFilename, text);
+    if (read != FileRead::Ok) {
+        if (!blnDoNotDisplayErrors || read != FileRead::Failed)
+            ReportReadError(strFilename, read);
         return false;
     }
-    clsLineReader reader(std::move(text));
-    clsDatabaseData& data = MainData();
-    auto trans = MainDb()->BeginTrans();
-
-    // stack[depth] is the store folder that receives the entries of that level; index 0 is unused.
-    QList<long> stack{0};
+    Tokenizer tokens(text);
+    Token t;
     bool header = false;
-    QString raw;
-    QString pending;
-    bool havePending = false;
-    const auto nextLine = [&](QString& line) {
-        if (havePending) {
-            havePending = false;
-            line = pending;
-            return true;
+    while (!header && tokens.Next(t))
+        header = t.tag == Tag::Doctype && QStringView(text)
+                                              .mid(t.begin, t.end - t.begin)
+                                              .contains(QLatin1String("netscape-bookmark-file-1"), Qt::CaseInsensitive);
+    if (!header) {
+        if (!blnDoNotDisplayErrors)
+            cErrors->ErrorMsg(GetLanguageText(QStringLiteral("NoValidLKHFile"), QStringLiteral("cErrors")));
+        return false;
+    }
+
+    clsDatabaseData& data = MainData();
+    clsImportRun run(data);
+    auto trans = MainDb()->BeginTrans();
+    const long target = lngToFolder == 0 ? 1 : lngToFolder;
+
+    // stack.last() receives the entries of the current level. The first "<DL>" is the file's own
+    // list; every later one opens the folder read just before it, or (stray) a level that keeps
+    // its entries where they are, so that its "</DL>" closes nothing else.
+    QList<long> stack{target};
+    bool topOpened = false;
+
+    // The folder or bookmark read last; it is stored once its description (if any) is complete.
+    enum class Kind { Nothing, Folder, Bookmark } pending = Kind::Nothing;
+    QString title;
+    QString url;
+    Description description;
+    long pendingFolder = -1; // the stored folder waiting for its "<DL>"; 0 for an untitled one
+    bool inDescription = false;
+
+    const auto flush = [&] {
+        inDescription = false;
+        const QString desc = description.Take();
+        if (pending == Kind::Folder) {
+            pendingFolder = title.isEmpty() ? stack.last()
+                                            : data.AddFolderToDb(stack.last(), title, desc, QString(), intBewertung,
+                                                                 false, blnOverwrite);
+        } else if (pending == Kind::Bookmark && !title.isEmpty()) {
+            AddImportedBookmark(stack.last(), title, url, desc, intBewertung, true, blnOverwrite);
         }
-        if (!reader.Next(raw))
-            return false;
-        line = NormaliseLine(raw);
-        return true;
+        pending = Kind::Nothing;
+    };
+    // The text of an element up to its closing tag (or the next tag that shapes the file).
+    // replay: it stopped at such a tag, which is then read as the next one.
+    bool replay = false;
+    const auto elementText = [&](Tag closing) {
+        QString s;
+        while (tokens.Next(t)) {
+            if (t.tag == Tag::None) {
+                s += QStringView(text).mid(t.begin, t.end - t.begin);
+            } else if (t.tag == closing) {
+                return s;
+            } else if (t.tag != Tag::Other && t.tag != Tag::BR && t.tag != Tag::P) {
+                replay = true;
+                break;
+            }
+        }
+        return s;
     };
 
-    QString line;
     qint64 count = 0;
-    while (nextLine(line)) {
+    bool finished = false;
+    while (!finished && (replay || tokens.Next(t))) {
+        replay = false;
         if ((++count & 1023) == 0)
-            ExchangeProgress(reader.Position(), reader.Size());
-        if (!header) {
-            if (startsWith(line, "<!doctype netscape-bookmark-file-1>")) {
-                header = true;
-                stack = {0, lngToFolder == 0 ? 1 : lngToFolder};
-            }
-            continue;
-        }
-        if (startsWith(line, "<dt><h3")) {
-            const QString title = DecodeEntities(StripTags(line));
-            QString description;
-            QString d;
-            while (nextLine(d)) {
-                if (startsWith(d, "<dl>"))
-                    break;
-                description += descriptionPart(d);
-            }
-            // A folder without a title still opens its level, so that its closing "</DL>"
-            // does not close the enclosing folder; its entries go into that enclosing folder.
-            const long parent = stack.last();
-            stack.append(title.isEmpty() ? parent
-                                         : data.AddFolderToDb(parent, title, DecodeEntities(description), QString(),
-                                                              intBewertung, false, blnOverwrite));
-        } else if (startsWith(line, "<dt><a")) {
-            const QString title = DecodeEntities(StripTags(line));
-            const QString url = DecodeEntities(ExtractHref(line));
-            QString description;
-            QString d;
-            while (nextLine(d)) {
-                if (startsWith(d, "<dt>") || startsWith(d, "</dl>")) {
-                    pending = d;
-                    havePending = true;
-                    break;
-                }
-                description += descriptionPart(d);
-            }
-            if (!title.isEmpty())
-                data.AddFileToDb(stack.last(), title, url, DecodeEntities(description), QString(), intBewertung, true,
-                                 blnOverwrite);
-        } else if (startsWith(line, "</dl>")) {
-            stack.removeLast();
-            if (stack.size() < 2)
+            ExchangeProgress(tokens.Position(), text.size());
+        switch (t.tag) {
+        case Tag::None:
+        case Tag::Other:
+            if (inDescription)
+                description.Text(QStringView(text).mid(t.begin, t.end - t.begin));
+            break;
+        case Tag::BR:
+            if (inDescription)
+                description.Break();
+            break;
+        case Tag::P:
+            break;
+        case Tag::DD:
+            if (pending == Kind::Nothing)
                 break;
+            if (inDescription)
+                description.NextPart();
+            inDescription = true;
+            break;
+        case Tag::H3: {
+            flush();
+            pendingFolder = -1;
+            title = DecodeEntities(elementText(Tag::EndH3));
+            pending = Kind::Folder;
+            break;
+        }
+        case Tag::A: {
+            flush();
+            pendingFolder = -1;
+            url = DecodeEntities(attribute(QStringView(text).mid(t.begin, t.end - t.begin), QLatin1String("href")));
+            title = DecodeEntities(elementText(Tag::EndA));
+            pending = Kind::Bookmark;
+            break;
+        }
+        case Tag::DL:
+            flush();
+            if (pendingFolder >= 0)
+                stack.append(pendingFolder);
+            else if (!topOpened)
+                topOpened = true;
+            else
+                stack.append(stack.last());
+            topOpened = true;
+            pendingFolder = -1;
+            break;
+        case Tag::EndDL:
+            flush();
+            pendingFolder = -1;
+            // Closing the file's own list ends the reading: what follows is not part of it.
+            if (stack.size() < 2)
+                finished = true;
+            else
+                stack.removeLast();
+            break;
+        case Tag::DT:
+        case Tag::HR:
+        case Tag::EndH3:
+        case Tag::EndA:
+        case Tag::Doctype:
+            flush();
+            pendingFolder = -1;
+            break;
         }
     }
+    flush();
     trans->Commit();
-    ExchangeProgress(reader.Size(), reader.Size());
-
-    if (!header && !blnDoNotDisplayErrors)
-        cErrors->ErrorMsg(GetLanguageText(QStringLiteral("NoValidLKHFile"), QStringLiteral("cErrors")));
-    return header;
+    ExchangeProgress(text.size(), text.size());
+    return true;
 }

@@ -11,6 +11,6 @@ public:
     bool DoImport(const QString& strFilename, long lngToFolder, int intBewertung, bool blnDoNotDisplayErrors,
                   bool blnOverwrite);
 
-    // The address of the first quoted href of a link line; empty when there is none.
+    // The href of the first link tag of a text, quoted or not; empty when there is none.
     static QString ExtractHref(const QString& strLine);
 };

@@ -38,12 +38,13 @@ Attributes readAttributes(clsLineReader& reader, bool blnWantURL) {
 
 bool clsImportOpera::DoImport(const QString& strFilename, long lngToFolder, int intBewertung, bool blnOverwrite) {
     QString text;
-    if (!ReadTextFile(strFilename, text)) {
-        ReportReadError(strFilename);
+    if (const FileRead read = ReadTextFile(strFilename, text); read != FileRead::Ok) {
+        ReportReadError(strFilename, read);
         return false;
     }
     clsLineReader reader(std::move(text));
     clsDatabaseData& data = MainData();
+    clsImportRun run(data);
     auto trans = MainDb()->BeginTrans();
 
     QList<long> stack{0};
@@ -78,8 +79,8 @@ bool clsImportOpera::DoImport(const QString& strFilename, long lngToFolder, int 
                 break;
             const Attributes a = readAttributes(reader, true);
             if (!a.strName.isEmpty())
-                data.AddFileToDb(stack.last(), a.strName, a.strURL, a.strDescription, QString(), intBewertung, true,
-                                 blnOverwrite);
+                AddImportedBookmark(stack.last(), a.strName, a.strURL, a.strDescription, intBewertung, true,
+                                    blnOverwrite);
         } else if (line == QLatin1String("-")) {
             stack.removeLast();
             if (stack.size() < 2)

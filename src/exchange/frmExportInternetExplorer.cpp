@@ -93,6 +93,7 @@ frmExportInternetExplorer::frmExportInternetExplorer(QWidget* parent) : QDialog(
     chkOverwrite->setChecked(GetSetting(kSection, QStringLiteral("ieExOver"), QStringLiteral("0")) ==
                              QLatin1String("1"));
     PrepareStoreTree(ctlBaumstruktur);
+    RunOnEnter(ctlBaumstruktur, cmdExport);
 }
 
 QString frmExportInternetExplorer::Dir1Path() const {

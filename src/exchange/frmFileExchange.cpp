@@ -108,6 +108,7 @@ frmFileExchange::frmFileExchange(Kind kind, QWidget* parent) : QDialog(parent), 
     if (chkOverwrite)
         chkOverwrite->setChecked(GetSetting(kSection, OverwriteKey(), QStringLiteral("1")) == QLatin1String("1"));
     PrepareStoreTree(ctlBaumstruktur);
+    RunOnEnter(ctlBaumstruktur, action);
 }
 
 QString frmFileExchange::SettingKey() const {

@@ -85,6 +85,7 @@ frmImportHTML::frmImportHTML(QWidget* parent) : QDialog(parent) {
         GetSetting(kSection, QStringLiteral("htmlLocal"), QStringLiteral("True")) != QLatin1String("False");
     (local ? optLokaleDatei : optInternet)->setChecked(true);
     PrepareStoreTree(ctlBaumstruktur);
+    RunOnEnter(ctlBaumstruktur, cmdImport);
 }
 
 void frmImportHTML::SaveValues() {

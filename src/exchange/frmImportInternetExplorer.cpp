@@ -85,6 +85,7 @@ frmImportInternetExplorer::frmImportInternetExplorer(QWidget* parent) : QDialog(
     SetDir1Path(StartFolder(GetSetting(kSection, QStringLiteral("ieIn"))));
     FillFiles();
     PrepareStoreTree(ctlBaumstruktur);
+    RunOnEnter(ctlBaumstruktur, cmdImport);
 }
 
 QString frmImportInternetExplorer::Dir1Path() const {

@@ -99,6 +99,8 @@ frmImportLinkhort::frmImportLinkhort(QWidget* parent) : QDialog(parent) {
     }
     // Only the open store's tree concerns the main window when it changes.
     PrepareStoreTree(ctlBaumstrukturCurrent);
+    RunOnEnter(ctlBaumstrukturCurrent, cmdImport);
+    RunOnEnter(ctlBaumstrukturImport, cmdImport);
 }
 
 void frmImportLinkhort::LoadFile(const QString& strFilename) {

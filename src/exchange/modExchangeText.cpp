@@ -7,6 +7,10 @@
 #include <QHash>
 #include <QStringDecoder>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F; its five unassigned bytes keep their C1 code.
 constexpr char16_t kCp1252High[32] = {
@@ -15,14 +19,63 @@ constexpr char16_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-QString decodeCp1252(const QByteArray& data) {
-    QString out(data.size(), Qt::Uninitialized);
-    QChar* p = out.data();
-    for (const char c : data) {
-        const auto b = static_cast<unsigned char>(c);
-        *p++ = QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
+QChar cp1252(unsigned char b) {
+    return QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
+}
+
+// Length of the valid UTF-8 sequence at p (1..4), or 0 when the bytes there are not one:
+// overlong forms, surrogates and code points above U+10FFFF are not valid.
+int utf8Sequence(const unsigned char* p, qsizetype left, char32_t& code) {
+    const unsigned char b = p[0];
+    int n = 0;
+    char32_t min = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+        n = 2, code = b & 0x1F, min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3, code = b & 0x0F, min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4, code = b & 0x07, min = 0x10000;
+    } else {
+        return 0;
     }
-    return out;
+    if (left < n)
+        return 0;
+    for (int i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+// The charset that a <meta> tag near the start declares, lower case; empty when none.
+QByteArray declaredCharset(QByteArrayView data) {
+    const QByteArray head = data.first(std::min<qsizetype>(data.size(), 4096)).toByteArray().toLower();
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype meta = head.indexOf("<meta", from);
+        if (meta < 0)
+            return QByteArray();
+        const qsizetype end = head.indexOf('>', meta);
+        const QByteArray tag = head.mid(meta, end < 0 ? -1 : end - meta);
+        const qsizetype cs = tag.indexOf("charset=");
+        if (cs >= 0) {
+            qsizetype i = cs + 8;
+            while (i < tag.size() && (tag.at(i) == '"' || tag.at(i) == '\'' || tag.at(i) == ' '))
+                ++i;
+            qsizetype j = i;
+            while (j < tag.size() && (QChar::isLetterOrNumber(uchar(tag.at(j))) || tag.at(j) == '-' ||
+                                      tag.at(j) == '_' || tag.at(j) == ':' || tag.at(j) == '.'))
+                ++j;
+            if (j > i)
+                return tag.mid(i, j - i);
+        }
+        if (end < 0)
+            return QByteArray();
+        from = end;
+    }
 }
 
 const QHash<QString, char32_t>& entityTable() {
@@ -73,23 +126,129 @@ ExchangeProgressFn& progressFn() {
 }
 } // namespace
 
-QString DecodeText(const QByteArray& data) {
-    QByteArrayView bytes(data);
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.sliced(3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return decodeCp1252(data);
+QString DecodeCp1252(QByteArrayView data) {
+    QString out(data.size(), Qt::Uninitialized);
+    QChar* p = out.data();
+    for (const char c : data)
+        *p++ = cp1252(static_cast<unsigned char>(c));
+    return out;
 }
 
-bool ReadTextFile(const QString& strFilename, QString& strText) {
-    QFile f(strFilename);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    strText = DecodeText(f.readAll());
-    return f.error() == QFile::NoError;
+QString DecodeMixed(QByteArrayView data) {
+    QString out;
+    out.reserve(data.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+    const qsizetype n = data.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            out.append(QChar(char16_t(b)));
+            ++i;
+            continue;
+        }
+        char32_t code = 0;
+        const int len = utf8Sequence(p + i, n - i, code);
+        if (len == 0) {
+            out.append(cp1252(b));
+            ++i;
+            continue;
+        }
+        if (code >= 0x10000) {
+            out.append(QChar::highSurrogate(code));
+            out.append(QChar::lowSurrogate(code));
+        } else {
+            out.append(QChar(char16_t(code)));
+        }
+        i += len;
+    }
+    return out;
+}
+
+QString DecodeText(const QByteArray& data) {
+    QByteArrayView bytes(data);
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        text = DecodeMixed(bytes.sliced(3));
+    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                             QStringConverter::Flag::Stateless);
+        text = utf16.decode(bytes.sliced(2));
+    } else {
+        const QByteArray charset = declaredCharset(bytes);
+        // Web pages that say Latin-1 or ASCII are written in Windows-1252 in practice.
+        if (charset == "windows-1252" || charset == "cp1252" || charset == "iso-8859-1" || charset == "latin1" ||
+            charset == "iso8859-1" || charset == "us-ascii") {
+            text = DecodeCp1252(bytes);
+        } else if (!charset.isEmpty() && charset != "utf-8" && charset != "utf8") {
+            QStringDecoder declared(charset.constData(), QStringConverter::Flag::Stateless);
+            text = declared.isValid() ? declared.decode(bytes) : DecodeMixed(bytes);
+        } else {
+            text = DecodeMixed(bytes);
+        }
+    }
+    text.remove(QChar(0));
+    return text;
+}
+
+FileRead ReadFileBytes(const QString& strFilename, qint64 maxBytes, QByteArray& data) {
+    return ReadFileBytes(QFile::encodeName(strFilename), maxBytes, data);
+}
+
+FileRead ReadFileBytes(const QByteArray& nativePath, qint64 maxBytes, QByteArray& data) {
+    data.clear();
+    // Opened without blocking, so that a named pipe does not wait for a writer; only a regular
+    // file is then read, and never more than the limit, whatever its size says.
+    const int fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return FileRead::Failed;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return FileRead::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return FileRead::NotRegular;
+    }
+    if (st.st_size > maxBytes) {
+        ::close(fd);
+        return FileRead::TooLarge;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return FileRead::Failed;
+    }
+    data = f.read(maxBytes + 1);
+    if (f.error() != QFile::NoError)
+        return FileRead::Failed;
+    if (data.size() > maxBytes) {
+        data.clear();
+        return FileRead::TooLarge;
+    }
+    return FileRead::Ok;
+}
+
+FileRead ReadTextFile(const QString& strFilename, QString& strText, qint64 maxBytes) {
+    QByteArray data;
+    const FileRead r = ReadFileBytes(strFilename, maxBytes, data);
+    if (r == FileRead::Ok)
+        strText = DecodeText(data);
+    return r;
+}
+
+QString ReadErrorText(const QString& strFilename, FileRead why, qint64 maxBytes) {
+    switch (why) {
+    case FileRead::NotRegular:
+        return QStringLiteral("Die Datei \"%1\" ist keine gewöhnliche Datei und wurde übersprungen.").arg(strFilename);
+    case FileRead::TooLarge:
+        return QStringLiteral("Die Datei \"%1\" ist größer als %2 und wurde übersprungen.")
+            .arg(strFilename, maxBytes >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(maxBytes / (1024 * 1024))
+                                                      : QStringLiteral("%1 KB").arg(maxBytes / 1024));
+    default:
+        return QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden.").arg(strFilename);
+    }
 }
 
 bool clsLineReader::Next(QString& line) {
@@ -273,8 +432,8 @@ void ReportWriteError(const QString& strFilename, const QString& strReason) {
     cErrors->ErrorMsg(text);
 }
 
-void ReportReadError(const QString& strFilename) {
-    cErrors->ErrorMsg(QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden.").arg(strFilename));
+void ReportReadError(const QString& strFilename, FileRead why, qint64 maxBytes) {
+    cErrors->ErrorMsg(ReadErrorText(strFilename, why, maxBytes));
 }
 
 void SetExchangeProgress(ExchangeProgressFn fn) {

@@ -8,10 +8,30 @@
 #include <QString>
 #include <functional>
 
-// UTF-8 when the bytes are valid UTF-8 (a leading byte-order mark is dropped), else Windows-1252.
+// A byte-order mark (UTF-8, UTF-16) decides first, then a charset declared in a <meta> tag near
+// the start; otherwise every valid UTF-8 sequence is read as UTF-8 and every other byte as
+// Windows-1252, so that files of the old Windows program read as they always did and one stray
+// byte in a UTF-8 file spoils nothing else. NUL characters are dropped.
 QString DecodeText(const QByteArray& data);
-// The decoded contents of a file; false when it cannot be read.
-bool ReadTextFile(const QString& strFilename, QString& strText);
+// Valid UTF-8 sequences as UTF-8, every other byte as Windows-1252.
+QString DecodeMixed(QByteArrayView data);
+// Windows-1252 throughout.
+QString DecodeCp1252(QByteArrayView data);
+
+// The largest files the readers accept: a whole bookmark file, and one shortcut file.
+constexpr qint64 kMaxBookmarkFileSize = 50 * 1024 * 1024;
+constexpr qint64 kMaxShortcutFileSize = 64 * 1024;
+
+enum class FileRead { Ok, Failed, NotRegular, TooLarge };
+// The bytes of a regular file of at most maxBytes. Devices, pipes and sockets are never opened
+// for reading (a pipe would block, a device may never end).
+FileRead ReadFileBytes(const QString& strFilename, qint64 maxBytes, QByteArray& data);
+// The same for a path in the file system's own bytes.
+FileRead ReadFileBytes(const QByteArray& nativePath, qint64 maxBytes, QByteArray& data);
+// The decoded contents of a file, under the same conditions.
+FileRead ReadTextFile(const QString& strFilename, QString& strText, qint64 maxBytes = kMaxBookmarkFileSize);
+// The German message for a file that was not read: names the file and why it was skipped.
+QString ReadErrorText(const QString& strFilename, FileRead why, qint64 maxBytes = kMaxBookmarkFileSize);
 
 // Hands out the lines of a text one by one; CR LF, LF and a lone CR all end a line.
 class clsLineReader {
@@ -65,7 +85,8 @@ private:
 // The error box for a file that could not be written; the old file is still there.
 void ReportWriteError(const QString& strFilename, const QString& strReason);
 // The error box for a source file that exists but cannot be read.
-void ReportReadError(const QString& strFilename);
+void ReportReadError(const QString& strFilename, FileRead why = FileRead::Failed,
+                     qint64 maxBytes = kMaxBookmarkFileSize);
 
 // Progress of a long import or export (done, total), for the command-line tool's bar.
 using ExchangeProgressFn = std::function<void(qint64, qint64)>;

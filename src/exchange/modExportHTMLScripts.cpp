@@ -24,7 +24,7 @@ const char* const kHeaderScript = R"lkh(	<script language="JavaScript1.1">
 		}
 	//-->
 	</script>
-	<script language="JavaScript1.1" src="tree.js"></script>)lkh";
+	<script language="JavaScript1.1" src="%TREE_SCRIPT%"></script>)lkh";
 // clang-format on
 
 // clang-format off
@@ -94,19 +94,33 @@ spzzchn = "*+-./_@";
 	}
 
 
+	// Pages opened from disk count as foreign to each other: the frame set's name may then be
+	// neither read nor written, and the frame keeps the state in its own name, marked as ours.
+	var ownState = "lkhstate_";
+
 	function WertSpeichern(eingabe)
 	{
 		var a = escape(eingabe);
 		for (var i = 0; i < spzzchn.length; i++)
 			a = ersetze(a,spzzchn.charAt(i),"%X" + i);
 		a = ersetze(a,"%","_");
-		window.top.name=a;
+		try {
+			window.top.name=a;
+		} catch (e) {
+			window.name = ownState + a;
+		}
 	}
 
 
 	function WertAusgeben()
 	{
-		var b = "" + window.top.name;
+		var b = "";
+		try {
+			b = "" + window.top.name;
+		} catch (e) {
+			var own = "" + window.name;
+			b = own.indexOf(ownState) == 0 ? own.substring(ownState.length) : "";
+		}
 		b = ersetze(b,"_","%");
 		for(var i = 0; i < spzzchn.length; i++)
 			b = ersetze(b,"%X" + i,spzzchn.charAt(i));
@@ -270,8 +284,8 @@ QString frameset(const QStringList& middle, const char* sorry) {
 }
 } // namespace
 
-QString HeaderScript() {
-    return CRLF(kHeaderScript);
+QString HeaderScript(const QString& strScript) {
+    return CRLF(kHeaderScript).replace(QLatin1String("%TREE_SCRIPT%"), strScript);
 }
 
 QString TreeScriptSingle() {

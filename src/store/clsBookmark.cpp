@@ -48,11 +48,12 @@ void clsBookmark::FillData(long lngId, const QString& strTitel, const QString& s
 void clsBookmark::setStrTitel(const QString& v) {
     if (v != m_strTitel)
         m_changed = true;
-    m_strTitel = v.left(255);
+    m_strTitel = LeftWhole(v, 255);
 }
 
 void clsBookmark::setStrURL(const QString& v) {
-    const QString url = CompleteURL(v).left(255);
+    // Addresses are stored whole: a cut address leads nowhere.
+    const QString url = CompleteURL(v);
     if (url != m_strURL)
         m_changed = true;
     m_strURL = url;

@@ -8,6 +8,14 @@
 
 class clsStore;
 
+// At most n UTF-16 units of s, one fewer when the cut would split a character outside the basic
+// plane (an emoji would otherwise end in half a surrogate pair and be stored as "?").
+inline QString LeftWhole(const QString& s, qsizetype n) {
+    if (s.size() <= n)
+        return s;
+    return s.left(n > 0 && s.at(n - 1).isHighSurrogate() ? n - 1 : n);
+}
+
 class clsBookmark : public QObject {
     Q_OBJECT
 public:

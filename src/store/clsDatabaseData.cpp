@@ -14,16 +14,19 @@
 #include <QDateTime>
 
 namespace {
-// Titles are matched exactly as they are stored.
-const QString kSameTitle = QStringLiteral("SELECT Id FROM Favoriten WHERE Parent=? AND Titel=? COLLATE BINARY AND Ordner=%1");
+// Titles are matched exactly as they are stored. The trash is nobody's namesake: a folder that
+// happens to share its title is an ordinary folder, not a merge into the trash.
+const QString kSameTitle =
+    QStringLiteral("SELECT Id FROM Favoriten WHERE Parent=? AND Titel=? COLLATE BINARY AND Ordner=%1 AND Trash=0");
 
 bool ask(const QString& key) {
     return cErrors->Ask(GetLanguageText(key), QLatin1String(kMessageCaption), false);
 }
 
-// Entries are stored with at most 255 characters of title; the same-title lookup compares
-// with what would be stored, so a long title finds its own earlier copy.
-QString storedTitle(const QString& title) { return title.left(255); }
+// Entries are stored with at most 255 characters of title, never cut between the two halves of
+// a character outside the basic plane; the same-title lookup compares with what would be
+// stored, so a long title finds its own earlier copy.
+QString storedTitle(const QString& title) { return LeftWhole(title, 255); }
 
 // Overwriting a namesake: the title always, description, keywords and rating only when given.
 void overwrite(clsBookmark& match, const QString& strTitle, const QString& strDescription, const QString& strKeywords,
@@ -71,22 +74,49 @@ long clsDatabaseData::AddFileToDb(long lngParent, const QString& strTitle, const
     clsDbDatabase* d = db();
     // Forced adding without overwriting ignores a namesake, so it need not be looked for.
     std::unique_ptr<clsBookmark> match;
-    if (blnOverwrite || !blnForceAdding)
+    if (blnOverwrite && m_importRuns > 0) {
+        // The first namesake that this run has not written yet.
+        QVariant free;
+        {
+            auto rs = d->OpenRecordset(kSameTitle.arg(DbBool(false)) + QStringLiteral(" ORDER BY Id"),
+                                       {qlonglong(lngParent), storedTitle(strTitle)});
+            for (; !rs->EOF_() && free.isNull(); rs->MoveNext())
+                if (!m_takenInRun.contains(long(rs->Field(0).toLongLong())))
+                    free = rs->Field(0);
+        }
+        if (!free.isNull())
+            match = m_parent->cDatabaseRead().GetBookmarkWithId(long(free.toLongLong()));
+    } else if (blnOverwrite || !blnForceAdding) {
         match = m_parent->cDatabaseRead().GetBookmarkFromQuery(kSameTitle.arg(DbBool(false)),
                                                                {qlonglong(lngParent), storedTitle(strTitle)});
+    }
     if (match && blnOverwrite) {
         match->setStrURL(strURL);
         overwrite(*match, strTitle, strDescription, strKeywords, intBewertung);
+        if (m_importRuns > 0)
+            m_takenInRun.insert(match->lngId());
         return match->lngId();
     }
     if (match && !blnForceAdding)
         return match->lngId();
-    return long(d->Insert(QStringLiteral("Favoriten"),
+    const long id = long(d->Insert(QStringLiteral("Favoriten"),
                           {QStringLiteral("Titel"), QStringLiteral("URL"), QStringLiteral("Beschreibung"),
                            QStringLiteral("Stichworte"), QStringLiteral("bytBewertung"), QStringLiteral("Ordner"),
                            QStringLiteral("Trash"), QStringLiteral("datAdded"), QStringLiteral("Parent")},
-                          {storedTitle(strTitle), strURL.left(255), strDescription, strKeywords, intBewertung,
+                          {storedTitle(strTitle), strURL, strDescription, strKeywords, intBewertung,
                            DbBool(false), DbBool(false), nowText(), qlonglong(lngParent)}));
+    if (m_importRuns > 0)
+        m_takenInRun.insert(id);
+    return id;
+}
+
+void clsDatabaseData::BeginImportRun() {
+    ++m_importRuns;
+}
+
+void clsDatabaseData::EndImportRun() {
+    if (m_importRuns > 0 && --m_importRuns == 0)
+        m_takenInRun.clear();
 }
 
 long clsDatabaseData::AddFolderToDb(long lngParent, const QString& strTitle, const QString& strDescription,

@@ -2,6 +2,7 @@
 // Changes to the tree in the store: adding with the same-title rules, deleting into the trash
 // or for good, emptying folders, moving with folder merge, removing temporary entries.
 
+#include <QSet>
 #include <QString>
 
 class clsDbDatabase;
@@ -26,8 +27,27 @@ public:
     bool MoveEntry(long lngId, long lngTarget);
     void DeleteTemporaryItems();
 
+    // While an import run is open, a bookmark that the run added or overwrote is not overwritten
+    // again: a later namesake from the same source overwrites the next namesake in the folder,
+    // or is added. Runs nest; clsImportRun opens one for a scope.
+    void BeginImportRun();
+    void EndImportRun();
+
 private:
+    int m_importRuns = 0;
+    QSet<long> m_takenInRun;
     clsDbDatabase* db() const;
     bool DeleteSubtree(long lngId);
     clsStore* m_parent;
+};
+
+class clsImportRun {
+public:
+    explicit clsImportRun(clsDatabaseData& data) : m_data(data) { m_data.BeginImportRun(); }
+    ~clsImportRun() { m_data.EndImportRun(); }
+    clsImportRun(const clsImportRun&) = delete;
+    clsImportRun& operator=(const clsImportRun&) = delete;
+
+private:
+    clsDatabaseData& m_data;
 };

@@ -4,6 +4,7 @@
 
 #include "exchange/clsExport.h"
 #include "exchange/clsImport.h"
+#include "store/modStoreMaintenance.h"
 
 namespace {
 QString fileNotFound(const QString& f) {
@@ -152,4 +153,47 @@ TEST_F(FrontEndTest, StoreExportMakesOrExtendsAStore) {
     EXPECT_EQ(prompts().texts(),
               QStringList{QStringLiteral("Export kann nicht durchgeführt werden: Es ist keine Datenbank geöffnet.")});
     SetMainStore(&store());
+}
+
+// A copy of a protected store says that it has no password; a protected target whose password
+// is not given is not written, and the user is told so.
+TEST_F(FrontEndTest, StoreExportAndPasswords) {
+    const QString secret = tempPath(QStringLiteral("geheim.lkh"));
+    clsStore().cDatabaseDefinition().CreateDB(secret);
+    ASSERT_EQ(ChangeStorePassword(secret, QString(), QStringLiteral("pw")), PasswordChange::Done);
+
+    // The open store is protected: the fresh copy has no password, and the user learns it.
+    {
+        clsStore protectedStore;
+        ASSERT_TRUE(protectedStore.cDatabaseBase().OpenDB(secret, QStringLiteral("pw"), false));
+        protectedStore.cDatabaseData().AddFileToDb(1, QStringLiteral("B"), QStringLiteral("http://b/"), QString(),
+                                                   QString(), 0, true, false);
+        SetMainStore(&protectedStore);
+        const QString copy = tempPath(QStringLiteral("kopie.lkh"));
+        prompts().clear();
+        EXPECT_TRUE(cExport->Linkhort(1, copy, true, true));
+        EXPECT_EQ(prompts().texts(),
+                  QStringList{QStringLiteral("Die Datenbank \"%1\" ist nicht durch ein Kennwort geschützt: Die "
+                                             "exportierten Einträge sind darin für jeden lesbar.")
+                                  .arg(copy)});
+        SetMainStore(&store());
+    }
+
+    // The target is protected and its password question is cancelled.
+    const long x = folder(1, QStringLiteral("X"));
+    bookmark(x, QStringLiteral("A"), QStringLiteral("http://a/"));
+    const QByteArray before = readAll(secret);
+    prompts().clear();
+    prompts().setNextPassword(std::nullopt);
+    EXPECT_FALSE(cExport->Linkhort(x, secret, true, false));
+    EXPECT_EQ(prompts().texts(),
+              QStringList{QStringLiteral(
+                              "Der Export wurde nicht durchgeführt: Die Datenbank \"%1\" konnte nicht geöffnet werden.")
+                              .arg(secret)});
+    EXPECT_EQ(readAll(secret), before);
+    // With its password the export goes in, without a word about passwords.
+    prompts().clear();
+    prompts().setNextPassword(QStringLiteral("pw"));
+    EXPECT_TRUE(cExport->Linkhort(x, secret, true, false));
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join(QLatin1Char('|')).toStdString();
 }

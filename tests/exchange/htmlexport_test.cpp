@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUrl>
 
 class HtmlExportTest : public ExchangeTest {
 protected:
@@ -147,7 +148,7 @@ TEST_F(HtmlExportTest, OutlineItemsAndPages) {
     QDir().mkpath(dir);
     ASSERT_TRUE(cExport->HTML(2, x, true, dir + QStringLiteral("/liste"), QString(), templ));
     EXPECT_EQ(filesIn(dir),
-              (QStringList{QStringLiteral("liste"), QStringLiteral("liste_tree."), QStringLiteral("tree.js")}));
+              (QStringList{QStringLiteral("liste"), QStringLiteral("liste_script.js"), QStringLiteral("liste_tree.")}));
     const QString outline = text(dir + QStringLiteral("/liste_tree."));
     EXPECT_TRUE(
         outline.contains(QStringLiteral("\t\t\t\r\noutline[0] = new item(true, 'nur Ordner', 0)\r\n"
@@ -165,7 +166,7 @@ TEST_F(HtmlExportTest, OutlineItemsAndPages) {
     EXPECT_EQ(filesIn(pages),
               (QStringList{QStringLiteral("liste.htm"), QStringLiteral("liste_blank.htm"),
                            QStringLiteral("liste_fol_%1.htm").arg(x), QStringLiteral("liste_fol_%1.htm").arg(inner),
-                           QStringLiteral("liste_tree.htm"), QStringLiteral("tree.js")}));
+                           QStringLiteral("liste_script.js"), QStringLiteral("liste_tree.htm")}));
     // A folder that holds only subfolders gets no page and no link.
     EXPECT_TRUE(text(pages + QStringLiteral("/liste_tree.htm"))
                     .contains(QStringLiteral("outline[0] = new item(true, 'nur Ordner', 0, 0)\r\n"
@@ -180,8 +181,8 @@ TEST_F(HtmlExportTest, OutlineItemsAndPages) {
     QDir().mkpath(flat);
     ASSERT_TRUE(cExport->HTML(3, x, false, flat + QStringLiteral("/l.htm"), QString(), templ));
     EXPECT_EQ(filesIn(flat), (QStringList{QStringLiteral("l.htm"), QStringLiteral("l_blank.htm"),
-                                          QStringLiteral("l_fol_%1.htm").arg(x), QStringLiteral("l_tree.htm"),
-                                          QStringLiteral("tree.js")}));
+                                          QStringLiteral("l_fol_%1.htm").arg(x), QStringLiteral("l_script.js"),
+                                          QStringLiteral("l_tree.htm")}));
     EXPECT_FALSE(text(flat + QStringLiteral("/l_tree.htm")).contains(QStringLiteral("new item(")));
 }
 
@@ -197,7 +198,7 @@ TEST_F(HtmlExportTest, PicturesAreCopiedBesideTheOutput) {
     ASSERT_TRUE(cExport->HTML(2, x, true, out + QStringLiteral("/index.html"), QString(), templ));
     EXPECT_EQ(readAll(out + QStringLiteral("/zu.png")), QByteArray("ZU"));
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/fehlt.png")));
-    const QString js = text(out + QStringLiteral("/tree.js"));
+    const QString js = text(out + QStringLiteral("/index_script.js"));
     EXPECT_TRUE(js.contains(QStringLiteral("toggle(' + i + ')\"><img src=\"zu.png\" border=0></A>'")));
     EXPECT_TRUE(js.contains(QStringLiteral("toggle(' + i + ')\"></A>'")));
     EXPECT_TRUE(prompts().texts().isEmpty());
@@ -323,5 +324,62 @@ TEST_F(HtmlExportTest, ScriptedOutputsRunInHeadlessChromium) {
             EXPECT_TRUE(drawn.contains(s)) << s.toStdString() << "\n" << drawn.toStdString();
         for (const QString& s : r.hidden)
             EXPECT_FALSE(drawn.contains(s)) << s.toStdString();
+    }
+}
+
+// Opened from disk, as the wizard's "Ergebnis im Browser öffnen" does: through the frame set,
+// where the pages count as foreign to each other, with a name that holds an apostrophe and a
+// blank, and with two exports in one folder. No script error, and the outline is drawn.
+TEST_F(HtmlExportTest, FrameSetsOpenedFromDiskShowTheTree) {
+    QString browser;
+    for (const char* name : {"chromium", "chromium-browser", "google-chrome"})
+        if (browser.isEmpty())
+            browser = QStandardPaths::findExecutable(QLatin1String(name));
+    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    if (browser.isEmpty() || convert.isEmpty())
+        GTEST_SKIP() << "no Chromium or ImageMagick installed";
+    const long x = sampleTree();
+    const QString templ = QStringLiteral(LKH_SOURCE_SHARE_DIR "/templates/beschreibungen.htm");
+    const QString out = tempPath(QStringLiteral("ein Ordner"));
+    QDir().mkpath(out);
+    struct Row {
+        const char* name;
+        int type;
+        const char* file;
+    };
+    const Row rows[] = {
+        {"dynamic tree", 2, "liste.html"},
+        {"several pages", 3, "Tom's liste.html"},
+    };
+    // Both exports first, into the same folder: neither may break the other.
+    for (const Row& r : rows)
+        ASSERT_TRUE(cExport->HTML(r.type, x, true, out + QLatin1Char('/') + QLatin1String(r.file), QString(), templ));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString shot = tempPath(QStringLiteral("bild.png"));
+        QFile::remove(shot);
+        QProcess p;
+        p.start(browser, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                          QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+                          QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                          QStringLiteral("--enable-logging=stderr"), QStringLiteral("--v=0"),
+                          QStringLiteral("--user-data-dir=") + tempPath(QStringLiteral("chromium-%1").arg(r.type)),
+                          QStringLiteral("--virtual-time-budget=3000"), QStringLiteral("--window-size=800,600"),
+                          QStringLiteral("--screenshot=") + shot,
+                          QUrl::fromLocalFile(out + QLatin1Char('/') + QLatin1String(r.file)).toString()});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString log = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_FALSE(log.contains(QStringLiteral("Uncaught"))) << log.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(shot)) << log.toStdString();
+        // Below the template's heading the page is blank unless the outline was drawn: the
+        // share of dark pixels there tells.
+        QProcess measure;
+        measure.start(convert, {shot, QStringLiteral("-crop"), QStringLiteral("800x550+0+50"),
+                                QStringLiteral("+repage"), QStringLiteral("-colorspace"), QStringLiteral("Gray"),
+                                QStringLiteral("-threshold"), QStringLiteral("50%"), QStringLiteral("-format"),
+                                QStringLiteral("%[fx:1-mean]"), QStringLiteral("info:")});
+        ASSERT_TRUE(measure.waitForFinished(60000));
+        const double dark = QString::fromLatin1(measure.readAllStandardOutput()).toDouble();
+        EXPECT_GT(dark, 0.0005) << "nothing drawn below the heading";
     }
 }

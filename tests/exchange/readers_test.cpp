@@ -35,8 +35,22 @@ TEST_F(ReadersTest, NetscapeFiles) {
         {"tolerant-reader.html", true,
          "[Sub]\n"
          "  Two <http://two.example/>\n"
-         "No quoted href <>\n"
-         "One <http://one.example/> | first line\r\nsecond more<HR>\n"},
+         "No quoted href <http://unquoted.example/>\n"
+         "One <http://one.example/> | first line\r\nsecond\r\n more\n"},
+        // A separator shares its line with the next entry; a description runs over several lines.
+        {"firefox-separators.html", true,
+         "[Erster Ordner]\n"
+         "  Eins <https://eins.example/>\n"
+         "[Ordner nach Trenner]\n"
+         "  Innen <https://innen.example/>\n"
+         "Danach <https://danach.example/?a=1&b=2>\n"
+         "Mit br <https://br.example/> | Zeile eins\r\nZeile zwei\n"
+         "Nach dem Trenner <https://nach-trenner.example/> | Liste:\r\n- Punkt 1\r\n- Punkt 2\n"},
+        // One byte that is no UTF-8 spoils nothing else; NUL bytes are dropped.
+        {"utf8-with-stray-byte.html", true,
+         "[Grüße]\n"
+         "  Ein verirrtes Byte: ü und € <https://stray.example/>\n"
+         "  NUL im Titel <https://nul.example/>\n"},
         {"truncated.html", true,
          "[Offen]\n"
          "  A <http://a.example/>\n"
@@ -166,6 +180,16 @@ TEST_F(ReadersTest, HtmlLinks) {
     const long web = folder(1, QStringLiteral("web"));
     ASSERT_TRUE(cImport->HTML(QStringLiteral("https://kein.example/"), web, QStringLiteral("<a href=\"u\">A\nB</a>")));
     EXPECT_EQ(tree(web), QStringLiteral("A\nB <u>\n"));
+    // Character references in titles and addresses are decoded as the bookmark-file reader does.
+    const long refs = folder(1, QStringLiteral("refs"));
+    ASSERT_TRUE(cImport->HTML(QStringLiteral("https://kein.example/"), refs,
+                              QStringLiteral("<a href=\"/?a=1&amp;b=2\">Tom &amp; Jerry &#8211; &uuml;</a>")));
+    EXPECT_EQ(tree(refs), QStringLiteral("Tom & Jerry – ü </?a=1&b=2>\n"));
+    // A page from the web may carry NUL characters; they never reach a title or an address.
+    const long nul = folder(1, QStringLiteral("nul"));
+    ASSERT_TRUE(cImport->HTML(QStringLiteral("https://kein.example/"), nul,
+                              QStringLiteral("<a href=\"/a%1b\">N%1UL</a>").arg(QChar(0))));
+    EXPECT_EQ(tree(nul), QStringLiteral("NUL </ab>\n"));
 }
 
 // Damaged and foreign input must neither crash nor hang, and imports what can be read.

@@ -9,7 +9,7 @@ TEST_F(StoreTest, RecordPropertyRulesAndChangeTracking) {
         QString in, stored;
     };
     for (const Row& row : {Row{"WWW.Example.org", "http://WWW.Example.org"}, Row{"http://www.a.de", "http://www.a.de"},
-                           Row{"ftp://x", "ftp://x"}, Row{"www." + QString(300, 'a'), ("http://www." + QString(300, 'a')).left(255)}}) {
+                           Row{"ftp://x", "ftp://x"}, Row{"www." + QString(300, 'a'), "http://www." + QString(300, 'a')}}) {
         r.setChanged(false);
         r.setStrURL(row.in);
         EXPECT_EQ(r.strURL(), row.stored);

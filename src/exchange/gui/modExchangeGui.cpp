@@ -10,6 +10,7 @@
 #include "tree/gui/modMainWindow.h"
 #include "tree/gui/modSelectFolder.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -17,8 +18,11 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QUrl>
 
 namespace {
@@ -102,6 +106,35 @@ QString UserTemplatesFolder() {
 void NeedToReloadMainStruct() {
     if (MainWindow().needToReloadStruct)
         MainWindow().needToReloadStruct();
+}
+
+namespace {
+class EnterRunsAction : public QObject {
+public:
+    EnterRunsAction(QObject* parent, QAbstractButton* action) : QObject(parent), m_action(action) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (m_action && m_action->isEnabled() && m_action->isVisible())
+            m_action->click();
+        return true;
+    }
+
+private:
+    QPointer<QAbstractButton> m_action;
+};
+} // namespace
+
+void RunOnEnter(ctlBaumstruktur* tree, QAbstractButton* action) {
+    // Installed after the tree's own filter, so it sees the key first.
+    if (QTreeWidget* view = tree->Treeview())
+        view->installEventFilter(new EnterRunsAction(view, action));
 }
 
 void PrepareStoreTree(ctlBaumstruktur* tree) {

@@ -43,6 +43,10 @@ QString UserTemplatesFolder();
 // A dialog's folder tree on the open store: folders only, loaded, the main window's folder
 // selected; its Changed event tells the main window to reload its tree.
 void PrepareStoreTree(ctlBaumstruktur* tree);
+// Enter in a dialog's folder tree presses the dialog's action button (the tree itself would
+// swallow it, as it does in the main window).
+class QAbstractButton;
+void RunOnEnter(ctlBaumstruktur* tree, QAbstractButton* action);
 // Tells the main window that the store's tree changed under it.
 void NeedToReloadMainStruct();
 

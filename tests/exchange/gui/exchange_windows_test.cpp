@@ -139,6 +139,32 @@ TEST_F(ExchangeWindowTest, OperaExportDialogWritesTheFolderOnEnter) {
     EXPECT_EQ(GetSetting(QStringLiteral("inEx"), QStringLiteral("opExOver")), QStringLiteral("0"));
 }
 
+// Enter while the folder tree has the focus runs the dialog's action, as anywhere else in it.
+TEST_F(ExchangeWindowTest, EnterInTheFolderTreeRunsTheDialog) {
+    cSettings->setBlnMessageAfterExport(true);
+    cSettings->setBlnMessageAfterImport(true);
+    const long source = folder(1, QStringLiteral("Reisen"));
+    bookmark(source, QStringLiteral("Bahn"), QStringLiteral("https://bahn.example/"));
+    const QString out = tempPath(QStringLiteral("hotlist.adr"));
+    {
+        frmExportOpera w;
+        w.show();
+        w.ctlBaumstruktur->SelectEntry(source);
+        w.txtFilename->setText(out);
+        w.ctlBaumstruktur->Treeview()->setFocus();
+        QTest::keyClick(w.ctlBaumstruktur->Treeview(), Qt::Key_Return);
+        EXPECT_TRUE(QString::fromUtf8(readAll(out)).contains(QStringLiteral("NAME=Bahn")));
+    }
+    const long target = folder(1, QStringLiteral("Ziel"));
+    frmImportNetscape w;
+    w.show();
+    w.txtFilename->setText(fixture(QStringLiteral("netscape/nested-folders-utf8.html")));
+    w.ctlBaumstruktur->SelectEntry(target);
+    w.ctlBaumstruktur->Treeview()->setFocus();
+    QTest::keyClick(w.ctlBaumstruktur->Treeview(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(tree(target).contains(QStringLiteral("[Küche]"))) << tree(target).toStdString();
+}
+
 TEST_F(ExchangeWindowTest, FavoritesExportCreatesFoldersAndWritesShortcuts) {
     const long source = folder(1, QStringLiteral("Links"));
     bookmark(source, QStringLiteral("Beispiel"), QStringLiteral("https://example.org/"));
