@@ -412,3 +412,7 @@ void CSocket::Disconnect() {
     m_state = sckClosed;
     Q_EMIT Closed();
 }
+
+QString CSocket::LocalAddress() const {
+    return m_sock ? PlainAddress(m_sock->localAddress().toString()) : QString();
+}

@@ -28,6 +28,9 @@ public:
     int LocalPort() const { return m_localPort; }
     void setLocalPort(int v) { m_localPort = v; }
     QString LocalIP() const { return m_localIP; }
+    // The local address of the open connection ("" without one): the address the peer reaches
+    // this side on.
+    QString LocalAddress() const;
     QString RemoteHost() const { return m_remoteHost; }
     void setRemoteHost(const QString& v) { m_remoteHost = v; }
     int RemotePort() const { return m_remotePort; }
