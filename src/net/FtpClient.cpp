@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
 
 namespace {
@@ -676,4 +677,28 @@ bool FtpInstallLocalCopy() {
     }
     // rename(2) replaces the old copy in one step.
     return std::rename(QFile::encodeName(part).constData(), QFile::encodeName(copy).constData()) == 0;
+}
+
+std::optional<FtpAddress> ParseFtpAddress(const QString& text) {
+    const QUrl url(text.trimmed(), QUrl::TolerantMode);
+    if (!url.isValid() || url.scheme().compare(QLatin1String("ftp"), Qt::CaseInsensitive) != 0 || url.host().isEmpty())
+        return std::nullopt;
+    FtpAddress a;
+    a.strServer = url.host();
+    a.intPort = url.port(21);
+    a.strUser = url.userName(QUrl::FullyDecoded);
+    a.blnHasPassword = !url.password().isEmpty();
+    a.strRemoteFile = url.path(QUrl::FullyDecoded);
+    if (a.strRemoteFile.isEmpty() || a.strRemoteFile.endsWith(QLatin1Char('/')) || a.intPort <= 0)
+        return std::nullopt;
+    return a;
+}
+
+QString FtpAddressText(const QString& strServer, int intPort, const QString& strRemoteFile) {
+    QString text = QStringLiteral("ftp://") + strServer;
+    if (intPort != 21 && intPort != 0)
+        text += QStringLiteral(":%1").arg(intPort);
+    if (!strRemoteFile.startsWith(QLatin1Char('/')))
+        text += QLatin1Char('/');
+    return text + strRemoteFile;
 }

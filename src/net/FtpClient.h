@@ -150,3 +150,16 @@ QString FtpPartialCopyPath();
 // Moves a complete download from FtpPartialCopyPath() to FtpLocalCopyPath(), keeping the
 // previous copy as FtpBackupCopyPath(). False (and nothing moved) when a step fails.
 bool FtpInstallLocalCopy();
+
+// The parts of an address "ftp://[user@]host[:port]/path/file".
+struct FtpAddress {
+    QString strServer;
+    int intPort = 21;
+    QString strUser;
+    QString strRemoteFile; // begins with "/"
+    bool blnHasPassword = false; // the address carried "user:password@"
+};
+// nullopt unless the text is an ftp address with a host and a file path.
+std::optional<FtpAddress> ParseFtpAddress(const QString& text);
+// "ftp://" + server, ":" + port unless it is 21, and the remote path.
+QString FtpAddressText(const QString& strServer, int intPort, const QString& strRemoteFile);
