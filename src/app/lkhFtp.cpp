@@ -53,14 +53,13 @@ void setUp(FtpClient& ftp, const Session& s, bool verbose) {
         QObject::connect(&ftp, &FtpClient::LogLine, [](const QString& line) { LkhErr(line); });
 }
 
-int fail(const FtpClient& ftp, bool verbose) {
+// Called before the session is closed: the last line of the log says what went wrong.
+int fail(FtpClient& ftp, bool verbose) {
+    const QString why = ftp.Log().isEmpty() ? QString() : ftp.Log().last();
+    ftp.Disconnect();
     LkhErr(QStringLiteral("Beim Übertragen der Datei ist ein Fehler aufgetreten."));
-    // Without the whole log the last lines say what went wrong.
-    if (!verbose) {
-        const QStringList& log = ftp.Log();
-        for (qsizetype i = qMax<qsizetype>(0, log.size() - 3); i < log.size(); ++i)
-            LkhErr(log.at(i));
-    }
+    if (!verbose && !why.isEmpty())
+        LkhErr(why);
     return LkhFailed;
 }
 
@@ -78,12 +77,11 @@ int cmdFtpGet(const LkhArgs& args) {
     if (!ftp.Connect())
         return fail(ftp, verbose);
     ftp.Transfer = 0;
-    const bool ok = ftp.GetFile(s->address.strRemoteFile, part);
-    ftp.Disconnect();
-    if (!ok) {
+    if (!ftp.GetFile(s->address.strRemoteFile, part)) {
         QFile::remove(part);
         return fail(ftp, verbose);
     }
+    ftp.Disconnect();
     if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(local).constData()) != 0) {
         QFile::remove(part);
         LkhErr(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(local));
@@ -108,10 +106,9 @@ int cmdFtpPut(const LkhArgs& args) {
     if (!ftp.Connect())
         return fail(ftp, verbose);
     ftp.Transfer = 0;
-    const bool ok = ftp.PutFileSafe(local, s->address.strRemoteFile);
-    ftp.Disconnect();
-    if (!ok)
+    if (!ftp.PutFileSafe(local, s->address.strRemoteFile))
         return fail(ftp, verbose);
+    ftp.Disconnect();
     return LkhOk;
 }
 

@@ -86,6 +86,7 @@ TEST_F(FtpCliTest, FailedFetchKeepsTheLocalFile) {
     const CliResult r = RunLkh({QStringLiteral("ftp-get"), Address(QStringLiteral("/missing.lkh")), local}, env);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("Beim Übertragen der Datei ist ein Fehler aufgetreten."))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("> 550 "))) << "the server's reason is shown: " << r.err.toStdString();
     EXPECT_EQ(ReadAll(local), QByteArray("mine"));
     EXPECT_FALSE(QFileInfo::exists(local + QStringLiteral(".part")));
 
