@@ -63,6 +63,10 @@ FtpClient::FtpClient(QObject* parent) : QObject(parent) {
     });
     connect(CtrlSocket, &CSocket::LineDataArrival, this, [this](const QString& line, const QString&) { OnCtrlLine(line); });
     connect(CtrlSocket, &CSocket::Closed, this, &FtpClient::OnCtrlClosed);
+    connect(DataSocket, &CSocket::Error, this, [this](int, const QString& description) {
+        strLastError = description;
+        AddLog(description);
+    });
     connect(DataSocket, &CSocket::DataArrival, this, [this](const QByteArray& data, const QString&) { OnDataArrival(data); });
     connect(DataSocket, &CSocket::SendComplete, this, [this] {
         m_sendDone = true;
@@ -139,9 +143,14 @@ int FtpClient::SendCommand(const QString& command) {
 
 void FtpClient::OnCtrlLine(const QString& line) {
     AddLog(QStringLiteral("> ") + line);
+    // The lines of a reply are kept (bounded) for FEAT, whose answer is all in the middle lines.
+    if (m_pendingLines.size() < 1000)
+        m_pendingLines << line.left(200);
     if (const auto reply = m_reader.Feed(line)) {
         m_replies.enqueue(reply->code);
         strLastError = reply->text;
+        m_lastReplyLines = m_pendingLines;
+        m_pendingLines.clear();
     }
 }
 
@@ -198,6 +207,9 @@ bool FtpClient::Connect() {
     m_replies.clear();
     m_prepared = false;
     m_noEpsv = false;
+    m_tls = false;
+    m_pendingLines.clear();
+    DataSocket->setBlnTLS(false);
     if (intPort == 0)
         intPort = 21;
     AddLog(QStringLiteral("Verbindung aufnehmen mit %1:%2").arg(strServer).arg(intPort));
@@ -217,13 +229,57 @@ bool FtpClient::Connect() {
     AddLog(QStringLiteral("Verbindung geöffnet"));
     if (WaitReply() != 2)
         return false;
+    if (!NegotiateTls())
+        return false;
     int c = SendCommand(QStringLiteral("USER ") + strUser);
     if (c == 3)
         c = SendCommand(QStringLiteral("PASS ") + strPassword);
     if (c != 2)
         return false;
+    if (m_tls) {
+        // Data connections are protected as well.
+        SendCommand(QStringLiteral("PBSZ 0"));
+        if (SendCommand(QStringLiteral("PROT P")) != 2)
+            return false;
+    }
     Transfer = 1;
     m_serverType = 1;
+    return true;
+}
+
+bool FtpClient::NegotiateTls() {
+    bool offered = false;
+    if (SendCommand(QStringLiteral("FEAT")) == 2) {
+        for (const QString& line : std::as_const(m_lastReplyLines))
+            if (line.trimmed().compare(QLatin1String("AUTH TLS"), Qt::CaseInsensitive) == 0 ||
+                (line.trimmed().startsWith(QLatin1String("AUTH "), Qt::CaseInsensitive) &&
+                 line.contains(QLatin1String("TLS"), Qt::CaseInsensitive)))
+                offered = true;
+    }
+    if (!blnConnected || m_cancel)
+        return false;
+    if (!offered) {
+        AddLog(QStringLiteral("Der Server bietet keine Verschlüsselung an (kein AUTH TLS); die Verbindung bleibt unverschlüsselt."));
+        return true;
+    }
+    if (SendCommand(QStringLiteral("AUTH TLS")) != 2)
+        return false;
+    bool encrypted = false;
+    bool failed = false;
+    QMetaObject::Connection onEncrypted = connect(CtrlSocket, &CSocket::Encrypted, this, [&encrypted] { encrypted = true; });
+    QMetaObject::Connection onError = connect(CtrlSocket, &CSocket::Error, this, [&failed] { failed = true; });
+    CtrlSocket->StartTLS(strServer);
+    WaitUntil([&] { return encrypted || failed || !blnConnected; }, false);
+    disconnect(onEncrypted);
+    disconnect(onError);
+    if (!encrypted) {
+        if (!failed && !m_cancel)
+            AddLog(QStringLiteral("Die verschlüsselte Verbindung konnte nicht hergestellt werden."));
+        CtrlSocket->Disconnect();
+        return false;
+    }
+    m_tls = true;
+    AddLog(QStringLiteral("Verbindung verschlüsselt (TLS)"));
     return true;
 }
 
@@ -422,6 +478,11 @@ bool FtpClient::PrepareDataConnection() {
         return true;
     if (m_cancel || !blnConnected)
         return false;
+    if (m_tls) {
+        // A connection the server opens to us cannot be the TLS client side it must be.
+        AddLog(QStringLiteral("Der aktive Modus steht bei verschlüsselten Verbindungen nicht zur Verfügung."));
+        return false;
+    }
     return PrepareActive();
 }
 
@@ -437,7 +498,30 @@ void FtpClient::CloseLocalFile() {
     }
 }
 
+bool FtpClient::SecureData() {
+    if (!m_tls)
+        return true;
+    // The handshake follows the transfer command: servers take a data connection for a
+    // transfer only once they know which one it is.
+    bool encrypted = false;
+    bool failed = false;
+    QMetaObject::Connection onEncrypted = connect(DataSocket, &CSocket::Encrypted, this, [&encrypted] { encrypted = true; });
+    QMetaObject::Connection onError = connect(DataSocket, &CSocket::Error, this, [&failed] { failed = true; });
+    DataSocket->StartTLS(strServer);
+    WaitUntil([&] { return encrypted || failed || DataSocket->State() != CSocket::sckConnected || !blnConnected; }, false);
+    disconnect(onEncrypted);
+    disconnect(onError);
+    if (encrypted)
+        return true;
+    if (!failed && !m_cancel)
+        AddLog(QStringLiteral("Die verschlüsselte Datenverbindung konnte nicht hergestellt werden."));
+    DataSocket->Disconnect();
+    return false;
+}
+
 bool FtpClient::WaitDataDone() {
+    if (!SecureData())
+        return false;
     m_activity.restart();
     const bool ok = WaitUntil(
         [this] { return (m_dataSeen && DataSocket->State() != CSocket::sckConnected) || !blnConnected; }, true);
@@ -561,6 +645,8 @@ bool FtpClient::PutFile(const QString& localfile, const QString& file) {
     }
     if (localfile.isEmpty())
         return true;
+    if (!SecureData())
+        return false;
     // In active mode the server connects only after it accepted the command.
     if (DataSocket->State() != CSocket::sckConnected) {
         const bool accepted = WaitUntil(

@@ -53,6 +53,8 @@ public:
     int Transfer = 0;
     // Seconds for a connection, a reply, and for a transfer without any data moving.
     int intTimeout = 20;
+    // True while the session runs over TLS (the server offered AUTH TLS).
+    bool blnEncrypted() const { return m_tls; }
 
     bool Connect();
     void Disconnect();
@@ -113,7 +115,12 @@ private:
     bool WaitForDataConnection();
     // Waits until the server closed the data connection after a transfer.
     bool WaitDataDone();
+    // Encrypts the data connection of a protected session; true without protection.
+    bool SecureData();
     void ResetData();
+    // FEAT; when the server offers AUTH TLS the control connection is encrypted. False when
+    // encryption was offered but failed.
+    bool NegotiateTls();
     void CloseLocalFile();
 
     void OnCtrlLine(const QString& line);
@@ -139,6 +146,9 @@ private:
     bool m_dataDone = false;
     bool m_sendDone = false;
     QStringList m_log;
+    QStringList m_pendingLines;
+    QStringList m_lastReplyLines;
+    bool m_tls = false;
 };
 
 // Where the local copy of a store fetched from a server lives: the per-user data folder.

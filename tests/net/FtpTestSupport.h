@@ -24,7 +24,7 @@ public:
         m_process.setProgram(python);
         m_process.setArguments(QStringList{QStringLiteral(LKH_SERVERS_DIR "/ftp_server.py"), QStringLiteral("--root"), strRoot} +
                                extraArgs);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setProcessChannelMode(qEnvironmentVariableIsSet("FTP_DEBUG") ? QProcess::ForwardedErrorChannel : QProcess::SeparateChannels);
         m_process.start();
         if (!m_process.waitForStarted(10000)) {
             m_error = QStringLiteral("server did not start");

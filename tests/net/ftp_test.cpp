@@ -4,6 +4,7 @@
 #include "FtpTestSupport.h"
 #include "NetTestSupport.h"
 #include "net/FtpClient.h"
+#include "net/CSocket.h"
 #include "net/FtpListing.h"
 
 #include <QDir>
@@ -339,6 +340,73 @@ TEST(FtpLocalCopyTest, FailedDownloadNeverReplacesTheCopy) {
     EXPECT_EQ(ReadAll(FtpBackupCopyPath()), QByteArray("open copy"));
     EXPECT_FALSE(QFileInfo::exists(FtpPartialCopyPath()));
     EXPECT_FALSE(FtpLocalCopyPath().startsWith(QCoreApplication::applicationDirPath()));
+}
+
+} // namespace
+
+namespace {
+
+class FtpTlsTest : public LkhTest {
+protected:
+    void TearDown() override {
+        CSocket::ClearExtraCaCertificates();
+        LkhTest::TearDown();
+    }
+};
+
+TEST_F(FtpTlsTest, OfferedEncryptionProtectsControlAndData) {
+    const QString root = tempPath(QStringLiteral("root"));
+    QDir().mkpath(root);
+    ASSERT_TRUE(WriteAll(root + QStringLiteral("/a.lkh"), QByteArray(40000, 's')));
+    const QString tls = tempPath(QStringLiteral("tls"));
+    FtpTestServer server;
+    ASSERT_TRUE(server.Start(root, {QStringLiteral("--tls-dir"), tls})) << server.Error().toStdString();
+
+    // Without the test authority the certificate is not trusted: a failure, with the reason.
+    {
+        FtpClient ftp;
+        ftp.strServer = QStringLiteral("127.0.0.1");
+        ftp.intPort = server.port;
+        ftp.strUser = QStringLiteral("tester");
+        ftp.strPassword = QStringLiteral("geheim");
+        EXPECT_FALSE(ftp.Connect());
+        EXPECT_TRUE(ftp.strLastError.startsWith(QStringLiteral("TLS: "))) << ftp.strLastError.toStdString();
+        EXPECT_FALSE(ftp.Log().join('\n').contains(QStringLiteral("< PASS"))) << "no password over an unverified line";
+    }
+
+    CSocket::AddExtraCaCertificates(QSslCertificate::fromPath(tls + QStringLiteral("/ca.pem")));
+    FtpClient ftp;
+    ftp.strServer = QStringLiteral("127.0.0.1");
+    ftp.intPort = server.port;
+    ftp.strUser = QStringLiteral("tester");
+    ftp.strPassword = QStringLiteral("geheim");
+    ASSERT_TRUE(ftp.Connect()) << ftp.Log().join('\n').toStdString();
+    EXPECT_TRUE(ftp.blnEncrypted());
+    EXPECT_TRUE(ftp.Log().contains(QStringLiteral("Verbindung verschlüsselt (TLS)")));
+    EXPECT_TRUE(ftp.Log().contains(QStringLiteral("< PROT P")));
+    ftp.Transfer = 0;
+    const QString local = tempPath(QStringLiteral("a.lkh"));
+    ASSERT_TRUE(ftp.GetFile(QStringLiteral("a.lkh"), local)) << ftp.Log().join('\n').toStdString();
+    EXPECT_EQ(ReadAll(local), QByteArray(40000, 's'));
+    ASSERT_TRUE(WriteAll(local, QByteArray(30000, 't')));
+    EXPECT_TRUE(ftp.PutFileSafe(local, QStringLiteral("a.lkh"))) << ftp.Log().join('\n').toStdString();
+    EXPECT_EQ(ReadAll(root + QStringLiteral("/a.lkh")), QByteArray(30000, 't'));
+    ftp.Disconnect();
+}
+
+TEST_F(FtpTlsTest, PlainServerSaysSoInOneLine) {
+    const QString root = tempPath(QStringLiteral("root"));
+    QDir().mkpath(root);
+    FtpTestServer server;
+    ASSERT_TRUE(server.Start(root)) << server.Error().toStdString();
+    FtpClient ftp;
+    ftp.strServer = QStringLiteral("127.0.0.1");
+    ftp.intPort = server.port;
+    ftp.strUser = QStringLiteral("tester");
+    ftp.strPassword = QStringLiteral("geheim");
+    ASSERT_TRUE(ftp.Connect());
+    EXPECT_FALSE(ftp.blnEncrypted());
+    EXPECT_EQ(ftp.Log().filter(QStringLiteral("keine Verschlüsselung")).size(), 1);
 }
 
 } // namespace

@@ -13,6 +13,8 @@ Options of the default mode:
   --garbage-pasv     EPSV is refused and PASV answers with garbage.
   --drop-stor-after N  the whole session is dropped once a STOR has received N bytes.
   --no-rename-over   RNTO onto an existing file is refused.
+  --tls-dir DIR      AUTH TLS is offered, with a certificate for 127.0.0.1 signed by the test
+                     authority DIR/ca.pem (made there when missing).
 """
 import argparse
 import os
@@ -94,6 +96,13 @@ def run_stall_retr():
 def run_pyftpdlib(args):
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.handlers import DTPHandler, FTPHandler
+    base_handler, base_dtp = FTPHandler, DTPHandler
+    if args.tls_dir:
+        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+        from http_scenarios import make_certificates
+        from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+        make_certificates(args.tls_dir)
+        base_handler, base_dtp = TLS_FTPHandler, TLS_DTPHandler
     from pyftpdlib.servers import FTPServer
 
     authorizer = DummyAuthorizer()
@@ -101,17 +110,19 @@ def run_pyftpdlib(args):
     authorizer.add_user("nopass", "", args.root, perm="elradfmwMT")
     authorizer.add_anonymous(args.root)
 
-    class Dtp(DTPHandler):
+    class Dtp(base_dtp):
         def handle_read(self):
             super().handle_read()
             if args.drop_stor_after and self.receive and self.tot_bytes_received >= args.drop_stor_after:
                 # As if the server machine went away: both connections end at once.
                 self.cmd_channel.close()
 
-        # The base class binds the event to its own handle_read.
-        handle_read_event = handle_read
+        # The plain base class binds the event to its own handle_read; the TLS one reads
+        # through its handshake handling, which calls handle_read.
+        if not args.tls_dir:
+            handle_read_event = handle_read
 
-    class Handler(FTPHandler):
+    class Handler(base_handler):
         dtp_handler = Dtp
         banner = "Willkommen"
         permit_foreign_addresses = False
@@ -151,6 +162,9 @@ def run_pyftpdlib(args):
 
     handler = Handler
     handler.authorizer = authorizer
+    if args.tls_dir:
+        handler.certfile = os.path.join(args.tls_dir, "server.pem")
+        handler.keyfile = os.path.join(args.tls_dir, "server.key")
     server = FTPServer(("127.0.0.1", 0), handler)
     announce(server.socket.getsockname()[1])
     wait_for_stdin_close(lambda: os._exit(0))
@@ -167,9 +181,10 @@ def main():
     p.add_argument("--garbage-pasv", action="store_true")
     p.add_argument("--drop-stor-after", type=int, default=0)
     p.add_argument("--no-rename-over", action="store_true")
+    p.add_argument("--tls-dir", default="")
     args = p.parse_args()
     import logging
-    logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
+    logging.basicConfig(level=logging.DEBUG if os.environ.get("FTP_DEBUG") else logging.WARNING, stream=sys.stderr)
     if args.silent:
         run_silent()
     elif args.stall_retr:
