@@ -47,13 +47,12 @@ TEST_F(MainWindowTest, MenusFollowTheOpenStore) {
 
     ASSERT_TRUE(win->LoadDatabase(makeStore(QStringLiteral("Links.lkh"))));
     EXPECT_EQ(names(items, true),
-              (QStringList{"mnuDSchliessen", "mnuDSpeichernUnter", "mnuDEigenschaften", "mnuDPacken", "mnuDRepairDB",
+              (QStringList{"mnuDSchliessen", "mnuDSpeichernUnter", "mnuDFUpload", "mnuDEigenschaften", "mnuDPacken", "mnuDRepairDB",
                            "mnuDIInternetExplorer", "mnuDINetscape", "mnuDIOpera", "mnuDIHTML", "mnuDILinkhort",
                            "mnuDEInternetExplorer", "mnuDENetscape", "mnuDEOpera", "mnuDEHTML", "mnuESuchen",
                            "mnuEDublettenKontrolle", "mnuEPapierkorbLeeren", "mnuEKennwortschutz", "mnuESynchronisieren",
                            "mnuECheckLinks", "mnuEModifiedDocuments"}));
-    // The FTP upload stays off until the FTP client is part of the program.
-    EXPECT_EQ(names(items, false), QStringList{"mnuDFUpload"});
+    EXPECT_TRUE(names(items, false).isEmpty());
     EXPECT_EQ(win->windowTitle(), QStringLiteral("Linkhort 3.0 [Links]"));
 
     // The trash item is usable only while the trash holds something.
