@@ -37,6 +37,13 @@ void clsDatabaseBase::setLngSaveToShortcuts(long v) {
     SaveFileDependent(QStringLiteral("Shortcuts"), m_lngSaveToShortcuts);
 }
 
+namespace {
+// A file in use, damaged or unreadable says so; anything else is not a store.
+QString OpenFailureText(const DbError& e) {
+    return e.userText().isEmpty() ? QStringLiteral("Konnte die Bookmark-Datenbank nicht öffnen!") : e.userText();
+}
+} // namespace
+
 bool clsDatabaseBase::OpenDB(const QString& strFilename, const QString& strKennwort, bool blnOpenExclusive) {
     if (!QFileInfo(strFilename).isFile())
         return false;
@@ -48,9 +55,7 @@ bool clsDatabaseBase::OpenDB(const QString& strFilename, const QString& strKennw
     } catch (const DbError& first) {
         if (first.number() != DbErr::WrongPassword) {
             m_strPassword.clear();
-            // A file in use, damaged or unreadable says so; anything else is not a store.
-            cErrors->ErrorMsg(first.userText().isEmpty() ? QStringLiteral("Konnte die Bookmark-Datenbank nicht öffnen!")
-                                                         : first.userText());
+            cErrors->ErrorMsg(OpenFailureText(first));
             return false;
         }
         const auto entered =
@@ -83,8 +88,7 @@ bool clsDatabaseBase::OpenDB(const QString& strFilename, const QString& strKennw
         }
     } catch (const DbError& e) {
         m_strPassword.clear();
-        cErrors->ErrorMsg(e.userText().isEmpty() ? QStringLiteral("Konnte die Bookmark-Datenbank nicht öffnen!")
-                                                 : e.userText());
+        cErrors->ErrorMsg(OpenFailureText(e));
         return false;
     }
 

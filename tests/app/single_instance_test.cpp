@@ -37,7 +37,9 @@ void writeSettings(const QString& home, bool oneInstance) {
     QDir().mkpath(home + QStringLiteral("/config/LKH3"));
     QFile f(home + QStringLiteral("/config/LKH3/LKH3.conf"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("[settings]\nbAutoUpdate=False\niAutoUpdate=7\nOneInstanceOnly=");
+    // Without reopening, the first start opens no store (not even the default one), so that any
+    // change to the file would come from the second start.
+    f.write("[settings]\nbAutoUpdate=False\niAutoUpdate=7\nReopenDB=False\nOneInstanceOnly=");
     f.write(oneInstance ? "True\n" : "False\n");
 }
 
