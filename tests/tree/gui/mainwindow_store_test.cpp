@@ -161,7 +161,7 @@ TEST_F(MainWindowTest, CompactReopensAndSparesAStoreInUse) {
     ASSERT_NE(store()->db(), nullptr);
     EXPECT_NE(idOf(QStringLiteral("Alpha")), 0);
     EXPECT_EQ(other->Scalar(QStringLiteral("SELECT count(*) FROM Favoriten")).toInt(), 6);
-    EXPECT_EQ(names(win->StoreDependentItems(), true).size(), 21);
+    EXPECT_EQ(names(win->StoreDependentItems(), true).size(), 22);
 }
 
 TEST_F(MainWindowTest, StoresThatCannotBeOpenedLeaveNoStore) {
