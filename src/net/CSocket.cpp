@@ -383,6 +383,15 @@ void CSocket::OnSocketError(int error) {
         Q_EMIT Error(m_lastErrorTLS ? 0 : ErrorNumberOf(e), description);
         return;
     }
+    if (m_state == sckConnected && (e == QAbstractSocket::SslHandshakeFailedError || !m_sslErrors.isEmpty())) {
+        m_lastErrorTLS = true;
+        const QString detail = m_sslErrors.isEmpty() ? m_sock->errorString() : m_sslErrors.join(QStringLiteral("; "));
+        Release();
+        m_state = sckClosed;
+        Q_EMIT Error(0, QStringLiteral("TLS: ") + detail);
+        Q_EMIT Closed();
+        return;
+    }
     // On an open connection the end shows as disconnected(); when the platform has already
     // dropped the socket without it, the close is handled here.
     if (m_state == sckConnected && m_sock->state() == QAbstractSocket::UnconnectedState)
@@ -406,4 +415,24 @@ void CSocket::Disconnect() {
     Release();
     m_state = sckClosed;
     Q_EMIT Closed();
+}
+
+QString CSocket::LocalAddress() const {
+    return m_sock ? PlainAddress(m_sock->localAddress().toString()) : QString();
+}
+
+void CSocket::StartTLS(const QString& PeerName) {
+    auto* ssl = qobject_cast<QSslSocket*>(m_sock);
+    if (!ssl || m_state != sckConnected || ssl->isEncrypted())
+        return;
+    m_sslErrors.clear();
+    m_lastErrorTLS = false;
+    ssl->setSslConfiguration(tlsConfiguration());
+    ssl->setPeerVerifyName(PeerName);
+    connect(ssl, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
+        for (const QSslError& e : errors)
+            m_sslErrors << e.errorString();
+    });
+    connect(ssl, &QSslSocket::encrypted, this, [this] { Q_EMIT Encrypted(); });
+    ssl->startClientEncryption();
 }

@@ -28,6 +28,9 @@ public:
     int LocalPort() const { return m_localPort; }
     void setLocalPort(int v) { m_localPort = v; }
     QString LocalIP() const { return m_localIP; }
+    // The local address of the open connection ("" without one): the address the peer reaches
+    // this side on.
+    QString LocalAddress() const;
     QString RemoteHost() const { return m_remoteHost; }
     void setRemoteHost(const QString& v) { m_remoteHost = v; }
     int RemotePort() const { return m_remotePort; }
@@ -50,6 +53,9 @@ public:
     static void ClearExtraCaCertificates();
 
     void Connect(const QString& Host, int Port);
+    // Turns the open plain connection into an encrypted one (the STARTTLS of text protocols),
+    // verifying the certificate for PeerName; Encrypted follows, or Error and Closed.
+    void StartTLS(const QString& PeerName);
     void Listen();
     void Accept(CSocket* server);
     // Text is sent as UTF-8 with LineSeparator appended; bytes are sent as they are.
@@ -70,6 +76,7 @@ Q_SIGNALS:
     void LineDataArrival(const QString& LineData, const QString& RemoteHostIP);
     void Error(int Number, const QString& Description);
     void ConnectionRequest();
+    void Encrypted();
 
 private:
     void Attach(QTcpSocket* socket);

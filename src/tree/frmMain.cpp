@@ -26,7 +26,9 @@
 #include "exchange/gui/modSynchronizeGui.h"
 #include "exchange/modDropImport.h"
 #include "net/clsCheckLinks.h"
+#include "net/FtpClient.h"
 #include "net/frmCheckLinks.h"
+#include "net/frmFTPFlows.h"
 #include "net/frmModifiedDocuments.h"
 #include "net/gui/modUpdateCheckGui.h"
 #include "search/frmDublettenkontrolle.h"
@@ -407,10 +409,8 @@ void frmMain::BuildMenus() {
         mnuDILinkhort,  mnuDEInternetExplorer,  mnuDENetscape,        mnuDEOpera,         mnuDEHTML,
         mnuESuchen,     mnuEDublettenKontrolle, mnuEPapierkorbLeeren, mnuEKennwortschutz, mnuESynchronisieren,
         mnuECheckLinks, mnuEModifiedDocuments};
-    // FTP, docking and help open windows that are not built yet.
-    m_unavailable = {mnuDFDownload,
-                     mnuDFUpload,
-                     mnuExAngedockt,
+    // Docking and help open windows that are not built yet.
+    m_unavailable = {mnuExAngedockt,
                      mnuHFBug,
                      mnuHFSuggestion,
                      mnuHInfos};
@@ -421,6 +421,14 @@ void frmMain::BuildMenus() {
     On(mnuDÖffnen, mnuDatei, [this] { mnuDÖffnen_Click(); });
     On(mnuDSpeichernUnter, mnuDatei, [this] { mnuDSpeichernUnter_Click(); });
     On(mnuDSchliessen, mnuDatei, [this] { CloseDB(false); });
+    On(mnuDFDownload, mnuDFTP, [this] {
+        if (const auto fetched = FtpFetchWithBrowser(this))
+            OpenFtpCopy(*fetched);
+    });
+    On(mnuDFUpload, mnuDFTP, [this] {
+        if (m_store->db())
+            FtpUploadWithLogin(this, m_store->cDatabaseBase().strFilename());
+    });
     On(mnuDEigenschaften, mnuDatei, [this] {
         frmDateiEigenschaften dlg(this);
         dlg.exec();
@@ -807,15 +815,42 @@ void frmMain::SyncImportAll() { SynchronizeImportAll(this); }
 void frmMain::SyncExportAll() { SynchronizeExportAll(); }
 
 void frmMain::OfferFtpUploadAndClose() {
-    // A store fetched from an FTP server is offered for upload here once the FTP client is part
-    // of the program; the session closes in any case.
-    m_store->cDatabaseBase().CloseDB();
+    clsDatabaseBase& base = m_store->cDatabaseBase();
+    if (!base.blnFTP() || !m_store->db()) {
+        base.CloseDB();
+        return;
+    }
+    PromptRequest question;
+    question.strText = QStringLiteral(
+        "Diese Datenbank wurde von einem FTP-Server geöffnet. Soll die Datei wieder hochgeladen werden?");
+    question.icon = PromptIcon::Information;
+    question.buttons = PromptButtons::YesNo;
+    question.defaultAnswer = PromptAnswer::Yes;
+    const bool upload = cErrors->Message(question) == PromptAnswer::Yes;
+    const FtpFetched target{base.strFTPServer(), int(base.lngFTPPort()), base.strFTPRemoteFile(), base.strFTPUsername(),
+                            base.strFTPPassword()};
+    const QString local = base.strFilename();
+    // The file is sent once the session has let go of it.
+    base.CloseDB();
+    if (upload)
+        FtpSendBack(this, target, local);
 }
 
 void frmMain::OpenFromFtpAddress(const QString& strAddress, const QString& strFTPUsername) {
-    // Opening from an FTP server comes with the FTP client.
-    Q_UNUSED(strAddress);
-    Q_UNUSED(strFTPUsername);
+    if (const auto fetched = FtpFetchFromAddress(this, strAddress, strFTPUsername))
+        OpenFtpCopy(*fetched);
+}
+
+void frmMain::OpenFtpCopy(const FtpFetched& fetched) {
+    // The open store (maybe an earlier copy from a server, offered for upload now) is closed
+    // before the new copy takes the local copy's place.
+    CloseDB(false);
+    if (!FtpInstallLocalCopy()) {
+        cErrors->ErrorMsg(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(FtpLocalCopyPath()));
+        return;
+    }
+    LoadDatabase(FtpLocalCopyPath(), QString(), true, fetched.strServer, fetched.intPort, fetched.strRemoteFile,
+                 fetched.strUsername, fetched.strPassword);
 }
 
 QString frmMain::AskFileName(const FileDialogRequest& request) {

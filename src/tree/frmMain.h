@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+struct FtpFetched;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -68,6 +69,8 @@ public:
                       const QString& strFTPRemoteFile = QString(), const QString& strFTPUsername = QString(),
                       const QString& strFTPPassword = QString(), bool blnNoSync = false);
     void CloseDB(bool blnNoExport = false);
+    // Fetches a store from "ftp://server[:port]/path" (the password is asked) and opens it.
+    void OpenFromFtpAddress(const QString& strAddress, const QString& strFTPUsername);
     void InitLanguage();
     // Back from the tray or from minimized: the last window state, shown and in front.
     void RestoreWindow();
@@ -198,7 +201,7 @@ private:
     void SyncImportAll();
     void SyncExportAll();
     void OfferFtpUploadAndClose();
-    void OpenFromFtpAddress(const QString& strAddress, const QString& strFTPUsername);
+    void OpenFtpCopy(const FtpFetched& fetched);
     // The tray icon comes with the tray menu; until it is there nothing can live on in the tray,
     // so minimizing and the close box behave as without the tray.
     bool TrayIconShown() const { return false; }

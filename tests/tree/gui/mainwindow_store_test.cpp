@@ -47,13 +47,12 @@ TEST_F(MainWindowTest, MenusFollowTheOpenStore) {
 
     ASSERT_TRUE(win->LoadDatabase(makeStore(QStringLiteral("Links.lkh"))));
     EXPECT_EQ(names(items, true),
-              (QStringList{"mnuDSchliessen", "mnuDSpeichernUnter", "mnuDEigenschaften", "mnuDPacken", "mnuDRepairDB",
+              (QStringList{"mnuDSchliessen", "mnuDSpeichernUnter", "mnuDFUpload", "mnuDEigenschaften", "mnuDPacken", "mnuDRepairDB",
                            "mnuDIInternetExplorer", "mnuDINetscape", "mnuDIOpera", "mnuDIHTML", "mnuDILinkhort",
                            "mnuDEInternetExplorer", "mnuDENetscape", "mnuDEOpera", "mnuDEHTML", "mnuESuchen",
                            "mnuEDublettenKontrolle", "mnuEPapierkorbLeeren", "mnuEKennwortschutz", "mnuESynchronisieren",
                            "mnuECheckLinks", "mnuEModifiedDocuments"}));
-    // The FTP upload stays off until the FTP client is part of the program.
-    EXPECT_EQ(names(items, false), QStringList{"mnuDFUpload"});
+    EXPECT_TRUE(names(items, false).isEmpty());
     EXPECT_EQ(win->windowTitle(), QStringLiteral("Linkhort 3.0 [Links]"));
 
     // The trash item is usable only while the trash holds something.
@@ -162,7 +161,7 @@ TEST_F(MainWindowTest, CompactReopensAndSparesAStoreInUse) {
     ASSERT_NE(store()->db(), nullptr);
     EXPECT_NE(idOf(QStringLiteral("Alpha")), 0);
     EXPECT_EQ(other->Scalar(QStringLiteral("SELECT count(*) FROM Favoriten")).toInt(), 6);
-    EXPECT_EQ(names(win->StoreDependentItems(), true).size(), 21);
+    EXPECT_EQ(names(win->StoreDependentItems(), true).size(), 22);
 }
 
 TEST_F(MainWindowTest, StoresThatCannotBeOpenedLeaveTheOpenStoreOpen) {

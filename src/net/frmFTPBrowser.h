@@ -1,0 +1,51 @@
+#pragma once
+// The folders and store files of an FTP server; opening a store downloads it into the local
+// copy's waiting place and hands it to the main window through StoreDownloaded.
+
+#include <QDialog>
+#include <memory>
+
+class FtpClient;
+class frmFTPProgress;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class frmFTPBrowser : public QDialog {
+    Q_OBJECT
+public:
+    // The progress window belongs to the caller (the main window) and outlives the browser.
+    explicit frmFTPBrowser(frmFTPProgress* progress, QWidget* parent = nullptr);
+    ~frmFTPBrowser() override;
+
+    // Connects and lists the folder; false (with the log shown after a failure that was not
+    // cancelled) when the session could not be opened.
+    bool Connect(const QString& strServer, int intPort, const QString& strPath, const QString& strUsername,
+                 const QString& strPassword);
+    void Disconnect();
+    // Lists a folder ("" for the current one).
+    void ListFolder(const QString& strPath);
+    void Open();
+
+    FtpClient* ftp() const { return m_ftp.get(); }
+
+    QLineEdit* txtPath = nullptr;
+    QTreeWidget* lstFiles = nullptr;
+    QPushButton* cmdOpen = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+Q_SIGNALS:
+    // The store arrived completely in FtpPartialCopyPath().
+    void StoreDownloaded(const QString& strServer, int intPort, const QString& strRemoteFile, const QString& strUsername,
+                         const QString& strPassword);
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+    void reject() override;
+
+private:
+    void SetEnabled(bool blnEnabled);
+    std::unique_ptr<FtpClient> m_ftp;
+    frmFTPProgress* m_progress = nullptr;
+};

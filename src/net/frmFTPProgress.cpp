@@ -1,0 +1,73 @@
+#include "net/frmFTPProgress.h"
+
+#include "core/gui/modWindowsGui.h"
+#include "core/modLanguage.h"
+#include "net/FtpClient.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmFTPProgress::frmFTPProgress(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmFTPProgress"));
+    setWindowTitle(QStringLiteral("Verbindung"));
+    lstProgress = new QListWidget(this);
+    lstProgress->setObjectName(QStringLiteral("lstProgress"));
+    cmdCancel = new QPushButton(QStringLiteral("&Abbrechen"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lstProgress, 1);
+    layout->addLayout(buttons);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmFTPProgress::cmdCancel_Click);
+    resize(420, 280);
+    LoadPos(this, 4800, 3510);
+}
+
+frmFTPProgress::~frmFTPProgress() { SavePos(this); }
+
+void frmFTPProgress::hideEvent(QHideEvent* event) {
+    SavePos(this);
+    QDialog::hideEvent(event);
+}
+
+void frmFTPProgress::SetClient(FtpClient* client) {
+    if (FTPClientInstance)
+        disconnect(FTPClientInstance, nullptr, this, nullptr);
+    FTPClientInstance = client;
+    blnCancel = false;
+    m_failureShown = false;
+    cmdCancel->setText(QStringLiteral("&Abbrechen"));
+    lstProgress->clear();
+    if (client)
+        connect(client, &FtpClient::LogLine, this, &frmFTPProgress::AddLine);
+}
+
+void frmFTPProgress::AddLine(const QString& strLine) {
+    lstProgress->addItem(strLine);
+    lstProgress->scrollToBottom();
+    lstProgress->setCurrentRow(lstProgress->count() - 1);
+}
+
+void frmFTPProgress::ShowFailure() {
+    m_failureShown = true;
+    cmdCancel->setText(GetLanguageText(QStringLiteral("ButtonClose")));
+    setModal(true);
+    show();
+    raise();
+}
+
+void frmFTPProgress::reject() { cmdCancel_Click(); }
+
+void frmFTPProgress::cmdCancel_Click() {
+    if (!m_failureShown && FTPClientInstance) {
+        FTPClientInstance->Cancel();
+        blnCancel = true;
+    }
+    FTPClientInstance = nullptr;
+    setModal(false);
+    hide();
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The loopback FTP server of tests/servers as a child process serving a folder of the test.
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+class FtpTestServer {
+public:
+    ~FtpTestServer() { Stop(); }
+
+    bool Start(const QString& strRoot, const QStringList& extraArgs = {}) {
+        // The system's interpreter is the one the Debian package of pyftpdlib belongs to.
+        QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+        if (python.isEmpty())
+            python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty()) {
+            m_error = QStringLiteral("python3 not found");
+            return false;
+        }
+        m_process.setProgram(python);
+        m_process.setArguments(QStringList{QStringLiteral(LKH_SERVERS_DIR "/ftp_server.py"), QStringLiteral("--root"), strRoot} +
+                               extraArgs);
+        m_process.setProcessChannelMode(qEnvironmentVariableIsSet("FTP_DEBUG") ? QProcess::ForwardedErrorChannel : QProcess::SeparateChannels);
+        m_process.start();
+        if (!m_process.waitForStarted(10000)) {
+            m_error = QStringLiteral("server did not start");
+            return false;
+        }
+        QByteArray out;
+        QDeadlineTimer deadline(30000);
+        while (!out.contains("READY\n")) {
+            if (deadline.hasExpired() || m_process.state() != QProcess::Running) {
+                m_error = QString::fromUtf8(out + m_process.readAllStandardError());
+                return false;
+            }
+            m_process.waitForReadyRead(200);
+            out += m_process.readAllStandardOutput();
+        }
+        for (const QByteArray& line : out.split('\n'))
+            if (line.startsWith("PORT "))
+                port = line.mid(5).toInt();
+        return port > 0;
+    }
+
+    void Stop() {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+
+    QString Error() const { return m_error; }
+    int port = 0;
+
+private:
+    QProcess m_process;
+    QString m_error;
+};
+
+inline QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool WriteAll(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}

@@ -1,0 +1,109 @@
+// lkh ftp-get / ftp-put against the loopback FTP server: fetch, edit, send back.
+
+#include "FtpTestSupport.h"
+#include "NetTestSupport.h"
+#include "net/FtpClient.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+TEST(FtpAddressTest, Parts) {
+    struct Row {
+        const char* name;
+        QString text;
+        bool valid;
+        QString server;
+        int port;
+        QString user;
+        QString file;
+    };
+    const QList<Row> rows = {
+        {"full", "ftp://anna@host.example:2121/pub/links.lkh", true, "host.example", 2121, "anna", "/pub/links.lkh"},
+        {"no user, no port", "FTP://host/links.lkh", true, "host", 21, "", "/links.lkh"},
+        {"space in the name", "ftp://host/a b/my links.lkh", true, "host", 21, "", "/a b/my links.lkh"},
+        {"encoded", "ftp://host/a%20b.lkh", true, "host", 21, "", "/a b.lkh"},
+        {"folder only", "ftp://host/pub/", false, "", 0, "", ""},
+        {"no path", "ftp://host", false, "", 0, "", ""},
+        {"other scheme", "http://host/a.lkh", false, "", 0, "", ""},
+    };
+    for (const Row& row : rows) {
+        const auto a = ParseFtpAddress(row.text);
+        ASSERT_EQ(a.has_value(), row.valid) << row.name;
+        if (!a)
+            continue;
+        EXPECT_EQ(a->strServer, row.server) << row.name;
+        EXPECT_EQ(a->intPort, row.port) << row.name;
+        EXPECT_EQ(a->strUser, row.user) << row.name;
+        EXPECT_EQ(a->strRemoteFile, row.file) << row.name;
+    }
+    EXPECT_EQ(FtpAddressText(QStringLiteral("h"), 21, QStringLiteral("/a.lkh")), QStringLiteral("ftp://h/a.lkh"));
+    EXPECT_EQ(FtpAddressText(QStringLiteral("h"), 2121, QStringLiteral("/a.lkh")), QStringLiteral("ftp://h:2121/a.lkh"));
+}
+
+class FtpCliTest : public LkhTest {
+protected:
+    void SetUp() override {
+        LkhTest::SetUp();
+        root = tempPath(QStringLiteral("root"));
+        QDir().mkpath(root + QStringLiteral("/stores"));
+    }
+    QString Address(const QString& file) const {
+        return QStringLiteral("ftp://tester@127.0.0.1:%1%2").arg(server.port).arg(file);
+    }
+    const QStringList env{QStringLiteral("LKH_FTP_PASSWORD=geheim")};
+    FtpTestServer server;
+    QString root;
+};
+
+TEST_F(FtpCliTest, FetchEditSendBack) {
+    ASSERT_TRUE(server.Start(root)) << server.Error().toStdString();
+    const QString original = tempPath(QStringLiteral("original.lkh"));
+    ASSERT_EQ(RunLkh({QStringLiteral("new"), original}).exitCode, 0);
+    ASSERT_TRUE(QFile::copy(original, root + QStringLiteral("/stores/links.lkh")));
+
+    const QString local = tempPath(QStringLiteral("local.lkh"));
+    const CliResult get = RunLkh({QStringLiteral("ftp-get"), Address(QStringLiteral("/stores/links.lkh")), local, QStringLiteral("--verbose")}, env);
+    ASSERT_EQ(get.exitCode, 0) << get.err.toStdString();
+    EXPECT_TRUE(get.err.contains(QStringLiteral("< PASS ******"))) << get.err.toStdString();
+    EXPECT_FALSE(get.err.contains(QStringLiteral("geheim")));
+
+    const CliResult add = RunLkh({QStringLiteral("add"), local, QStringLiteral("--folder"), QStringLiteral("1"),
+                                  QStringLiteral("Vom Server"), QStringLiteral("https://example.org/ftp")});
+    ASSERT_EQ(add.exitCode, 0) << add.err.toStdString();
+
+    const CliResult put = RunLkh({QStringLiteral("ftp-put"), local, Address(QStringLiteral("/stores/links.lkh"))}, env);
+    ASSERT_EQ(put.exitCode, 0) << put.err.toStdString();
+    const CliResult tree = RunLkh({QStringLiteral("tree"), root + QStringLiteral("/stores/links.lkh")});
+    EXPECT_TRUE(tree.out.contains(QStringLiteral("Vom Server"))) << tree.out.toStdString();
+}
+
+TEST_F(FtpCliTest, FailedFetchKeepsTheLocalFile) {
+    ASSERT_TRUE(server.Start(root)) << server.Error().toStdString();
+    const QString local = tempPath(QStringLiteral("keep.lkh"));
+    ASSERT_TRUE(WriteAll(local, "mine"));
+    const CliResult r = RunLkh({QStringLiteral("ftp-get"), Address(QStringLiteral("/missing.lkh")), local}, env);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Beim Übertragen der Datei ist ein Fehler aufgetreten."))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("> 550 "))) << "the server's reason is shown: " << r.err.toStdString();
+    EXPECT_EQ(ReadAll(local), QByteArray("mine"));
+    EXPECT_FALSE(QFileInfo::exists(local + QStringLiteral(".part")));
+
+    const CliResult wrong = RunLkh({QStringLiteral("ftp-get"), Address(QStringLiteral("/x.lkh")), local},
+                                   {QStringLiteral("LKH_FTP_PASSWORD=falsch")});
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_EQ(ReadAll(local), QByteArray("mine"));
+}
+
+TEST_F(FtpCliTest, BadAddressesAreUsageErrors) {
+    const QString local = tempPath(QStringLiteral("a.lkh"));
+    ASSERT_TRUE(WriteAll(local, "x"));
+    EXPECT_EQ(RunLkh({QStringLiteral("ftp-get"), QStringLiteral("http://host/a.lkh"), local}).exitCode, 2);
+    EXPECT_EQ(RunLkh({QStringLiteral("ftp-put"), local, QStringLiteral("ftp://host/folder/")}).exitCode, 2);
+    const CliResult secret = RunLkh({QStringLiteral("ftp-put"), local, QStringLiteral("ftp://u:pw@host/a.lkh")});
+    EXPECT_EQ(secret.exitCode, 2);
+    EXPECT_TRUE(secret.err.contains(QStringLiteral("LKH_FTP_PASSWORD")));
+}
+
+} // namespace
