@@ -271,7 +271,7 @@ void clsBaumstrukturCore::NewBookmark(const QString& strURL, long lngParent, con
         force =
             !store->db()
                  ->Scalar(QStringLiteral("SELECT 1 FROM Favoriten WHERE Parent=? AND Titel=? AND Ordner=0 AND URL=?"),
-                          {qlonglong(lngParent), title.left(255), strURL.left(255)})
+                          {qlonglong(lngParent), title.left(255), strURL})
                  .isValid();
     }
     m_commands->NewBookmark(lngParent, strURL, strTitle, force);

@@ -63,7 +63,8 @@ frmBookmarkEigenschaften::frmBookmarkEigenschaften(QWidget* parent)
     txtTitle->setMinimumWidth(txtTitle->fontMetrics().averageCharWidth() * 50);
     lblURL = named(new QLabel(fraSimple), "lblURL");
     txtURL = named(new QLineEdit(fraSimple), "txtURL");
-    txtURL->setMaxLength(255);
+    // Addresses are stored whole (long ones come from browsers); the box must not cut them.
+    txtURL->setMaxLength(64 * 1024);
     lblBewertung = named(new QLabel(fraSimple), "lblBewertung");
     cboBewertung = named(new QComboBox(fraSimple), "cboBewertung");
     cboBewertung->addItems({QStringLiteral("(nicht bewertet)"), QStringLiteral("Schlecht"),

@@ -243,7 +243,8 @@ void frmMain::BuildEditPanel() {
     lblURL = label("lblURL");
     txtEditURL = new QLineEdit(fraSelectedEntry);
     txtEditURL->setObjectName(QStringLiteral("txtEditURL"));
-    txtEditURL->setMaxLength(255);
+    // Addresses are stored whole (long ones come from browsers); the box must not cut them.
+    txtEditURL->setMaxLength(64 * 1024);
     lblBewertung = label("lblBewertung");
     cboBewertung = new QComboBox(fraSelectedEntry);
     cboBewertung->setObjectName(QStringLiteral("cboBewertung"));

@@ -292,3 +292,21 @@ TEST_F(MainWindowTest, NewHighlightColoursShowAtOnce) {
     EXPECT_EQ(field(alpha, QStringLiteral("bytBewertung")).toInt(), 3);
     EXPECT_EQ(node->foreground(0).color(), ColorFromLong(0x0000FF));
 }
+
+TEST_F(MainWindowTest, LongAddressesSurviveEditingInThePanel) {
+    cSettings->setBlnAskWhenChanged(false);
+    const QString path = makeStore(QStringLiteral("a.lkh"));
+    const QString longUrl = QStringLiteral("https://example.org/search?q=") + QString(400, QLatin1Char('x'));
+    create();
+    ASSERT_TRUE(win->LoadDatabase(path));
+    activate();
+    const long alpha = idOf(QStringLiteral("Alpha"));
+    store()->db()->Execute(QStringLiteral("UPDATE Favoriten SET URL=? WHERE Id=?"), {longUrl, qlonglong(alpha)});
+    clickNode(alpha);
+    EXPECT_EQ(win->txtEditURL->text(), longUrl);
+    win->txtEditTitel->setFocus();
+    win->txtEditTitel->setText(QStringLiteral("Alpha lang"));
+    QTest::keyClick(win->txtEditTitel, Qt::Key_Return);
+    EXPECT_EQ(field(alpha, QStringLiteral("Titel")).toString(), QStringLiteral("Alpha lang"));
+    EXPECT_EQ(field(alpha, QStringLiteral("URL")).toString(), longUrl);
+}
