@@ -199,7 +199,9 @@ TEST_F(CheckLinksTest, StatusesOfAFolderAreWrittenToTheStore) {
         ids.push_back(Link(folder, QString::fromUtf8(row.name), row.url));
 
     clsCheckLinks check;
-    check.intTimeout = 1;
+    // Long enough for the https chain while the 50 MB body is read beside it in a slow
+    // (sanitizer) build; "silence" still ends with the limit.
+    check.intTimeout = 3;
     Record(check);
     check.CheckLinksInFolder(folder);
     EXPECT_EQ(check.intTotalCount(), int(std::size(rows)));
