@@ -1,6 +1,8 @@
 #pragma once
 // The loopback FTP server of tests/servers as a child process serving a folder of the test.
 
+#include "ServerProcess.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -25,21 +27,9 @@ public:
         m_process.setArguments(QStringList{QStringLiteral(LKH_SERVERS_DIR "/ftp_server.py"), QStringLiteral("--root"), strRoot} +
                                extraArgs);
         m_process.setProcessChannelMode(qEnvironmentVariableIsSet("FTP_DEBUG") ? QProcess::ForwardedErrorChannel : QProcess::SeparateChannels);
-        m_process.start();
-        if (!m_process.waitForStarted(10000)) {
-            m_error = QStringLiteral("server did not start");
+        const QByteArray out = StartServerProcess(m_process, m_error);
+        if (out.isEmpty())
             return false;
-        }
-        QByteArray out;
-        QDeadlineTimer deadline(30000);
-        while (!out.contains("READY\n")) {
-            if (deadline.hasExpired() || m_process.state() != QProcess::Running) {
-                m_error = QString::fromUtf8(out + m_process.readAllStandardError());
-                return false;
-            }
-            m_process.waitForReadyRead(200);
-            out += m_process.readAllStandardOutput();
-        }
         for (const QByteArray& line : out.split('\n'))
             if (line.startsWith("PORT "))
                 port = line.mid(5).toInt();

@@ -2,6 +2,8 @@
 // The loopback HTTP(S) server of tests/servers as a child process, a store to check, and a
 // wait that lets events run.
 
+#include "ServerProcess.h"
+
 #include "LkhTest.h"
 #include "store/clsDatabaseBase.h"
 #include "store/clsDatabaseData.h"
@@ -75,21 +77,9 @@ public:
         m_process.setProgram(python);
         m_process.setArguments(args);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start();
-        if (!m_process.waitForStarted(10000)) {
-            m_error = QStringLiteral("server did not start");
+        const QByteArray out = StartServerProcess(m_process, m_error);
+        if (out.isEmpty())
             return false;
-        }
-        QByteArray out;
-        QDeadlineTimer deadline(30000);
-        while (!out.contains("READY\n")) {
-            if (deadline.hasExpired() || m_process.state() != QProcess::Running) {
-                m_error = QString::fromUtf8(out + m_process.readAllStandardError());
-                return false;
-            }
-            m_process.waitForReadyRead(200);
-            out += m_process.readAllStandardOutput();
-        }
         for (const QByteArray& line : out.split('\n')) {
             if (line.startsWith("PORT "))
                 port = line.mid(5).toInt();
