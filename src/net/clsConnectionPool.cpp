@@ -48,7 +48,8 @@ void clsConnectionPool::Put(const QString& strKey, CSocket* socket) {
         socket->deleteLater();
         return;
     }
-    const int sameHost = int(std::count_if(m_idle.begin(), m_idle.end(), [&](const Idle& i) { return i.key == strKey; }));
+    const int sameHost =
+        int(std::count_if(m_idle.begin(), m_idle.end(), [&](const Idle& i) { return i.key == strKey; }));
     if (sameHost >= intMaxIdlePerHost) {
         const auto oldest = std::find_if(m_idle.begin(), m_idle.end(), [&](const Idle& i) { return i.key == strKey; });
         const Idle gone = *oldest;
