@@ -2,6 +2,7 @@
 
 #include "core/clsErrors.h"
 #include "core/modClasses.h"
+#include "core/modHugePages.h"
 
 #include <QFile>
 #include <QHash>
@@ -135,33 +136,38 @@ QString DecodeCp1252(QByteArrayView data) {
 }
 
 QString DecodeMixed(QByteArrayView data) {
-    QString out;
-    out.reserve(data.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+    // Never more characters than bytes: written straight into the text, which is cut to its
+    // length at the end (appending character by character was most of reading a large file).
     const qsizetype n = data.size();
+    QString out(n, Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    AdviseHugePages(o, size_t(n) * sizeof(char16_t));
+    char16_t* const start = o;
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data());
     qsizetype i = 0;
     while (i < n) {
         const unsigned char b = p[i];
         if (b < 0x80) {
-            out.append(QChar(char16_t(b)));
+            *o++ = char16_t(b);
             ++i;
             continue;
         }
         char32_t code = 0;
         const int len = utf8Sequence(p + i, n - i, code);
         if (len == 0) {
-            out.append(cp1252(b));
+            *o++ = cp1252(b).unicode();
             ++i;
             continue;
         }
         if (code >= 0x10000) {
-            out.append(QChar::highSurrogate(code));
-            out.append(QChar::lowSurrogate(code));
+            *o++ = QChar::highSurrogate(code);
+            *o++ = QChar::lowSurrogate(code);
         } else {
-            out.append(QChar(char16_t(code)));
+            *o++ = char16_t(code);
         }
         i += len;
     }
+    out.truncate(o - start);
     return out;
 }
 

@@ -19,6 +19,11 @@ namespace {
 const QString kSameTitle =
     QStringLiteral("SELECT Id FROM Favoriten WHERE Parent=? AND Titel=? COLLATE BINARY AND Ordner=%1 AND Trash=0");
 
+// One statement text for every new entry, so that an import of many rows prepares it once.
+const QString kInsertEntry =
+    QStringLiteral("INSERT INTO Favoriten (Titel,URL,Beschreibung,Stichworte,bytBewertung,Ordner,Trash,datAdded,Parent) "
+                   "VALUES (?,?,?,?,?,?,?,?,?)");
+
 bool ask(const QString& key) {
     return cErrors->Ask(GetLanguageText(key), QLatin1String(kMessageCaption), false);
 }
@@ -99,12 +104,9 @@ long clsDatabaseData::AddFileToDb(long lngParent, const QString& strTitle, const
     }
     if (match && !blnForceAdding)
         return match->lngId();
-    const long id = long(d->Insert(QStringLiteral("Favoriten"),
-                          {QStringLiteral("Titel"), QStringLiteral("URL"), QStringLiteral("Beschreibung"),
-                           QStringLiteral("Stichworte"), QStringLiteral("bytBewertung"), QStringLiteral("Ordner"),
-                           QStringLiteral("Trash"), QStringLiteral("datAdded"), QStringLiteral("Parent")},
-                          {storedTitle(strTitle), strURL, strDescription, strKeywords, intBewertung,
-                           DbBool(false), DbBool(false), nowText(), qlonglong(lngParent)}));
+    d->Execute(kInsertEntry, {storedTitle(strTitle), strURL, strDescription, strKeywords, intBewertung, DbBool(false),
+                              DbBool(false), nowText(), qlonglong(lngParent)});
+    const long id = long(d->LastInsertId());
     if (m_importRuns > 0)
         m_takenInRun.insert(id);
     return id;
@@ -131,12 +133,9 @@ long clsDatabaseData::AddFolderToDb(long lngParent, const QString& strTitle, con
             return match->lngId();
         }
     }
-    return long(d->Insert(QStringLiteral("Favoriten"),
-                          {QStringLiteral("Titel"), QStringLiteral("URL"), QStringLiteral("Beschreibung"),
-                           QStringLiteral("Stichworte"), QStringLiteral("bytBewertung"), QStringLiteral("Ordner"),
-                           QStringLiteral("Trash"), QStringLiteral("datAdded"), QStringLiteral("Parent")},
-                          {storedTitle(strTitle), QString(), strDescription, strKeywords, intBewertung, DbBool(true),
-                           DbBool(false), nowText(), qlonglong(lngParent)}));
+    d->Execute(kInsertEntry, {storedTitle(strTitle), QString(), strDescription, strKeywords, intBewertung,
+                              DbBool(true), DbBool(false), nowText(), qlonglong(lngParent)});
+    return long(d->LastInsertId());
 }
 
 long clsDatabaseData::DeleteEntry(long lngId, bool blnNeverAsk, bool blnDontUseTrash) {

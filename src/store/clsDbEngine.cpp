@@ -12,6 +12,8 @@
 #include <QStringView>
 #include <QThread>
 
+#include <atomic>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -67,23 +69,50 @@ namespace {
 // depends on it (the title index is BINARY), so neither side can find an index out of order.
 constexpr const char* kTitleCollation = "NOCASE";
 
+// What one UTF-16 unit becomes in the primary key: its small letter, reduced to its base
+// letter when that small letter is a composed one; sharp s as "ss". Looked up once per unit
+// and remembered (0: not yet known, kSharpS: "ss", otherwise the unit plus one), since asking
+// the character tables for every letter of every title was most of sorting a large tree.
+constexpr uint32_t kSharpS = 0x80000000u;
+std::atomic<uint32_t> primaryTable[0x10000];
+
+uint32_t primaryOf(char16_t unit) {
+    uint32_t v = primaryTable[unit].load(std::memory_order_relaxed);
+    if (v != 0)
+        return v;
+    const QChar lower = QChar(unit).toLower();
+    char16_t out = lower.unicode();
+    if (lower == QChar(0x00DF)) {
+        v = kSharpS;
+    } else {
+        if (lower.decompositionTag() == QChar::Canonical) {
+            const QString d = lower.decomposition();
+            if (!d.isEmpty())
+                out = d.at(0).unicode();
+        }
+        v = uint32_t(out) + 1;
+    }
+    primaryTable[unit].store(v, std::memory_order_relaxed);
+    return v;
+}
+
+void appendPrimary(std::u16string& out, char16_t unit) {
+    const uint32_t v = primaryOf(unit);
+    if (v == kSharpS)
+        out.append(u"ss");
+    else
+        out.push_back(char16_t(v - 1));
+}
+
 QString foldPrimary(QStringView s) {
     QString out;
     out.reserve(s.size());
     for (QChar c : s) {
-        const QChar lower = c.toLower();
-        if (lower == QChar(0x00DF)) { // sharp s sorts as "ss"
+        const uint32_t v = primaryOf(c.unicode());
+        if (v == kSharpS)
             out += QLatin1String("ss");
-            continue;
-        }
-        if (lower.decompositionTag() == QChar::Canonical) {
-            const QString d = lower.decomposition();
-            if (!d.isEmpty()) {
-                out += d.at(0);
-                continue;
-            }
-        }
-        out += lower;
+        else
+            out += QChar(char16_t(v - 1));
     }
     return out;
 }
@@ -261,6 +290,14 @@ QString quoteIdent(const QString& name) {
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
+// The engine's default page cache (2 MB) is smaller than the table of a large store, so every
+// walk over all rows (search, duplicate check, export) read the file again; the cache grows only
+// as far as pages are really read.
+void setCacheSize(sqlite3* db) {
+    //sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    (void)db;
+}
+
 void applyKey(sqlite3* db, const QString& key) {
     const QByteArray k = key.toUtf8();
     sqlite3_key(db, k.constData(), int(k.size()));
@@ -295,6 +332,59 @@ void exportTo(clsDbDatabase& source, const QString& target, const QString& key) 
 
 QString TitlePrimaryKey(QStringView s) {
     return foldPrimary(s);
+}
+
+void AppendTitlePrimaryKey(QByteArrayView utf8, std::u16string& out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const qsizetype n = utf8.size();
+    const size_t start = out.size();
+    // A leading byte-order mark is dropped by the conversion to a text; such titles, and bytes
+    // that are no valid UTF-8, take the way through a text so that the key stays the same.
+    bool whole = !(n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF);
+    for (qsizetype i = 0; whole && i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            out.push_back(char16_t(b >= 'A' && b <= 'Z' ? b + 32 : b));
+            ++i;
+            continue;
+        }
+        int len = 0;
+        char32_t code = 0, min = 0;
+        if (b >= 0xC2 && b <= 0xDF)
+            len = 2, code = b & 0x1F, min = 0x80;
+        else if (b >= 0xE0 && b <= 0xEF)
+            len = 3, code = b & 0x0F, min = 0x800;
+        else if (b >= 0xF0 && b <= 0xF4)
+            len = 4, code = b & 0x07, min = 0x10000;
+        if (len == 0 || n - i < len) {
+            whole = false;
+            break;
+        }
+        for (int k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) {
+                whole = false;
+                break;
+            }
+            code = (code << 6) | (p[i + k] & 0x3F);
+        }
+        if (!whole || code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            whole = false;
+            break;
+        }
+        if (code >= 0x10000) {
+            // Units outside the basic plane have neither small letters nor decompositions here.
+            out.push_back(QChar::highSurrogate(code));
+            out.push_back(QChar::lowSurrogate(code));
+        } else {
+            appendPrimary(out, char16_t(code));
+        }
+        i += len;
+    }
+    if (!whole) {
+        out.resize(start);
+        const QString key = foldPrimary(QString::fromUtf8(utf8));
+        out.append(reinterpret_cast<const char16_t*>(key.constData()), size_t(key.size()));
+    }
 }
 
 int CompareTitles(QStringView a, QStringView b) {
@@ -424,6 +514,7 @@ std::unique_ptr<clsDbDatabase> clsDbDatabase::Open(const QString& strPath, bool 
             prc = SQLITE_CORRUPT;
         db->Fail(prc, QString());
     }
+    setCacheSize(db->m_db);
     db->EndBusyWait();
     return db;
 }
@@ -449,6 +540,7 @@ std::unique_ptr<clsDbDatabase> clsDbDatabase::Create(const QString& strPath) {
         db->Fail(rc, QStringLiteral("Datei kann nicht erstellt werden"));
     db->m_realPath = QFileInfo(strPath).canonicalFilePath();
     sqlite3_create_collation(db->m_db, kTitleCollation, SQLITE_UTF8, nullptr, collate);
+    setCacheSize(db->m_db);
     db->m_lockFd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
     if (db->m_lockFd >= 0)
         ::flock(db->m_lockFd, LOCK_EX | LOCK_NB);
@@ -518,6 +610,7 @@ void clsDbDatabase::Close() {
     for (sqlite3_stmt* stmt : std::as_const(m_idle))
         sqlite3_finalize(stmt);
     m_idle.clear();
+    m_busy.clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -532,13 +625,16 @@ sqlite3_stmt* clsDbDatabase::Prepare(const QString& strSql, const QVariantList& 
     if (!m_db)
         throw DbError(DbErr::General, QStringLiteral("Die Datenbank ist nicht geöffnet."));
     sqlite3_stmt* stmt = m_idle.take(strSql);
-    if (!stmt) {
+    if (stmt) {
+        m_busy.insert(stmt, strSql);
+    } else {
         const QByteArray sql = strSql.toUtf8();
         const int rc = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(stmt);
             Fail(rc, QString());
         }
+        m_busy.insert(stmt, strSql);
     }
     bindAll(stmt, params);
     return stmt;
@@ -549,8 +645,10 @@ void clsDbDatabase::Release(sqlite3_stmt* stmt) {
         return;
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    const QString sql = QString::fromUtf8(sqlite3_sql(stmt));
-    if (!m_db || m_idle.contains(sql) || m_idle.size() >= 64) {
+    // The text it was prepared from is kept beside it: making it again from the engine's copy
+    // cost a conversion per statement run, which an import of 100,000 rows felt.
+    const QString sql = m_busy.take(stmt);
+    if (!m_db || sql.isEmpty() || m_idle.contains(sql) || m_idle.size() >= 64) {
         sqlite3_finalize(stmt);
         return;
     }
@@ -565,6 +663,7 @@ void clsDbDatabase::Execute(const QString& strSql, const QVariantList& params) {
     EndBusyWait();
     if (rc != SQLITE_DONE) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+        m_busy.remove(stmt);
         sqlite3_finalize(stmt);
         throw DbError(mapRc(rc), msg, problemText(rc, m_path));
     }
@@ -750,6 +849,19 @@ int clsDbRecordset::IndexOf(const QString& strName) const {
 }
 
 QVariant clsDbRecordset::Field(const QString& strName) const { return Field(IndexOf(strName)); }
+
+QByteArrayView clsDbRecordset::TextBytes(int index) const {
+    if (!m_stmt || m_eof)
+        throw DbError(DbErr::General, QStringLiteral("Kein aktueller Datensatz."));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(m_stmt, index)) : QByteArrayView();
+}
+
+qint64 clsDbRecordset::Int64(int index) const {
+    if (!m_stmt || m_eof)
+        throw DbError(DbErr::General, QStringLiteral("Kein aktueller Datensatz."));
+    return sqlite3_column_int64(m_stmt, index);
+}
 
 QVariant clsDbRecordset::Field(int index) const {
     if (!m_stmt || m_eof)

@@ -6,6 +6,7 @@
 
 #include "core/clsErrors.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,7 @@
 #include <QVariantList>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -141,6 +143,7 @@ private:
     qint64 m_busyStart = 0;
     int m_lockFd = -1;
     QHash<QString, sqlite3_stmt*> m_idle;
+    QHash<sqlite3_stmt*, QString> m_busy; // statements in use, with the text they came from
     int m_transDepth = 0;
     int m_savepointSeq = 0;
 };
@@ -154,6 +157,10 @@ public:
     void MoveNext();
     QVariant Field(const QString& strName) const;
     QVariant Field(int index) const;
+    // A column's text as the engine holds it (UTF-8; a number as its digits, Null as empty),
+    // valid until the next MoveNext: for reading many rows without a QVariant and a QString each.
+    QByteArrayView TextBytes(int index) const;
+    qint64 Int64(int index) const;
     QString Text(const QString& strName) const { return Field(strName).toString(); }
     qint64 Long(const QString& strName) const { return Field(strName).toLongLong(); }
     bool Bool(const QString& strName) const { return Field(strName).toLongLong() != 0; }
@@ -200,3 +207,6 @@ int CompareTitles(QStringView a, QStringView b);
 // TitlePrimaryKey(b), then a.toLower() with b.toLower(), gives exactly its order. For sorting
 // many titles with each key made once.
 QString TitlePrimaryKey(QStringView s);
+// The same key of a title given as the engine stores it (UTF-8), appended to out, for sorting
+// many titles without making a text of each.
+void AppendTitlePrimaryKey(QByteArrayView utf8, std::u16string& out);
