@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHash>
 #include <QStringDecoder>
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -226,7 +227,21 @@ FileRead ReadFileBytes(const QByteArray& nativePath, qint64 maxBytes, QByteArray
         ::close(fd);
         return FileRead::Failed;
     }
-    data = f.read(maxBytes + 1);
+    // Read into a buffer of the size the file says (one byte more shows that it grew), then
+    // whatever came on top, up to the limit.
+    const qint64 expected = std::min<qint64>(st.st_size + 1, maxBytes + 1);
+    data.resize(qsizetype(expected));
+    AdviseHugePages(data.constData(), size_t(expected));
+    qint64 got = 0;
+    while (got < expected) {
+        const qint64 n = f.read(data.data() + got, expected - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    data.truncate(qsizetype(got));
+    if (got == expected && got <= maxBytes)
+        data += f.read(maxBytes + 1 - got);
     if (f.error() != QFile::NoError)
         return FileRead::Failed;
     if (data.size() > maxBytes) {
@@ -302,27 +317,34 @@ QString StripTags(const QString& strLine) {
 }
 
 QString DecodeEntities(const QString& strText) {
-    if (!strText.contains(QLatin1Char('&')))
+    qsizetype amp = strText.indexOf(QLatin1Char('&'));
+    if (amp < 0)
         return strText;
+    const QStringView text(strText);
     QString out;
     out.reserve(strText.size());
     const qsizetype n = strText.size();
     qsizetype i = 0;
     while (i < n) {
+        // The text up to the next "&" is taken as it is, in one piece.
+        if (amp < 0 || amp < i)
+            amp = strText.indexOf(QLatin1Char('&'), i);
+        if (amp < 0) {
+            out.append(text.mid(i));
+            break;
+        }
+        out.append(text.mid(i, amp - i));
+        i = amp;
         const QChar c = strText.at(i);
-        if (c != QLatin1Char('&')) {
-            out.append(c);
-            ++i;
-            continue;
-        }
         // A reference is short; looking no further than 32 characters keeps this linear.
-        const qsizetype semi = strText.indexOf(QLatin1Char(';'), i + 1);
-        if (semi < 0 || semi - i > 32) {
+        const qsizetype within = text.mid(i + 1, 32).indexOf(QLatin1Char(';'));
+        const qsizetype semi = within < 0 ? -1 : i + 1 + within;
+        if (semi < 0) {
             out.append(c);
             ++i;
             continue;
         }
-        const QStringView body = QStringView(strText).mid(i + 1, semi - i - 1);
+        const QStringView body = text.mid(i + 1, semi - i - 1);
         char32_t code = 0;
         if (body.size() > 1 && body.at(0) == QLatin1Char('#')) {
             bool ok = false;
@@ -341,7 +363,12 @@ QString DecodeEntities(const QString& strText) {
             ++i;
             continue;
         }
-        out.append(QString::fromUcs4(&code, 1));
+        if (code >= 0x10000) {
+            out.append(QChar::highSurrogate(code));
+            out.append(QChar::lowSurrogate(code));
+        } else {
+            out.append(QChar(char16_t(code)));
+        }
         i = semi + 1;
     }
     return out;

@@ -86,7 +86,7 @@ long clsDatabaseData::AddFileToDb(long lngParent, const QString& strTitle, const
             auto rs = d->OpenRecordset(kSameTitle.arg(DbBool(false)) + QStringLiteral(" ORDER BY Id"),
                                        {qlonglong(lngParent), storedTitle(strTitle)});
             for (; !rs->EOF_() && free.isNull(); rs->MoveNext())
-                if (!m_takenInRun.contains(long(rs->Field(0).toLongLong())))
+                if (!TakenInRun(long(rs->Field(0).toLongLong())))
                     free = rs->Field(0);
         }
         if (!free.isNull())
@@ -107,18 +107,37 @@ long clsDatabaseData::AddFileToDb(long lngParent, const QString& strTitle, const
     d->Execute(kInsertEntry, {storedTitle(strTitle), strURL, strDescription, strKeywords, intBewertung, DbBool(false),
                               DbBool(false), nowText(), qlonglong(lngParent)});
     const long id = long(d->LastInsertId());
-    if (m_importRuns > 0)
+    // Rows added by the run are known by their ids (see BeginImportRun) where that could be
+    // read; remembering each one cost a set entry per imported row.
+    if (m_importRuns > 0 && m_runLastOldId < 0)
         m_takenInRun.insert(id);
     return id;
 }
 
+bool clsDatabaseData::TakenInRun(long lngId) const {
+    return m_takenInRun.contains(lngId) || (m_runLastOldId >= 0 && lngId > m_runLastOldId);
+}
+
 void clsDatabaseData::BeginImportRun() {
-    ++m_importRuns;
+    if (m_importRuns++ > 0)
+        return;
+    // Ids only grow, so every row added from now on has an id above the largest one there is.
+    m_runLastOldId = -1;
+    if (m_parent && m_parent->db()) {
+        try {
+            m_runLastOldId = qint64(m_parent->db()->Scalar(QStringLiteral("SELECT coalesce(max(Id),0) FROM Favoriten"))
+                                        .toLongLong());
+        } catch (const DbError&) {
+            m_runLastOldId = -1;
+        }
+    }
 }
 
 void clsDatabaseData::EndImportRun() {
-    if (m_importRuns > 0 && --m_importRuns == 0)
+    if (m_importRuns > 0 && --m_importRuns == 0) {
         m_takenInRun.clear();
+        m_runLastOldId = -1;
+    }
 }
 
 long clsDatabaseData::AddFolderToDb(long lngParent, const QString& strTitle, const QString& strDescription,

@@ -290,14 +290,6 @@ QString quoteIdent(const QString& name) {
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-// The engine's default page cache (2 MB) is smaller than the table of a large store, so every
-// walk over all rows (search, duplicate check, export) read the file again; the cache grows only
-// as far as pages are really read.
-void setCacheSize(sqlite3* db) {
-    //sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
-    (void)db;
-}
-
 void applyKey(sqlite3* db, const QString& key) {
     const QByteArray k = key.toUtf8();
     sqlite3_key(db, k.constData(), int(k.size()));
@@ -491,7 +483,9 @@ std::unique_ptr<clsDbDatabase> clsDbDatabase::Open(const QString& strPath, bool 
     }
 
     const int rc = sqlite3_open_v2(native.constData(), &db->m_db,
-                                   db->m_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+                                   db->m_readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
+                                                   : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK)
         db->Fail(rc, QString());
     // A store without password opens whatever password is given, as it always did.
@@ -514,7 +508,6 @@ std::unique_ptr<clsDbDatabase> clsDbDatabase::Open(const QString& strPath, bool 
             prc = SQLITE_CORRUPT;
         db->Fail(prc, QString());
     }
-    setCacheSize(db->m_db);
     db->EndBusyWait();
     return db;
 }
@@ -535,12 +528,12 @@ std::unique_ptr<clsDbDatabase> clsDbDatabase::Create(const QString& strPath) {
     std::unique_ptr<clsDbDatabase> db(new clsDbDatabase);
     db->m_path = strPath;
     const QByteArray native = QFile::encodeName(strPath);
-    const int rc = sqlite3_open_v2(native.constData(), &db->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(native.constData(), &db->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK)
         db->Fail(rc, QStringLiteral("Datei kann nicht erstellt werden"));
     db->m_realPath = QFileInfo(strPath).canonicalFilePath();
     sqlite3_create_collation(db->m_db, kTitleCollation, SQLITE_UTF8, nullptr, collate);
-    setCacheSize(db->m_db);
     db->m_lockFd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
     if (db->m_lockFd >= 0)
         ::flock(db->m_lockFd, LOCK_EX | LOCK_NB);
@@ -611,6 +604,11 @@ void clsDbDatabase::Close() {
         sqlite3_finalize(stmt);
     m_idle.clear();
     m_busy.clear();
+    if (m_hotStmt && !m_hotBusy)
+        sqlite3_finalize(m_hotStmt);
+    m_hotStmt = nullptr;
+    m_hotSql.clear();
+    m_hotBusy = false;
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -624,8 +622,13 @@ void clsDbDatabase::Close() {
 sqlite3_stmt* clsDbDatabase::Prepare(const QString& strSql, const QVariantList& params) {
     if (!m_db)
         throw DbError(DbErr::General, QStringLiteral("Die Datenbank ist nicht geöffnet."));
-    sqlite3_stmt* stmt = m_idle.take(strSql);
-    if (stmt) {
+    sqlite3_stmt* stmt = nullptr;
+    // The statement run last is taken again without a look into the table: a statement run
+    // once per row of an import is found by one comparison.
+    if (m_hotStmt && !m_hotBusy && strSql == m_hotSql) {
+        stmt = m_hotStmt;
+        m_hotBusy = true;
+    } else if ((stmt = m_idle.take(strSql))) {
         m_busy.insert(stmt, strSql);
     } else {
         const QByteArray sql = strSql.toUtf8();
@@ -640,15 +643,49 @@ sqlite3_stmt* clsDbDatabase::Prepare(const QString& strSql, const QVariantList& 
     return stmt;
 }
 
+void clsDbDatabase::Forget(sqlite3_stmt* stmt) {
+    if (stmt == m_hotStmt) {
+        m_hotStmt = nullptr;
+        m_hotSql.clear();
+        m_hotBusy = false;
+    } else {
+        m_busy.remove(stmt);
+    }
+}
+
 void clsDbDatabase::Release(sqlite3_stmt* stmt) {
     if (!stmt)
         return;
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
+    if (stmt == m_hotStmt) {
+        m_hotBusy = false;
+        return;
+    }
     // The text it was prepared from is kept beside it: making it again from the engine's copy
     // cost a conversion per statement run, which an import of 100,000 rows felt.
     const QString sql = m_busy.take(stmt);
-    if (!m_db || sql.isEmpty() || m_idle.contains(sql) || m_idle.size() >= 64) {
+    if (!m_db || sql.isEmpty()) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    // It becomes the statement run last; the one before goes back to the table.
+    if (!m_hotBusy) {
+        if (m_hotStmt && !m_idle.contains(m_hotSql) && m_idle.size() < 64)
+            m_idle.insert(m_hotSql, m_hotStmt);
+        else if (m_hotStmt)
+            sqlite3_finalize(m_hotStmt);
+        if (m_idle.contains(sql)) {
+            m_hotStmt = nullptr;
+            m_hotSql.clear();
+            sqlite3_finalize(stmt);
+            return;
+        }
+        m_hotStmt = stmt;
+        m_hotSql = sql;
+        return;
+    }
+    if (m_idle.contains(sql) || m_idle.size() >= 64) {
         sqlite3_finalize(stmt);
         return;
     }
@@ -663,7 +700,7 @@ void clsDbDatabase::Execute(const QString& strSql, const QVariantList& params) {
     EndBusyWait();
     if (rc != SQLITE_DONE) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
-        m_busy.remove(stmt);
+        Forget(stmt);
         sqlite3_finalize(stmt);
         throw DbError(mapRc(rc), msg, problemText(rc, m_path));
     }

@@ -126,6 +126,8 @@ private:
     sqlite3_stmt* Prepare(const QString& strSql, const QVariantList& params);
     // Statements are kept for reuse: the same statement text is prepared once per connection.
     void Release(sqlite3_stmt* stmt);
+    // Drops a statement that is about to be finalized from the bookkeeping.
+    void Forget(sqlite3_stmt* stmt);
     [[noreturn]] void Fail(int rc, const QString& context);
     // Writes a copy with the given key beside the real file and renames it over that file
     // while this connection still holds the lock; the connection is closed afterwards.
@@ -144,6 +146,10 @@ private:
     int m_lockFd = -1;
     QHash<QString, sqlite3_stmt*> m_idle;
     QHash<sqlite3_stmt*, QString> m_busy; // statements in use, with the text they came from
+    // The statement released last, kept aside for the next run of the same text.
+    sqlite3_stmt* m_hotStmt = nullptr;
+    QString m_hotSql;
+    bool m_hotBusy = false;
     int m_transDepth = 0;
     int m_savepointSeq = 0;
 };

@@ -51,6 +51,29 @@ TEST_F(LosslessTest, DecodingKeepsEveryValidSequence) {
     }
 }
 
+TEST_F(LosslessTest, CharacterReferencesAreDecodedWhereTheyAreWhole) {
+    struct Row {
+        const char* name;
+        QString text;
+        QString decoded;
+    };
+    const Row rows[] = {
+        {"named", QStringLiteral("a &amp; b &lt;c&gt; &quot;d&quot; &auml;"), QStringLiteral("a & b <c> \"d\" ä")},
+        {"numeric", QStringLiteral("&#228;&#xE4;&#XE4;&#128512;&#x1F600;"), QStringLiteral("ääää😀😀")},
+        {"unknown or invalid stay", QStringLiteral("&bogus; &#0; &#xD800; &#x110000; &#; &#x;"),
+         QStringLiteral("&bogus; &#0; &#xD800; &#x110000; &#; &#x;")},
+        {"no semicolon", QStringLiteral("Tom & Jerry &amp"), QStringLiteral("Tom & Jerry &amp")},
+        {"semicolon too far", QStringLiteral("&") + QString(40, QLatin1Char('x')) + QStringLiteral(";&amp;"),
+         QStringLiteral("&") + QString(40, QLatin1Char('x')) + QStringLiteral(";&")},
+        {"ampersands in a row", QStringLiteral("&&amp;&&lt;&"), QStringLiteral("&&&<&")},
+        {"none", QStringLiteral("nichts"), QStringLiteral("nichts")},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(DecodeEntities(r.text), r.decoded);
+    }
+}
+
 // Overwriting takes each target bookmark once per import: two source bookmarks of one title
 // keep two addresses, also over repeated synchronisation cycles.
 TEST_F(LosslessTest, SameTitledBookmarksKeepTheirOwnAddresses) {
