@@ -48,13 +48,13 @@ void overwrite(clsBookmark& match, const QString& strTitle, const QString& strDe
 
 // The time stamp of new rows. Imports add many rows a second; the local time is converted once
 // per second, not once per row.
-QVariant nowText() {
+const QString& nowText() {
     static qint64 second = -1;
-    static QVariant text;
+    static QString text;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     if (now != second) {
         second = now;
-        text = DbDate(QDateTime::fromSecsSinceEpoch(now));
+        text = DbDate(QDateTime::fromSecsSinceEpoch(now)).toString();
     }
     return text;
 }
@@ -104,8 +104,8 @@ long clsDatabaseData::AddFileToDb(long lngParent, const QString& strTitle, const
     }
     if (match && !blnForceAdding)
         return match->lngId();
-    d->Execute(kInsertEntry, {storedTitle(strTitle), strURL, strDescription, strKeywords, intBewertung, DbBool(false),
-                              DbBool(false), nowText(), qlonglong(lngParent)});
+    d->ExecuteValues(kInsertEntry, {storedTitle(strTitle), strURL, strDescription, strKeywords, intBewertung,
+                                    DbBool(false), DbBool(false), nowText(), lngParent});
     const long id = long(d->LastInsertId());
     // Rows added by the run are known by their ids (see BeginImportRun) where that could be
     // read; remembering each one cost a set entry per imported row.
@@ -152,8 +152,8 @@ long clsDatabaseData::AddFolderToDb(long lngParent, const QString& strTitle, con
             return match->lngId();
         }
     }
-    d->Execute(kInsertEntry, {storedTitle(strTitle), QString(), strDescription, strKeywords, intBewertung,
-                              DbBool(true), DbBool(false), nowText(), qlonglong(lngParent)});
+    d->ExecuteValues(kInsertEntry, {storedTitle(strTitle), QString(), strDescription, strKeywords, intBewertung,
+                                    DbBool(true), DbBool(false), nowText(), lngParent});
     return long(d->LastInsertId());
 }
 

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QStringView>
 #include <QThread>
+#include <QVarLengthArray>
 
 #include <atomic>
 
@@ -218,7 +219,9 @@ bool hasPlainHeader(const QString& path, qint64* size) {
 // An encrypted store is whole pages of random bytes; anything else is not a store at all.
 bool looksEncrypted(qint64 size) { return size >= 1024 && size % 512 == 0; }
 
-void bindAll(sqlite3_stmt* stmt, const QVariantList& params) {
+// keep, when given, holds one buffer per value that stays alive until the statement has run
+// and its values are cleared: texts are then bound without the engine copying them again.
+void bindAll(sqlite3_stmt* stmt, const QVariantList& params, QByteArray* keep = nullptr) {
     for (int i = 0; i < params.size(); ++i) {
         const QVariant& v = params.at(i);
         const int idx = i + 1;
@@ -261,8 +264,14 @@ void bindAll(sqlite3_stmt* stmt, const QVariantList& params) {
             break;
         }
         default: {
-            const QByteArray u = v.toString().toUtf8();
-            sqlite3_bind_text(stmt, idx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            QByteArray u = v.typeId() == QMetaType::QString ? static_cast<const QString*>(v.constData())->toUtf8()
+                                                             : v.toString().toUtf8();
+            if (keep) {
+                keep[i] = std::move(u);
+                sqlite3_bind_text(stmt, idx, keep[i].constData(), int(keep[i].size()), SQLITE_STATIC);
+            } else {
+                sqlite3_bind_text(stmt, idx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            }
         }
         }
     }
@@ -693,7 +702,35 @@ void clsDbDatabase::Release(sqlite3_stmt* stmt) {
 }
 
 void clsDbDatabase::Execute(const QString& strSql, const QVariantList& params) {
-    sqlite3_stmt* stmt = Prepare(strSql, params);
+    // The statement runs here and now, so its texts can stay in buffers of this call: the
+    // engine's own copy of each was a measurable part of importing many rows.
+    QVarLengthArray<QByteArray, 16> keep(params.size());
+    sqlite3_stmt* stmt = Prepare(strSql, {});
+    bindAll(stmt, params, keep.data());
+    Run(stmt);
+}
+
+void clsDbDatabase::ExecuteValues(const QString& strSql, std::initializer_list<DbValue> values) {
+    QVarLengthArray<QByteArray, 16> keep(qsizetype(values.size()));
+    sqlite3_stmt* stmt = Prepare(strSql, {});
+    int idx = 0;
+    for (const DbValue& v : values) {
+        ++idx;
+        if (v.isNumber) {
+            sqlite3_bind_int64(stmt, idx, v.number);
+        } else if (!v.text) {
+            sqlite3_bind_null(stmt, idx);
+        } else {
+            // Like Execute: a null text is stored as an empty one.
+            QByteArray& u = keep[idx - 1];
+            u = v.text->toUtf8();
+            sqlite3_bind_text(stmt, idx, u.constData(), int(u.size()), SQLITE_STATIC);
+        }
+    }
+    Run(stmt);
+}
+
+void clsDbDatabase::Run(sqlite3_stmt* stmt) {
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -60,6 +61,18 @@ struct DbColumnInfo {
 class clsDbRecordset;
 class clsDbTransaction;
 
+// A value for ExecuteValues: a text (stored as text even when null, as Execute stores it) or a
+// number.
+struct DbValue {
+    DbValue(const QString& value) : text(&value) {}
+    DbValue(int value) : number(value), isNumber(true) {}
+    DbValue(long value) : number(value), isNumber(true) {}
+    DbValue(long long value) : number(value), isNumber(true) {}
+    const QString* text = nullptr;
+    qint64 number = 0;
+    bool isNumber = false;
+};
+
 class clsDbDatabase {
 public:
     ~clsDbDatabase();
@@ -88,6 +101,9 @@ public:
 
     // Runs a statement without result; texts and numbers always come in as bound values.
     void Execute(const QString& strSql, const QVariantList& params = {});
+    // The same for texts and numbers only, without a QVariant for each: for a statement run once
+    // per row of a large import.
+    void ExecuteValues(const QString& strSql, std::initializer_list<DbValue> values);
     std::unique_ptr<clsDbRecordset> OpenRecordset(const QString& strSql, const QVariantList& params = {});
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant Scalar(const QString& strSql, const QVariantList& params = {});
@@ -124,6 +140,8 @@ private:
     friend class clsDbRecordset;
     clsDbDatabase() = default;
     sqlite3_stmt* Prepare(const QString& strSql, const QVariantList& params);
+    // Steps a prepared and bound statement to its end and releases it; throws on failure.
+    void Run(sqlite3_stmt* stmt);
     // Statements are kept for reuse: the same statement text is prepared once per connection.
     void Release(sqlite3_stmt* stmt);
     // Drops a statement that is about to be finalized from the bookkeeping.
