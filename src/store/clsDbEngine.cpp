@@ -299,6 +299,16 @@ QString quoteIdent(const QString& name) {
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
+// Once per process, before the engine's first use: no memory statistics, which cost a lock
+// around every allocation of the engine (an import of 100,000 rows makes millions).
+void configureEngine() {
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 void applyKey(sqlite3* db, const QString& key) {
     const QByteArray k = key.toUtf8();
     sqlite3_key(db, k.constData(), int(k.size()));
@@ -491,6 +501,7 @@ std::unique_ptr<clsDbDatabase> clsDbDatabase::Open(const QString& strPath, bool 
         throw DbError(DbErr::NotADatabase, QStringLiteral("Keine Datenbank: %1").arg(strPath));
     }
 
+    configureEngine();
     const int rc = sqlite3_open_v2(native.constData(), &db->m_db,
                                    db->m_readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
                                                    : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
@@ -537,6 +548,7 @@ std::unique_ptr<clsDbDatabase> clsDbDatabase::Create(const QString& strPath) {
     std::unique_ptr<clsDbDatabase> db(new clsDbDatabase);
     db->m_path = strPath;
     const QByteArray native = QFile::encodeName(strPath);
+    configureEngine();
     const int rc = sqlite3_open_v2(native.constData(), &db->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                    nullptr);
     if (rc != SQLITE_OK)
