@@ -100,7 +100,7 @@ TEST_F(LosslessTest, CharacterReferencesAreDecodedWhereTheyAreWhole) {
     };
     const Row rows[] = {
         {"named", QStringLiteral("a &amp; b &lt;c&gt; &quot;d&quot; &auml;"), QStringLiteral("a & b <c> \"d\" ä")},
-        {"numeric", QStringLiteral("&#228;&#xE4;&#XE4;&#128512;&#x1F600;"), QStringLiteral("ääää😀😀")},
+        {"numeric", QStringLiteral("&#228;&#xE4;&#XE4;&#128512;&#x1F600;"), QStringLiteral("äää😀😀")},
         {"unknown or invalid stay", QStringLiteral("&bogus; &#0; &#xD800; &#x110000; &#; &#x;"),
          QStringLiteral("&bogus; &#0; &#xD800; &#x110000; &#; &#x;")},
         {"no semicolon", QStringLiteral("Tom & Jerry &amp"), QStringLiteral("Tom & Jerry &amp")},

@@ -156,7 +156,7 @@ TEST_F(WritersTest, NetscapeFileIsWhatWritingTheTextsGives) {
         folders << folder(folders.at(int(rng.bounded(int(folders.size())))), pick(titles), pick(descriptions));
     for (int i = 0; i < 600; ++i)
         bookmark(folders.at(int(rng.bounded(int(folders.size())))), pick(titles) + QString::number(rng.bounded(3)),
-                 QStringLiteral("https://h%1.example/?a=1&b="%2"").arg(i % 7).arg(pick(titles)),
+                 QStringLiteral("https://h%1.example/?a=1&b=\"%2\"").arg(i % 7).arg(pick(titles)),
                  pick(descriptions));
     // What other programs may have left in the file: bytes that are no valid UTF-8, a leading
     // byte-order mark, a NUL, a title stored as a number, a surrogate written as UTF-8.
