@@ -171,6 +171,14 @@ void report(const char* what, const Timing& t, const std::function<QString()>& e
     std::fflush(stdout);
 }
 
+// The machine's load average over the last minute: the figures mean little without it.
+QString loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readLine()).section(QLatin1Char(' '), 0, 0);
+}
+
 // Every search of a store of 100,000 bookmarks should answer within this.
 constexpr double kSearchAimMs = 100;
 constexpr double kDupesAimMs = 250;
@@ -254,7 +262,7 @@ int main(int argc, char** argv) {
                                                          "Trash=0 ORDER BY Id LIMIT 1"))
                                  .toLongLong());
         const qlonglong total = store.db()->Scalar(QStringLiteral("SELECT count(*) FROM Favoriten")).toLongLong();
-        std::printf("store: %lld entries\n\n", total);
+        std::printf("store: %lld entries, load average %s\n\n", total, qPrintable(loadAverage()));
 
         SearchResult r;
         // A word in few entries: every row is looked at.
@@ -347,7 +355,8 @@ int main(int argc, char** argv) {
         report(
             qPrintable(QStringLiteral("in process, %1 bookmarks, one word").arg(smallCount)), t,
             [&] { return describe(r); }, kSearchAimMs);
-        std::printf("small store: %s\n", qPrintable(smallFile));
+        std::printf("small store: %s\nload average at the end: %s\n", qPrintable(smallFile),
+                    qPrintable(loadAverage()));
     } catch (const DbError& e) {
         std::fprintf(stderr, "engine error %d: %s\n", e.number(), qPrintable(e.message()));
         return 1;

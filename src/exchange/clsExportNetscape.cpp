@@ -10,8 +10,124 @@
 #include "store/clsDbEngine.h"
 
 namespace {
-QString tabs(int n) {
-    return QString(n, QLatin1Char('\t'));
+// The entries are written as the store's bytes, without a text made of each: the escaped
+// characters are all ASCII, which UTF-8 never uses inside a longer sequence, so escaping the
+// bytes gives what escaping the text and encoding it gives. Bytes that would not come back
+// unchanged from a text (no valid UTF-8, a leading byte-order mark) take the way through one.
+bool sameAsText(QByteArrayView b) {
+    const auto* p = reinterpret_cast<const unsigned char*>(b.data());
+    const qsizetype n = b.size();
+    if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+        return false;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int len = 0;
+        char32_t code = 0, min = 0;
+        if (c >= 0xC2 && c <= 0xDF)
+            len = 2, code = c & 0x1F, min = 0x80;
+        else if (c >= 0xE0 && c <= 0xEF)
+            len = 3, code = c & 0x0F, min = 0x800;
+        else if (c >= 0xF0 && c <= 0xF4)
+            len = 4, code = c & 0x07, min = 0x10000;
+        if (len == 0 || n - i < len)
+            return false;
+        for (int k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i + k] & 0x3F);
+        }
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+// The bytes a text of these bytes would be written as.
+QByteArrayView asWritten(QByteArrayView b, QByteArray& holder) {
+    if (sameAsText(b))
+        return b;
+    holder = QString::fromUtf8(b).toUtf8();
+    return holder;
+}
+
+// EscapeMarkup on bytes that are asWritten already.
+void appendEscaped(QByteArray& out, QByteArrayView b) {
+    const char* p = b.data();
+    const qsizetype n = b.size();
+    qsizetype run = 0; // start of the bytes not yet copied
+    for (qsizetype i = 0; i < n; ++i) {
+        const char* ref;
+        switch (p[i]) {
+        case '&':
+            ref = "&amp;";
+            break;
+        case '<':
+            ref = "&lt;";
+            break;
+        case '>':
+            ref = "&gt;";
+            break;
+        case '"':
+            ref = "&quot;";
+            break;
+        case '\t':
+            ref = "&#9;";
+            break;
+        case '\n':
+            ref = "&#10;";
+            break;
+        case '\r':
+            ref = "&#13;";
+            break;
+        default:
+            continue;
+        }
+        out.append(p + run, i - run);
+        out.append(ref);
+        run = i + 1;
+    }
+    out.append(p + run, n - run);
+}
+
+void appendTabs(QByteArray& out, int n) {
+    out.append(qsizetype(n), '\t');
+}
+
+// DescriptionText on bytes: one "<DD>" line, its line breaks as "<br>" and a blank that starts
+// a later line as a reference, so that a reader keeps it.
+void appendDescription(QByteArray& out, QByteArrayView d) {
+    QByteArray holder;
+    const QByteArrayView text = asWritten(d, holder);
+    if (text.isEmpty())
+        return;
+    out.append("<DD>");
+    qsizetype from = 0;
+    for (bool first = true;; first = false) {
+        const qsizetype crlf = text.indexOf(QByteArrayView("\r\n"), from);
+        QByteArrayView part = text.sliced(from, (crlf < 0 ? text.size() : crlf) - from);
+        if (!first) {
+            out.append("<br>\r\n");
+            if (part.startsWith(' ')) {
+                out.append("&#32;");
+                part = part.sliced(1);
+            }
+        }
+        appendEscaped(out, part);
+        if (crlf < 0)
+            break;
+        from = crlf + 2;
+    }
+    out.append("\r\n");
+}
+
+void appendText(QByteArray& out, QByteArrayView b) {
+    QByteArray holder;
+    appendEscaped(out, asWritten(b, holder));
 }
 } // namespace
 
@@ -60,26 +176,44 @@ bool clsExportNetscape::DoExport(long lngFolder, const QString& strToFileName, b
     clsExportWalk walk(db, lngFolder, WalkOptions{});
     const qint64 total = walk.CountEntries();
     qint64 done = 0;
-    const auto description = [&out](const QString& d) {
-        if (!d.isEmpty())
-            out.WriteLine(QStringLiteral("<DD>") + DescriptionText(d));
-    };
-    walk.onEntry = [&](const WalkItem& e) {
-        if (e.blnFolder) {
-            out.WriteLine(tabs(e.intLevel + 1) + QStringLiteral("<DT><H3>") + EscapeMarkup(e.strTitel) +
-                          QStringLiteral("</H3>"));
-            description(e.strBeschreibung);
-            out.WriteLine(tabs(e.intLevel + 1) + QStringLiteral("<DL><P>"));
-        } else {
-            out.WriteLine(tabs(e.intLevel) + QStringLiteral("<DT><A HREF=\"") + EscapeMarkup(e.strURL) +
-                          QStringLiteral("\">") + EscapeMarkup(e.strTitel) + QStringLiteral("</A>"));
-            description(e.strBeschreibung);
+    // The entries go into one buffer, handed to the file in large pieces.
+    constexpr qsizetype kChunk = 1 << 20;
+    QByteArray buffer;
+    buffer.reserve(kChunk + (1 << 16));
+    const auto flush = [&out, &buffer](qsizetype atLeast) {
+        if (buffer.size() >= atLeast) {
+            out.WriteBytes(buffer);
+            buffer.resize(0);
         }
+    };
+    walk.onEntryBytes = [&](const WalkBytes& e) {
+        if (e.blnFolder) {
+            appendTabs(buffer, e.intLevel + 1);
+            buffer.append("<DT><H3>");
+            appendText(buffer, e.title);
+            buffer.append("</H3>\r\n");
+            appendDescription(buffer, e.description);
+            appendTabs(buffer, e.intLevel + 1);
+            buffer.append("<DL><P>\r\n");
+        } else {
+            appendTabs(buffer, e.intLevel);
+            buffer.append("<DT><A HREF=\"");
+            appendText(buffer, e.url);
+            buffer.append("\">");
+            appendText(buffer, e.title);
+            buffer.append("</A>\r\n");
+            appendDescription(buffer, e.description);
+        }
+        flush(kChunk);
         if ((++done & 1023) == 0)
             ExchangeProgress(done, total);
     };
-    walk.onLeave = [&out](const WalkItem& e) { out.WriteLine(tabs(e.intLevel) + QStringLiteral("</DL><p>")); };
+    walk.onLeaveBytes = [&](const WalkBytes& e) {
+        appendTabs(buffer, e.intLevel);
+        buffer.append("</DL><p>\r\n");
+    };
     walk.Run();
+    flush(1);
 
     if (!out.Commit()) {
         ReportWriteError(strToFileName, out.ErrorString());

@@ -2,10 +2,15 @@
 
 #include "core/clsErrors.h"
 #include "core/modClasses.h"
+#include "core/modHugePages.h"
 
 #include <QFile>
 #include <QHash>
 #include <QStringDecoder>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -134,34 +139,63 @@ QString DecodeCp1252(QByteArrayView data) {
     return out;
 }
 
-QString DecodeMixed(QByteArrayView data) {
-    QString out;
-    out.reserve(data.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(data.data());
-    const qsizetype n = data.size();
+namespace {
+// The work of DecodeMixed on a piece of a file: writes at most one character per byte to o and
+// returns how many bytes it took. Unless final, it stops before a sequence that the end of the
+// piece cuts off, so that the next piece decides it with all its bytes, as if in one piece.
+qsizetype decodeMixedInto(const unsigned char* p, qsizetype n, bool final, char16_t*& o) {
     qsizetype i = 0;
     while (i < n) {
+        // Plain ASCII eight bytes at a time: most of a bookmark file is markup.
+        while (n - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            for (int k = 0; k < 8; ++k)
+                o[k] = char16_t(p[i + k]);
+            o += 8;
+            i += 8;
+        }
+        if (i >= n)
+            break;
         const unsigned char b = p[i];
         if (b < 0x80) {
-            out.append(QChar(char16_t(b)));
+            *o++ = char16_t(b);
             ++i;
             continue;
         }
+        if (!final && b >= 0xC2 && b <= 0xF4 && n - i < (b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2))
+            break;
         char32_t code = 0;
         const int len = utf8Sequence(p + i, n - i, code);
         if (len == 0) {
-            out.append(cp1252(b));
+            *o++ = cp1252(b).unicode();
             ++i;
             continue;
         }
         if (code >= 0x10000) {
-            out.append(QChar::highSurrogate(code));
-            out.append(QChar::lowSurrogate(code));
+            *o++ = QChar::highSurrogate(code);
+            *o++ = QChar::lowSurrogate(code);
         } else {
-            out.append(QChar(char16_t(code)));
+            *o++ = char16_t(code);
         }
         i += len;
     }
+    return i;
+}
+} // namespace
+
+QString DecodeMixed(QByteArrayView data) {
+    // Never more characters than bytes: written straight into the text, which is cut to its
+    // length at the end (appending character by character was most of reading a large file).
+    const qsizetype n = data.size();
+    QString out(n, Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    AdviseHugePages(o, size_t(n) * sizeof(char16_t));
+    char16_t* const start = o;
+    decodeMixedInto(reinterpret_cast<const unsigned char*>(data.data()), n, true, o);
+    out.truncate(o - start);
     return out;
 }
 
@@ -187,7 +221,8 @@ QString DecodeText(const QByteArray& data) {
             text = DecodeMixed(bytes);
         }
     }
-    text.remove(QChar(0));
+    if (text.contains(QChar(0)))
+        text.remove(QChar(0));
     return text;
 }
 
@@ -195,8 +230,9 @@ FileRead ReadFileBytes(const QString& strFilename, qint64 maxBytes, QByteArray& 
     return ReadFileBytes(QFile::encodeName(strFilename), maxBytes, data);
 }
 
-FileRead ReadFileBytes(const QByteArray& nativePath, qint64 maxBytes, QByteArray& data) {
-    data.clear();
+namespace {
+// Opens a regular file of at most maxBytes for reading; its size at that moment in size.
+FileRead openRegular(const QByteArray& nativePath, qint64 maxBytes, QFile& f, qint64& size) {
     // Opened without blocking, so that a named pipe does not wait for a writer; only a regular
     // file is then read, and never more than the limit, whatever its size says.
     const int fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -215,13 +251,50 @@ FileRead ReadFileBytes(const QByteArray& nativePath, qint64 maxBytes, QByteArray
         ::close(fd);
         return FileRead::TooLarge;
     }
-    QFile f;
     if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return FileRead::Failed;
     }
-    data = f.read(maxBytes + 1);
-    if (f.error() != QFile::NoError)
+    size = st.st_size;
+    return FileRead::Ok;
+}
+
+// Reads up to want bytes (fewer only at the end of the file) onto the end of data; false on a
+// read error.
+bool readOnto(QFile& f, QByteArray& data, qint64 want) {
+    const qsizetype at = data.size();
+    data.resize(at + qsizetype(want));
+    qint64 got = 0;
+    while (got < want) {
+        const qint64 n = f.read(data.data() + at + got, want - got);
+        if (n < 0) {
+            data.truncate(at + qsizetype(got));
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    data.truncate(at + qsizetype(got));
+    return true;
+}
+} // namespace
+
+FileRead ReadFileBytes(const QByteArray& nativePath, qint64 maxBytes, QByteArray& data) {
+    data.clear();
+    QFile f;
+    qint64 size = 0;
+    const FileRead opened = openRegular(nativePath, maxBytes, f, size);
+    if (opened != FileRead::Ok)
+        return opened;
+    // Room for the size the file says (one byte more shows that it grew), then whatever came
+    // on top, up to the limit.
+    const qint64 expected = std::min<qint64>(size + 1, maxBytes + 1);
+    data.reserve(qsizetype(expected));
+    AdviseHugePages(data.constData(), size_t(expected));
+    if (!readOnto(f, data, expected))
+        return FileRead::Failed;
+    if (data.size() == expected && data.size() <= maxBytes && !readOnto(f, data, maxBytes + 1 - data.size()))
         return FileRead::Failed;
     if (data.size() > maxBytes) {
         data.clear();
@@ -231,11 +304,70 @@ FileRead ReadFileBytes(const QByteArray& nativePath, qint64 maxBytes, QByteArray
 }
 
 FileRead ReadTextFile(const QString& strFilename, QString& strText, qint64 maxBytes) {
+    QFile f;
+    qint64 size = 0;
+    const FileRead opened = openRegular(QFile::encodeName(strFilename), maxBytes, f, size);
+    if (opened != FileRead::Ok)
+        return opened;
+    // The start decides how the file is read (byte-order mark, declared charset).
+    constexpr qint64 kPiece = 1 << 20;
     QByteArray data;
-    const FileRead r = ReadFileBytes(strFilename, maxBytes, data);
-    if (r == FileRead::Ok)
+    qint64 want = std::min<qint64>(kPiece, maxBytes + 1);
+    if (!readOnto(f, data, want))
+        return FileRead::Failed;
+    qint64 total = data.size();
+    bool eof = total < want;
+    if (total > maxBytes)
+        return FileRead::TooLarge;
+    const QByteArray charset = declaredCharset(data);
+    const bool mixed = !data.startsWith("\xFF\xFE") && !data.startsWith("\xFE\xFF") &&
+                       (data.startsWith("\xEF\xBB\xBF") || charset.isEmpty() || charset == "utf-8" ||
+                        charset == "utf8");
+    if (!mixed) {
+        // Other encodings are rare: the whole file, then DecodeText.
+        if (!eof && !readOnto(f, data, maxBytes + 1 - total))
+            return FileRead::Failed;
+        if (data.size() > maxBytes)
+            return FileRead::TooLarge;
         strText = DecodeText(data);
-    return r;
+        return FileRead::Ok;
+    }
+    // UTF-8 and Windows-1252 mixed, as DecodeText reads it, decoded piece by piece into one
+    // text: the whole file as bytes beside its text was memory that had to be cleared first.
+    QString text(qsizetype(std::min<qint64>(size, maxBytes)) + 8, Qt::Uninitialized);
+    AdviseHugePages(text.constData(), size_t(text.size()) * sizeof(char16_t));
+    qsizetype written = 0;
+    qsizetype from = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    bool sawNul = false;
+    while (true) {
+        // Never more characters than bytes.
+        if (text.size() - written < data.size() - from)
+            text.resize(written + (data.size() - from) + qsizetype(kPiece));
+        char16_t* const start = reinterpret_cast<char16_t*>(text.data()) + written;
+        char16_t* o = start;
+        from += decodeMixedInto(reinterpret_cast<const unsigned char*>(data.constData()) + from, data.size() - from,
+                                eof, o);
+        sawNul = sawNul || std::char_traits<char16_t>::find(start, size_t(o - start), u'\0') != nullptr;
+        written += o - start;
+        if (eof)
+            break;
+        // The bytes of a sequence that the piece cut off go in front of the next piece.
+        data.remove(0, from);
+        from = 0;
+        const qsizetype carried = data.size();
+        want = std::min<qint64>(kPiece, maxBytes + 1 - total);
+        if (!readOnto(f, data, want))
+            return FileRead::Failed;
+        total += data.size() - carried;
+        if (total > maxBytes)
+            return FileRead::TooLarge;
+        eof = data.size() - carried < want;
+    }
+    text.truncate(written);
+    if (sawNul)
+        text.remove(QChar(0));
+    strText = std::move(text);
+    return FileRead::Ok;
 }
 
 QString ReadErrorText(const QString& strFilename, FileRead why, qint64 maxBytes) {
@@ -296,27 +428,34 @@ QString StripTags(const QString& strLine) {
 }
 
 QString DecodeEntities(const QString& strText) {
-    if (!strText.contains(QLatin1Char('&')))
+    qsizetype amp = strText.indexOf(QLatin1Char('&'));
+    if (amp < 0)
         return strText;
+    const QStringView text(strText);
     QString out;
     out.reserve(strText.size());
     const qsizetype n = strText.size();
     qsizetype i = 0;
     while (i < n) {
+        // The text up to the next "&" is taken as it is, in one piece.
+        if (amp < 0 || amp < i)
+            amp = strText.indexOf(QLatin1Char('&'), i);
+        if (amp < 0) {
+            out.append(text.mid(i));
+            break;
+        }
+        out.append(text.mid(i, amp - i));
+        i = amp;
         const QChar c = strText.at(i);
-        if (c != QLatin1Char('&')) {
-            out.append(c);
-            ++i;
-            continue;
-        }
         // A reference is short; looking no further than 32 characters keeps this linear.
-        const qsizetype semi = strText.indexOf(QLatin1Char(';'), i + 1);
-        if (semi < 0 || semi - i > 32) {
+        const qsizetype within = text.mid(i + 1, 32).indexOf(QLatin1Char(';'));
+        const qsizetype semi = within < 0 ? -1 : i + 1 + within;
+        if (semi < 0) {
             out.append(c);
             ++i;
             continue;
         }
-        const QStringView body = QStringView(strText).mid(i + 1, semi - i - 1);
+        const QStringView body = text.mid(i + 1, semi - i - 1);
         char32_t code = 0;
         if (body.size() > 1 && body.at(0) == QLatin1Char('#')) {
             bool ok = false;
@@ -335,7 +474,12 @@ QString DecodeEntities(const QString& strText) {
             ++i;
             continue;
         }
-        out.append(QString::fromUcs4(&code, 1));
+        if (code >= 0x10000) {
+            out.append(QChar::highSurrogate(code));
+            out.append(QChar::lowSurrogate(code));
+        } else {
+            out.append(QChar(char16_t(code)));
+        }
         i = semi + 1;
     }
     return out;

@@ -2,11 +2,14 @@
 // The walk every exporter makes over a folder of a store: depth first, a folder's whole subtree
 // before its next sibling, the trash never reached, the chosen folder itself not visited.
 
-#include <QHash>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <string>
+#include <vector>
 
 class clsDbDatabase;
 
@@ -24,6 +27,18 @@ struct WalkItem {
 // Moved in memory as a whole when a list of 100,000 of them grows.
 Q_DECLARE_TYPEINFO(WalkItem, Q_RELOCATABLE_TYPE);
 
+// The same entry as the engine holds its texts (UTF-8), for writers that put them out as
+// bytes; the views are valid during the call only.
+struct WalkBytes {
+    long lngId = 0;
+    bool blnFolder = false;
+    int intLevel = 0;
+    QByteArrayView title;
+    QByteArrayView url;
+    QByteArrayView description;
+    QByteArrayView keywords;
+};
+
 struct WalkOptions {
     bool blnOrdered = true; // folders first, each group by title
     bool blnIncludeSubfolders = true;
@@ -38,6 +53,9 @@ public:
     std::function<void(const WalkItem&)> onEntry;
     // Called when a folder's children are all done.
     std::function<void(const WalkItem&)> onLeave;
+    // The same two as bytes; when set, they are called instead of the ones above.
+    std::function<void(const WalkBytes&)> onEntryBytes;
+    std::function<void(const WalkBytes&)> onLeaveBytes;
 
     void Run();
     // Column names of WalkItem::row (after Run started).
@@ -46,14 +64,30 @@ public:
     qint64 CountEntries();
 
 private:
-    // Reads every entry the walk can reach, grouped by parent and in walk order, into m_children.
+    // One row of the walk; its texts are slices of m_text.
+    struct Node {
+        qint64 id = 0;
+        qint64 parent = 0;
+        qsizetype text[4] = {}; // title, address, description, keywords: offset into m_text
+        int length[4] = {};
+        qsizetype keyAt = 0; // the title's primary sort key in m_keys
+        int keyLength = 0;
+        bool folder = false;
+    };
+    // Reads every entry the walk can reach into m_nodes and sorts them into m_order: grouped by
+    // parent, each group in walk order.
     void ReadAll();
-    // The children of a folder (taken out of m_children: each folder is entered once).
-    QList<WalkItem> Children(long lngParent, int intLevel);
+    QByteArrayView Text(const Node& n, int field) const { return QByteArrayView(m_text).sliced(n.text[field], n.length[field]); }
+    WalkItem Item(size_t node, int intLevel) const;
+    WalkBytes Bytes(size_t node, int intLevel) const;
 
     clsDbDatabase* m_db;
     long m_lngFolder;
     WalkOptions m_options;
     QStringList m_columns;
-    QHash<long, QList<WalkItem>> m_children;
+    std::vector<Node> m_nodes;
+    std::vector<QVariantList> m_rows; // every column per node, with blnWithRows only
+    QByteArray m_text;
+    std::u16string m_keys;
+    std::vector<uint32_t> m_order;
 };

@@ -1,11 +1,11 @@
 #include "search/clsDublettenkontrolle.h"
 
+#include "core/modHugePages.h"
 #include "store/clsDatabaseData.h"
 #include "store/clsDatabaseDefinition.h"
 #include "store/clsDbEngine.h"
 #include "store/clsStore.h"
 
-#include <QHash>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -14,7 +14,7 @@
 namespace {
 // Entries in the trash (at any depth below it) were thrown away on purpose: they are neither
 // listed nor moved back out. UNION ends even on a parent chain that loops in a damaged store.
-// The rows are sorted by the program (addressOrder).
+// The rows are sorted by the program (Rows::before).
 const QString kSelectBookmarks = QStringLiteral(
     "WITH RECURSIVE intrash(id) AS (SELECT Id FROM Favoriten WHERE Trash<>0 UNION "
     "SELECT f.Id FROM Favoriten f JOIN intrash ON f.Parent=intrash.id) "
@@ -139,34 +139,92 @@ QString clsDublettenkontrolle::SimilarValue(const QString& strURL, bool blnLoose
 
 namespace {
 
-// One bookmark as the checks see it.
+// One bookmark as the checks see it. Its texts are the engine's bytes in one buffer shared by
+// all rows (Rows), so that reading 100,000 bookmarks makes no text per row.
 struct Row {
     long id;
-    QString title;
-    QString url;
-    QByteArray utf8;    // the address as stored, for the exact tie-break
-    std::string folded; // the address in small letters when it is plain ASCII, else empty
-    bool ascii;
+    qsizetype at;   // title, then address, then (plain ASCII only) the address in small letters
+    int titleLength;
+    int urlLength;
+    int text;       // index into Rows::texts of the address as a text, -1 for plain ASCII
 };
 
-// The order of "ORDER BY URL, URL COLLATE BINARY, Id" on our connections, computed here: the
-// engine's collation called for every comparison of 100,000 addresses took most of the check.
-// Each address is prepared once; plain ASCII compares as small letters, like the collation.
-bool addressOrder(const Row& a, const Row& b) {
-    int primary;
-    if (a.ascii && b.ascii)
-        primary = a.folded.compare(b.folded);
-    else
-        primary = CompareTitles(a.url, b.url);
-    if (primary != 0)
-        return primary < 0;
-    const int binary =
-        std::memcmp(a.utf8.constData(), b.utf8.constData(), size_t(std::min(a.utf8.size(), b.utf8.size())));
-    if (binary != 0)
-        return binary < 0;
-    if (a.utf8.size() != b.utf8.size())
-        return a.utf8.size() < b.utf8.size();
-    return a.id < b.id;
+struct Rows {
+    std::vector<Row> rows;
+    QByteArray bytes;
+    std::vector<QString> texts; // addresses that are not plain ASCII
+
+    QByteArrayView title(const Row& r) const { return QByteArrayView(bytes).sliced(r.at, r.titleLength); }
+    QByteArrayView url(const Row& r) const { return QByteArrayView(bytes).sliced(r.at + r.titleLength, r.urlLength); }
+    QByteArrayView folded(const Row& r) const {
+        return QByteArrayView(bytes).sliced(r.at + r.titleLength + r.urlLength, r.urlLength);
+    }
+    QString titleText(const Row& r) const { return QString::fromUtf8(title(r)); }
+    QString urlText(const Row& r) const { return r.text >= 0 ? texts[size_t(r.text)] : QString::fromLatin1(url(r)); }
+
+    // The order of "ORDER BY URL, URL COLLATE BINARY, Id" on our connections, computed here: the
+    // engine's collation called for every comparison of 100,000 addresses took most of the
+    // check. Plain ASCII compares as small letters, like the collation.
+    bool before(const Row& a, const Row& b) const {
+        int primary;
+        if (a.text < 0 && b.text < 0)
+            primary = folded(a).compare(folded(b));
+        else
+            primary = CompareTitles(urlText(a), urlText(b));
+        if (primary != 0)
+            return primary < 0;
+        const int binary = url(a).compare(url(b));
+        if (binary != 0)
+            return binary < 0;
+        return a.id < b.id;
+    }
+    // The addresses are the same text. Equal bytes are; different ones are not, unless one of
+    // them is no valid UTF-8 (then both are compared as the texts they read as).
+    bool sameAddress(const Row& a, const Row& b) const {
+        if (url(a) == url(b))
+            return true;
+        if (a.text < 0 && b.text < 0)
+            return false;
+        return urlText(a) == urlText(b);
+    }
+};
+
+void readRows(clsDbDatabase* db, Rows& out) {
+    // Room for as much as the file could hold, so that nothing is copied while growing; room
+    // that is never written to costs no memory.
+    const qint64 fileBytes = db->Scalar(QStringLiteral("PRAGMA page_count")).toLongLong() *
+                             db->Scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    const qint64 room = std::clamp<qint64>(fileBytes, 1 << 16, qint64(1) << 28);
+    out.bytes.reserve(qsizetype(room));
+    out.rows.reserve(size_t(room / 64));
+    AdviseHugePages(out.bytes.constData(), size_t(out.bytes.capacity()));
+    AdviseHugePages(out.rows.data(), out.rows.capacity() * sizeof(Row));
+    auto rs = db->OpenRecordset(kSelectBookmarks);
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        const QByteArrayView title = rs->TextBytes(1);
+        const QByteArrayView url = rs->TextBytes(2);
+        Row r{long(rs->Int64(0)), out.bytes.size(), int(title.size()), int(url.size()), -1};
+        out.bytes.append(title);
+        out.bytes.append(url);
+        bool ascii = true;
+        for (char c : url)
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                ascii = false;
+                break;
+            }
+        if (ascii) {
+            const qsizetype folded = out.bytes.size();
+            out.bytes.append(url);
+            char* p = out.bytes.data() + folded;
+            for (qsizetype i = 0; i < url.size(); ++i)
+                if (p[i] >= 'A' && p[i] <= 'Z')
+                    p[i] = char(p[i] + 32);
+        } else {
+            r.text = int(out.texts.size());
+            out.texts.push_back(QString::fromUtf8(url));
+        }
+        out.rows.push_back(r);
+    }
 }
 
 } // namespace
@@ -181,25 +239,10 @@ void clsDublettenkontrolle::Check(Mode mode, long lngMoveToFolder) {
         s->cDatabaseDefinition().ConvertURLToText();
     clsDbDatabase* db = s->db();
 
-    std::vector<Row> rows;
-    {
-        auto rs = db->OpenRecordset(kSelectBookmarks);
-        for (; !rs->EOF_(); rs->MoveNext()) {
-            Row r{long(rs->Field(0).toLongLong()), rs->Field(1).toString(), rs->Field(2).toString(), {}, {}, true};
-            r.utf8 = r.url.toUtf8();
-            r.folded.reserve(size_t(r.utf8.size()));
-            for (char c : r.utf8) {
-                if (static_cast<unsigned char>(c) >= 0x80) {
-                    r.ascii = false;
-                    break;
-                }
-                r.folded += (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-            }
-            if (!r.ascii)
-                r.folded.clear();
-            rows.push_back(std::move(r));
-        }
-    }
+    Rows all;
+    readRows(db, all);
+    std::vector<Row>& rows = all.rows;
+    const auto addressOrder = [&all](const Row& a, const Row& b) { return all.before(a, b); };
     const bool similar = mode == Mode::Similar || mode == Mode::SimilarLoose;
     // The similar check sorts only the members of its groups.
     if (!similar)
@@ -217,50 +260,70 @@ void clsDublettenkontrolle::Check(Mode mode, long lngMoveToFolder) {
         // Every group, not only neighbours: addresses equal after normalising need not sort
         // next to each other ("http://www.a/" and "https://a/"). Groups come in the order of
         // their values, members in address order.
-        QHash<QString, QList<int>> byValue;
-        for (int i = 0; i < int(rows.size()); ++i)
-            byValue[SimilarValue(rows[size_t(i)].url, mode == Mode::SimilarLoose)] << i;
-        std::vector<std::pair<QString, QList<int>>> groups;
-        for (auto it = byValue.cbegin(); it != byValue.cend(); ++it)
+        // Sorted by value, each value's rows in address order; a hash of lists made a list per
+        // address.
+        std::vector<QString> values(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            values[i] = SimilarValue(all.urlText(rows[i]), mode == Mode::SimilarLoose);
+        std::vector<uint32_t> order(rows.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = uint32_t(i);
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            if (const int c = values[a].compare(values[b]); c != 0)
+                return c < 0;
+            return all.before(rows[a], rows[b]);
+        });
+        for (size_t begin = 0; begin < order.size();) {
+            const QString& value = values[order[begin]];
+            size_t end = begin + 1;
+            while (end < order.size() && values[order[end]] == value)
+                ++end;
             // Blank addresses are not the same address.
-            if (it.value().size() > 1 && !it.key().isEmpty()) {
-                QList<int> members = it.value();
-                std::sort(members.begin(), members.end(),
-                          [&rows](int a, int b) { return addressOrder(rows[size_t(a)], rows[size_t(b)]); });
-                groups.emplace_back(it.key(), members);
+            if (end - begin > 1 && !value.isEmpty()) {
+                const Row& first = rows[order[begin]];
+                Q_EMIT Section(first.id, all.titleText(first), value);
+                move(first.id);
+                for (size_t i = begin + 1; i < end; ++i) {
+                    const Row& r = rows[order[i]];
+                    Q_EMIT Dublette(r.id, all.titleText(r));
+                    move(r.id);
+                }
             }
-        std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [value, members] : groups) {
-            const Row& first = rows[size_t(members.first())];
-            Q_EMIT Section(first.id, first.title, value);
-            move(first.id);
-            for (qsizetype i = 1; i < members.size(); ++i) {
-                const Row& r = rows[size_t(members.at(i))];
-                Q_EMIT Dublette(r.id, r.title);
-                move(r.id);
+            begin = end;
+        }
+    } else if (mode == Mode::Exact) {
+        // Equal addresses sort next to each other.
+        for (size_t i = 1; i < rows.size(); ++i) {
+            if (!all.sameAddress(rows[i - 1], rows[i]))
+                continue;
+            if (i == 1 || !all.sameAddress(rows[i - 2], rows[i - 1])) {
+                const Row& first = rows[i - 1];
+                Q_EMIT Section(first.id, all.titleText(first), all.urlText(first));
+                move(first.id);
             }
+            Q_EMIT Dublette(rows[i].id, all.titleText(rows[i]));
+            move(rows[i].id);
         }
     } else {
-        const bool blnPath = mode == Mode::Path;
-        QString previous = blnPath ? QStringLiteral("zz_zz") : QString();
-        long previousId = 0;
-        QString previousTitle;
+        QString previous = QStringLiteral("zz_zz");
+        const Row* previousRow = nullptr;
         bool inGroup = false;
         for (const Row& r : rows) {
-            const QString value = blnPath ? PathValue(r.url) : r.url;
+            const QString value = PathValue(all.urlText(r));
             if (value != previous) {
                 previous = value;
-                previousId = r.id;
-                previousTitle = r.title;
+                previousRow = &r;
                 inGroup = false;
                 continue;
             }
             if (!inGroup) {
                 inGroup = true;
-                Q_EMIT Section(previousId, previousTitle, value);
-                move(previousId);
+                Q_EMIT Section(previousRow ? previousRow->id : 0, previousRow ? all.titleText(*previousRow) : QString(),
+                               value);
+                if (previousRow)
+                    move(previousRow->id);
             }
-            Q_EMIT Dublette(r.id, r.title);
+            Q_EMIT Dublette(r.id, all.titleText(r));
             move(r.id);
         }
     }

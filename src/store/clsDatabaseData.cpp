@@ -19,6 +19,11 @@ namespace {
 const QString kSameTitle =
     QStringLiteral("SELECT Id FROM Favoriten WHERE Parent=? AND Titel=? COLLATE BINARY AND Ordner=%1 AND Trash=0");
 
+// One statement text for every new entry, so that an import of many rows prepares it once.
+const QString kInsertEntry =
+    QStringLiteral("INSERT INTO Favoriten (Titel,URL,Beschreibung,Stichworte,bytBewertung,Ordner,Trash,datAdded,Parent) "
+                   "VALUES (?,?,?,?,?,?,?,?,?)");
+
 bool ask(const QString& key) {
     return cErrors->Ask(GetLanguageText(key), QLatin1String(kMessageCaption), false);
 }
@@ -43,13 +48,13 @@ void overwrite(clsBookmark& match, const QString& strTitle, const QString& strDe
 
 // The time stamp of new rows. Imports add many rows a second; the local time is converted once
 // per second, not once per row.
-QVariant nowText() {
+const QString& nowText() {
     static qint64 second = -1;
-    static QVariant text;
+    static QString text;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     if (now != second) {
         second = now;
-        text = DbDate(QDateTime::fromSecsSinceEpoch(now));
+        text = DbDate(QDateTime::fromSecsSinceEpoch(now)).toString();
     }
     return text;
 }
@@ -81,7 +86,7 @@ long clsDatabaseData::AddFileToDb(long lngParent, const QString& strTitle, const
             auto rs = d->OpenRecordset(kSameTitle.arg(DbBool(false)) + QStringLiteral(" ORDER BY Id"),
                                        {qlonglong(lngParent), storedTitle(strTitle)});
             for (; !rs->EOF_() && free.isNull(); rs->MoveNext())
-                if (!m_takenInRun.contains(long(rs->Field(0).toLongLong())))
+                if (!TakenInRun(long(rs->Field(0).toLongLong())))
                     free = rs->Field(0);
         }
         if (!free.isNull())
@@ -99,24 +104,40 @@ long clsDatabaseData::AddFileToDb(long lngParent, const QString& strTitle, const
     }
     if (match && !blnForceAdding)
         return match->lngId();
-    const long id = long(d->Insert(QStringLiteral("Favoriten"),
-                          {QStringLiteral("Titel"), QStringLiteral("URL"), QStringLiteral("Beschreibung"),
-                           QStringLiteral("Stichworte"), QStringLiteral("bytBewertung"), QStringLiteral("Ordner"),
-                           QStringLiteral("Trash"), QStringLiteral("datAdded"), QStringLiteral("Parent")},
-                          {storedTitle(strTitle), strURL, strDescription, strKeywords, intBewertung,
-                           DbBool(false), DbBool(false), nowText(), qlonglong(lngParent)}));
-    if (m_importRuns > 0)
+    d->ExecuteValues(kInsertEntry, {storedTitle(strTitle), strURL, strDescription, strKeywords, intBewertung,
+                                    DbBool(false), DbBool(false), nowText(), lngParent});
+    const long id = long(d->LastInsertId());
+    // Rows added by the run are known by their ids (see BeginImportRun) where that could be
+    // read; remembering each one cost a set entry per imported row.
+    if (m_importRuns > 0 && m_runLastOldId < 0)
         m_takenInRun.insert(id);
     return id;
 }
 
+bool clsDatabaseData::TakenInRun(long lngId) const {
+    return m_takenInRun.contains(lngId) || (m_runLastOldId >= 0 && lngId > m_runLastOldId);
+}
+
 void clsDatabaseData::BeginImportRun() {
-    ++m_importRuns;
+    if (m_importRuns++ > 0)
+        return;
+    // Ids only grow, so every row added from now on has an id above the largest one there is.
+    m_runLastOldId = -1;
+    if (m_parent && m_parent->db()) {
+        try {
+            m_runLastOldId = qint64(m_parent->db()->Scalar(QStringLiteral("SELECT coalesce(max(Id),0) FROM Favoriten"))
+                                        .toLongLong());
+        } catch (const DbError&) {
+            m_runLastOldId = -1;
+        }
+    }
 }
 
 void clsDatabaseData::EndImportRun() {
-    if (m_importRuns > 0 && --m_importRuns == 0)
+    if (m_importRuns > 0 && --m_importRuns == 0) {
         m_takenInRun.clear();
+        m_runLastOldId = -1;
+    }
 }
 
 long clsDatabaseData::AddFolderToDb(long lngParent, const QString& strTitle, const QString& strDescription,
@@ -131,12 +152,9 @@ long clsDatabaseData::AddFolderToDb(long lngParent, const QString& strTitle, con
             return match->lngId();
         }
     }
-    return long(d->Insert(QStringLiteral("Favoriten"),
-                          {QStringLiteral("Titel"), QStringLiteral("URL"), QStringLiteral("Beschreibung"),
-                           QStringLiteral("Stichworte"), QStringLiteral("bytBewertung"), QStringLiteral("Ordner"),
-                           QStringLiteral("Trash"), QStringLiteral("datAdded"), QStringLiteral("Parent")},
-                          {storedTitle(strTitle), QString(), strDescription, strKeywords, intBewertung, DbBool(true),
-                           DbBool(false), nowText(), qlonglong(lngParent)}));
+    d->ExecuteValues(kInsertEntry, {storedTitle(strTitle), QString(), strDescription, strKeywords, intBewertung,
+                                    DbBool(true), DbBool(false), nowText(), lngParent});
+    return long(d->LastInsertId());
 }
 
 long clsDatabaseData::DeleteEntry(long lngId, bool blnNeverAsk, bool blnDontUseTrash) {

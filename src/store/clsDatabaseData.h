@@ -36,6 +36,8 @@ public:
 private:
     int m_importRuns = 0;
     QSet<long> m_takenInRun;
+    qint64 m_runLastOldId = -1; // the largest id when the run began; -1 when unknown
+    bool TakenInRun(long lngId) const;
     clsDbDatabase* db() const;
     bool DeleteSubtree(long lngId);
     clsStore* m_parent;

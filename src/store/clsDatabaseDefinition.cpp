@@ -66,6 +66,15 @@ void clsDatabaseDefinition::CreateIndexes(clsDbDatabase* db) {
     // and exact title; the trash row is found through a small partial index.
     db->Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS Favoriten_Parent_Titel ON Favoriten (Parent, Titel COLLATE BINARY)"));
     db->Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS Favoriten_Trash ON Favoriten (Trash) WHERE Trash<>0"));
+    if (db->FieldExists(kFavoriten, QStringLiteral("bytBewertung")))
+        CreateTemporaryIndex(db);
+}
+
+void clsDatabaseDefinition::CreateTemporaryIndex(clsDbDatabase* db) {
+    // Temporary entries (rating 255) are looked for on every open and after every export
+    // that merges; without an index each look read the whole table.
+    db->Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS Favoriten_Temporary ON Favoriten (bytBewertung) "
+                               "WHERE bytBewertung=255"));
 }
 
 bool clsDatabaseDefinition::IsStoreLayout(clsDbDatabase* db) {
@@ -132,6 +141,16 @@ void clsDatabaseDefinition::UpdateNewest(clsDbDatabase* db) {
                                   "('Favoriten_Parent_Titel','Favoriten_Trash')"))
                 .toLongLong() < 2)
         CreateIndexes(db);
+    // Added later than the others; a store that cannot take it (read-only) works without it.
+    if (!db->blnReadOnly() && db->TableExists(kFavoriten) &&
+        db->FieldExists(kFavoriten, QStringLiteral("bytBewertung")) &&
+        !db->Scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name='Favoriten_Temporary'"))
+             .isValid()) {
+        try {
+            CreateTemporaryIndex(db);
+        } catch (const DbError&) {
+        }
+    }
 }
 
 void clsDatabaseDefinition::UpdateVer260(clsDbDatabase* db) {

@@ -38,6 +38,7 @@ private:
     static void CreateFavoritenTable(clsDbDatabase* db);
     static void CreateSyncTable(clsDbDatabase* db);
     static void CreateIndexes(clsDbDatabase* db);
+    static void CreateTemporaryIndex(clsDbDatabase* db);
 
     clsStore* m_parent;
 };

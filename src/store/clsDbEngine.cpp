@@ -13,9 +13,10 @@
 #include <QThread>
 #include <QVarLengthArray>
 
+#include <atomic>
+
 #include <cerrno>
 #include <fcntl.h>
-#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,63 +70,71 @@ namespace {
 // depends on it (the title index is BINARY), so neither side can find an index out of order.
 constexpr const char* kTitleCollation = "NOCASE";
 
-// What one UTF-16 unit becomes in the primary order: its lower case, without the accent of a
-// canonically composed letter; sharp s becomes "ss" (kSharpS marks it). A table made once, so
-// that sorting a large folder folds without building texts.
-constexpr char16_t kSharpS = 0xFFFF;
+// What one UTF-16 unit becomes in the primary key: its small letter, reduced to its base
+// letter when that small letter is a composed one; sharp s as "ss". Looked up once per unit
+// and remembered (0: not yet known, kSharpS: "ss", otherwise the unit plus one), since asking
+// the character tables for every letter of every title was most of sorting a large tree.
+constexpr uint32_t kSharpS = 0x80000000u;
+std::atomic<uint32_t> primaryTable[0x10000];
 
-const char16_t* primaryTable() {
-    static const auto table = [] {
-        auto t = std::make_unique<char16_t[]>(0x10000);
-        for (int u = 0; u < 0x10000; ++u) {
-            const QChar lower = QChar(char16_t(u)).toLower();
-            char16_t out = lower.unicode();
-            if (lower == QChar(0x00DF)) {
-                out = kSharpS;
-            } else if (lower.decompositionTag() == QChar::Canonical) {
-                const QString d = lower.decomposition();
-                if (!d.isEmpty())
-                    out = d.at(0).unicode();
-            }
-            t[u] = out;
+uint32_t primaryOf(char16_t unit) {
+    uint32_t v = primaryTable[unit].load(std::memory_order_relaxed);
+    if (v != 0)
+        return v;
+    const QChar lower = QChar(unit).toLower();
+    char16_t out = lower.unicode();
+    if (lower == QChar(0x00DF)) {
+        v = kSharpS;
+    } else {
+        if (lower.decompositionTag() == QChar::Canonical) {
+            const QString d = lower.decomposition();
+            if (!d.isEmpty())
+                out = d.at(0).unicode();
         }
-        return t;
-    }();
-    return table.get();
+        v = uint32_t(out) + 1;
+    }
+    primaryTable[unit].store(v, std::memory_order_relaxed);
+    return v;
+}
+
+void appendPrimary(std::u16string& out, char16_t unit) {
+    const uint32_t v = primaryOf(unit);
+    if (v == kSharpS)
+        out.append(u"ss");
+    else
+        out.push_back(char16_t(v - 1));
 }
 
 QString foldPrimary(QStringView s) {
-    const char16_t* table = primaryTable();
     QString out;
     out.reserve(s.size());
     for (QChar c : s) {
-        const char16_t f = table[c.unicode()];
-        if (f == kSharpS)
+        const uint32_t v = primaryOf(c.unicode());
+        if (v == kSharpS)
             out += QLatin1String("ss");
         else
-            out += QChar(f);
+            out += QChar(char16_t(v - 1));
     }
     return out;
 }
 
 // Compares the primary keys of a and b without building them.
 int comparePrimary(QStringView a, QStringView b) {
-    const char16_t* table = primaryTable();
     qsizetype i = 0, j = 0;
     bool pendingA = false, pendingB = false; // the second "s" of a sharp s is still to come
-    const auto next = [table](QStringView s, qsizetype& k, bool& pending) -> int {
+    const auto next = [](QStringView s, qsizetype& k, bool& pending) -> int {
         if (pending) {
             pending = false;
             return 's';
         }
         if (k >= s.size())
             return -1;
-        const char16_t f = table[s.at(k++).unicode()];
-        if (f == kSharpS) {
+        const uint32_t v = primaryOf(s.at(k++).unicode());
+        if (v == kSharpS) {
             pending = true;
             return 's';
         }
-        return f;
+        return int(v - 1);
     };
     for (;;) {
         const int ca = next(a, i, pendingA);
@@ -235,8 +244,9 @@ QString problemText(int rc, const QString& path) {
     case SQLITE_IOERR:
         return StoreProblemText(StoreProblem::IoError, path);
     case SQLITE_CANTOPEN:
-        return StoreProblemText(
-            QFileInfo(path).absoluteDir().exists() ? StoreProblem::NotFound : StoreProblem::FolderMissing, path);
+        return StoreProblemText(QFileInfo(path).absoluteDir().exists() ? StoreProblem::NotFound
+                                                                         : StoreProblem::FolderMissing,
+                                path);
     default:
         return QString();
     }
@@ -253,8 +263,9 @@ QString errnoText(int err, const QString& path) {
     case EPERM:
         return StoreProblemText(StoreProblem::ReadOnly, path);
     case ENOENT:
-        return StoreProblemText(
-            QFileInfo(path).absoluteDir().exists() ? StoreProblem::NotFound : StoreProblem::FolderMissing, path);
+        return StoreProblemText(QFileInfo(path).absoluteDir().exists() ? StoreProblem::NotFound
+                                                                         : StoreProblem::FolderMissing,
+                                path);
     default:
         return StoreProblemText(StoreProblem::IoError, path);
     }
@@ -286,11 +297,11 @@ bool hasPlainHeader(const QString& path, qint64* size) {
 }
 
 // An encrypted store is whole pages of random bytes; anything else is not a store at all.
-bool looksEncrypted(qint64 size) {
-    return size >= 1024 && size % 512 == 0;
-}
+bool looksEncrypted(qint64 size) { return size >= 1024 && size % 512 == 0; }
 
-void bindAll(sqlite3_stmt* stmt, const QVariantList& params) {
+// keep, when given, holds one buffer per value that stays alive until the statement has run
+// and its values are cleared: texts are then bound without the engine copying them again.
+void bindAll(sqlite3_stmt* stmt, const QVariantList& params, QByteArray* keep = nullptr) {
     for (int i = 0; i < params.size(); ++i) {
         const QVariant& v = params.at(i);
         const int idx = i + 1;
@@ -333,8 +344,14 @@ void bindAll(sqlite3_stmt* stmt, const QVariantList& params) {
             break;
         }
         default: {
-            const QByteArray u = v.toString().toUtf8();
-            sqlite3_bind_text(stmt, idx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            QByteArray u = v.typeId() == QMetaType::QString ? static_cast<const QString*>(v.constData())->toUtf8()
+                                                             : v.toString().toUtf8();
+            if (keep) {
+                keep[i] = std::move(u);
+                sqlite3_bind_text(stmt, idx, keep[i].constData(), int(keep[i].size()), SQLITE_STATIC);
+            } else {
+                sqlite3_bind_text(stmt, idx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            }
         }
         }
     }
@@ -350,8 +367,7 @@ QVariant columnValue(sqlite3_stmt* stmt, int i) {
         return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
                                           sqlite3_column_bytes(stmt, i)));
     case SQLITE_BLOB:
-        return QVariant(
-            QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
     default:
         return QVariant(QMetaType::fromType<QString>());
     }
@@ -361,6 +377,16 @@ QString quoteIdent(const QString& name) {
     QString n = name;
     n.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+// Once per process, before the engine's first use: no memory statistics, which cost a lock
+// around every allocation of the engine (an import of 100,000 rows makes millions).
+void configureEngine() {
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
 }
 
 void applyKey(sqlite3* db, const QString& key) {
@@ -399,6 +425,59 @@ QString TitlePrimaryKey(QStringView s) {
     return foldPrimary(s);
 }
 
+void AppendTitlePrimaryKey(QByteArrayView utf8, std::u16string& out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const qsizetype n = utf8.size();
+    const size_t start = out.size();
+    // A leading byte-order mark is dropped by the conversion to a text; such titles, and bytes
+    // that are no valid UTF-8, take the way through a text so that the key stays the same.
+    bool whole = !(n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF);
+    for (qsizetype i = 0; whole && i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            out.push_back(char16_t(b >= 'A' && b <= 'Z' ? b + 32 : b));
+            ++i;
+            continue;
+        }
+        int len = 0;
+        char32_t code = 0, min = 0;
+        if (b >= 0xC2 && b <= 0xDF)
+            len = 2, code = b & 0x1F, min = 0x80;
+        else if (b >= 0xE0 && b <= 0xEF)
+            len = 3, code = b & 0x0F, min = 0x800;
+        else if (b >= 0xF0 && b <= 0xF4)
+            len = 4, code = b & 0x07, min = 0x10000;
+        if (len == 0 || n - i < len) {
+            whole = false;
+            break;
+        }
+        for (int k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) {
+                whole = false;
+                break;
+            }
+            code = (code << 6) | (p[i + k] & 0x3F);
+        }
+        if (!whole || code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            whole = false;
+            break;
+        }
+        if (code >= 0x10000) {
+            // Units outside the basic plane have neither small letters nor decompositions here.
+            out.push_back(QChar::highSurrogate(code));
+            out.push_back(QChar::lowSurrogate(code));
+        } else {
+            appendPrimary(out, char16_t(code));
+        }
+        i += len;
+    }
+    if (!whole) {
+        out.resize(start);
+        const QString key = foldPrimary(QString::fromUtf8(utf8));
+        out.append(reinterpret_cast<const char16_t*>(key.constData()), size_t(key.size()));
+    }
+}
+
 int CompareTitles(QStringView a, QStringView b) {
     const int primary = comparePrimary(a, b);
     if (primary != 0)
@@ -427,9 +506,7 @@ QDateTime DbParseDate(const QVariant& v) {
     return dt;
 }
 
-clsDbDatabase::~clsDbDatabase() {
-    Close();
-}
+clsDbDatabase::~clsDbDatabase() { Close(); }
 
 void clsDbDatabase::Fail(int rc, const QString& context) {
     EndBusyWait();
@@ -462,8 +539,7 @@ void clsDbDatabase::EndBusyWait() {
         cErrors->prompts().setBusy(false);
 }
 
-std::unique_ptr<clsDbDatabase> clsDbDatabase::Open(const QString& strPath, bool blnExclusive,
-                                                   const QString& strPassword) {
+std::unique_ptr<clsDbDatabase> clsDbDatabase::Open(const QString& strPath, bool blnExclusive, const QString& strPassword) {
     if (!QFileInfo(strPath).isFile())
         throw DbError(DbErr::FileNotFound, QStringLiteral("Datei nicht gefunden: %1").arg(strPath),
                       errnoText(ENOENT, strPath));
@@ -505,8 +581,11 @@ std::unique_ptr<clsDbDatabase> clsDbDatabase::Open(const QString& strPath, bool 
         throw DbError(DbErr::NotADatabase, QStringLiteral("Keine Datenbank: %1").arg(strPath));
     }
 
+    configureEngine();
     const int rc = sqlite3_open_v2(native.constData(), &db->m_db,
-                                   db->m_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+                                   db->m_readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
+                                                   : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK)
         db->Fail(rc, QString());
     // A store without password opens whatever password is given, as it always did.
@@ -529,10 +608,6 @@ std::unique_ptr<clsDbDatabase> clsDbDatabase::Open(const QString& strPath, bool 
             prc = SQLITE_CORRUPT;
         db->Fail(prc, QString());
     }
-    // The engine's own page cache defaults to 2 MB; a store of 100,000 bookmarks is ten times
-    // that, so every scan of a large folder read (and decrypted) its pages again. The cache
-    // only grows as far as pages are read.
-    sqlite3_exec(db->m_db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
     db->EndBusyWait();
     return db;
 }
@@ -544,9 +619,7 @@ void clsDbDatabase::RemoveLeftovers(const QString& strRealPath) {
         QFile::remove(strRealPath + QLatin1String(suffix));
 }
 
-qint64 clsDbDatabase::DataVersion() {
-    return Scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
-}
+qint64 clsDbDatabase::DataVersion() { return Scalar(QStringLiteral("PRAGMA data_version")).toLongLong(); }
 
 std::unique_ptr<clsDbDatabase> clsDbDatabase::Create(const QString& strPath) {
     if (!QFileInfo(strPath).absoluteDir().exists())
@@ -555,7 +628,9 @@ std::unique_ptr<clsDbDatabase> clsDbDatabase::Create(const QString& strPath) {
     std::unique_ptr<clsDbDatabase> db(new clsDbDatabase);
     db->m_path = strPath;
     const QByteArray native = QFile::encodeName(strPath);
-    const int rc = sqlite3_open_v2(native.constData(), &db->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    configureEngine();
+    const int rc = sqlite3_open_v2(native.constData(), &db->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK)
         db->Fail(rc, QStringLiteral("Datei kann nicht erstellt werden"));
     db->m_realPath = QFileInfo(strPath).canonicalFilePath();
@@ -629,6 +704,12 @@ void clsDbDatabase::Close() {
     for (sqlite3_stmt* stmt : std::as_const(m_idle))
         sqlite3_finalize(stmt);
     m_idle.clear();
+    m_busy.clear();
+    if (m_hotStmt && !m_hotBusy)
+        sqlite3_finalize(m_hotStmt);
+    m_hotStmt = nullptr;
+    m_hotSql.clear();
+    m_hotBusy = false;
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -642,17 +723,35 @@ void clsDbDatabase::Close() {
 sqlite3_stmt* clsDbDatabase::Prepare(const QString& strSql, const QVariantList& params) {
     if (!m_db)
         throw DbError(DbErr::General, QStringLiteral("Die Datenbank ist nicht geöffnet."));
-    sqlite3_stmt* stmt = m_idle.take(strSql);
-    if (!stmt) {
+    sqlite3_stmt* stmt = nullptr;
+    // The statement run last is taken again without a look into the table: a statement run
+    // once per row of an import is found by one comparison.
+    if (m_hotStmt && !m_hotBusy && strSql == m_hotSql) {
+        stmt = m_hotStmt;
+        m_hotBusy = true;
+    } else if ((stmt = m_idle.take(strSql))) {
+        m_busy.insert(stmt, strSql);
+    } else {
         const QByteArray sql = strSql.toUtf8();
         const int rc = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(stmt);
             Fail(rc, QString());
         }
+        m_busy.insert(stmt, strSql);
     }
     bindAll(stmt, params);
     return stmt;
+}
+
+void clsDbDatabase::Forget(sqlite3_stmt* stmt) {
+    if (stmt == m_hotStmt) {
+        m_hotStmt = nullptr;
+        m_hotSql.clear();
+        m_hotBusy = false;
+    } else {
+        m_busy.remove(stmt);
+    }
 }
 
 void clsDbDatabase::Release(sqlite3_stmt* stmt) {
@@ -660,8 +759,34 @@ void clsDbDatabase::Release(sqlite3_stmt* stmt) {
         return;
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    const QString sql = QString::fromUtf8(sqlite3_sql(stmt));
-    if (!m_db || m_idle.contains(sql) || m_idle.size() >= 64) {
+    if (stmt == m_hotStmt) {
+        m_hotBusy = false;
+        return;
+    }
+    // The text it was prepared from is kept beside it: making it again from the engine's copy
+    // cost a conversion per statement run, which an import of 100,000 rows felt.
+    const QString sql = m_busy.take(stmt);
+    if (!m_db || sql.isEmpty()) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    // It becomes the statement run last; the one before goes back to the table.
+    if (!m_hotBusy) {
+        if (m_hotStmt && !m_idle.contains(m_hotSql) && m_idle.size() < 64)
+            m_idle.insert(m_hotSql, m_hotStmt);
+        else if (m_hotStmt)
+            sqlite3_finalize(m_hotStmt);
+        if (m_idle.contains(sql)) {
+            m_hotStmt = nullptr;
+            m_hotSql.clear();
+            sqlite3_finalize(stmt);
+            return;
+        }
+        m_hotStmt = stmt;
+        m_hotSql = sql;
+        return;
+    }
+    if (m_idle.contains(sql) || m_idle.size() >= 64) {
         sqlite3_finalize(stmt);
         return;
     }
@@ -669,13 +794,42 @@ void clsDbDatabase::Release(sqlite3_stmt* stmt) {
 }
 
 void clsDbDatabase::Execute(const QString& strSql, const QVariantList& params) {
-    sqlite3_stmt* stmt = Prepare(strSql, params);
+    // The statement runs here and now, so its texts can stay in buffers of this call: the
+    // engine's own copy of each was a measurable part of importing many rows.
+    QVarLengthArray<QByteArray, 16> keep(params.size());
+    sqlite3_stmt* stmt = Prepare(strSql, {});
+    bindAll(stmt, params, keep.data());
+    Run(stmt);
+}
+
+void clsDbDatabase::ExecuteValues(const QString& strSql, std::initializer_list<DbValue> values) {
+    QVarLengthArray<QByteArray, 16> keep(qsizetype(values.size()));
+    sqlite3_stmt* stmt = Prepare(strSql, {});
+    int idx = 0;
+    for (const DbValue& v : values) {
+        ++idx;
+        if (v.isNumber) {
+            sqlite3_bind_int64(stmt, idx, v.number);
+        } else if (!v.text) {
+            sqlite3_bind_null(stmt, idx);
+        } else {
+            // Like Execute: a null text is stored as an empty one.
+            QByteArray& u = keep[idx - 1];
+            u = v.text->toUtf8();
+            sqlite3_bind_text(stmt, idx, u.constData(), int(u.size()), SQLITE_STATIC);
+        }
+    }
+    Run(stmt);
+}
+
+void clsDbDatabase::Run(sqlite3_stmt* stmt) {
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     EndBusyWait();
     if (rc != SQLITE_DONE) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+        Forget(stmt);
         sqlite3_finalize(stmt);
         throw DbError(mapRc(rc), msg, problemText(rc, m_path));
     }
@@ -704,19 +858,15 @@ qint64 clsDbDatabase::Insert(const QString& strTable, const QStringList& fields,
         names << quoteIdent(f);
         marks << QStringLiteral("?");
     }
-    Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(quoteIdent(strTable), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+    Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdent(strTable), names.join(QLatin1Char(',')),
+                                                                   marks.join(QLatin1Char(','))),
             values);
     return LastInsertId();
 }
 
-qint64 clsDbDatabase::LastInsertId() const {
-    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
-}
+qint64 clsDbDatabase::LastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
 
-int clsDbDatabase::Changes() const {
-    return m_db ? sqlite3_changes(m_db) : 0;
-}
+int clsDbDatabase::Changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
 
 bool clsDbDatabase::TableExists(const QString& strTable) {
     return Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
@@ -759,8 +909,7 @@ DbColumnInfo clsDbDatabase::Field(const QString& strTable, const QString& strFie
     for (const DbColumnInfo& c : Columns(strTable))
         if (c.strName.compare(strField, Qt::CaseInsensitive) == 0)
             return c;
-    throw DbError(DbErr::ItemNotFound,
-                  QStringLiteral("Element in dieser Auflistung nicht gefunden: %1.%2").arg(strTable, strField));
+    throw DbError(DbErr::ItemNotFound, QStringLiteral("Element in dieser Auflistung nicht gefunden: %1.%2").arg(strTable, strField));
 }
 
 QString clsDbDatabase::SqlType(const DbField& field) {
@@ -776,9 +925,7 @@ QString clsDbDatabase::SqlType(const DbField& field) {
     case DbType::Memo:
         return QStringLiteral("LONGTEXT");
     case DbType::Text:
-        return QStringLiteral("TEXT(%1) COLLATE %2")
-            .arg(field.intSize > 0 ? field.intSize : 255)
-            .arg(QLatin1String(kTitleCollation));
+        return QStringLiteral("TEXT(%1) COLLATE %2").arg(field.intSize > 0 ? field.intSize : 255).arg(QLatin1String(kTitleCollation));
     }
     return QStringLiteral("TEXT");
 }
@@ -793,8 +940,7 @@ void clsDbDatabase::CreateTable(const QString& strTable, const QList<DbField>& f
 bool clsDbDatabase::AppendField(const QString& strTable, const DbField& field) {
     if (FieldExists(strTable, field.strName))
         return false;
-    Execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                .arg(quoteIdent(strTable), quoteIdent(field.strName), SqlType(field)));
+    Execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quoteIdent(strTable), quoteIdent(field.strName), SqlType(field)));
     return true;
 }
 
@@ -822,15 +968,11 @@ void clsDbDatabase::NewPassword(const QString& strOld, const QString& strNew) {
     sqlite3_busy_handler(m_db, &clsDbDatabase::BusyHandler, this);
 }
 
-std::unique_ptr<clsDbTransaction> clsDbDatabase::BeginTrans() {
-    return std::make_unique<clsDbTransaction>(this);
-}
+std::unique_ptr<clsDbTransaction> clsDbDatabase::BeginTrans() { return std::make_unique<clsDbTransaction>(this); }
 
 clsDbRecordset::clsDbRecordset(clsDbDatabase* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
 
-clsDbRecordset::~clsDbRecordset() {
-    Close();
-}
+clsDbRecordset::~clsDbRecordset() { Close(); }
 
 void clsDbRecordset::Close() {
     if (m_stmt) {
@@ -858,9 +1000,7 @@ void clsDbRecordset::MoveNext() {
     }
 }
 
-int clsDbRecordset::FieldCount() const {
-    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
-}
+int clsDbRecordset::FieldCount() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
 
 QString clsDbRecordset::FieldName(int index) const {
     return m_stmt ? QString::fromUtf8(sqlite3_column_name(m_stmt, index)) : QString();
@@ -874,8 +1014,19 @@ int clsDbRecordset::IndexOf(const QString& strName) const {
     throw DbError(DbErr::ItemNotFound, QStringLiteral("Element in dieser Auflistung nicht gefunden: %1").arg(strName));
 }
 
-QVariant clsDbRecordset::Field(const QString& strName) const {
-    return Field(IndexOf(strName));
+QVariant clsDbRecordset::Field(const QString& strName) const { return Field(IndexOf(strName)); }
+
+QByteArrayView clsDbRecordset::TextBytes(int index) const {
+    if (!m_stmt || m_eof)
+        throw DbError(DbErr::General, QStringLiteral("Kein aktueller Datensatz."));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(m_stmt, index)) : QByteArrayView();
+}
+
+qint64 clsDbRecordset::Int64(int index) const {
+    if (!m_stmt || m_eof)
+        throw DbError(DbErr::General, QStringLiteral("Kein aktueller Datensatz."));
+    return sqlite3_column_int64(m_stmt, index);
 }
 
 QVariant clsDbRecordset::Field(int index) const {

@@ -6,13 +6,16 @@
 
 #include "core/clsErrors.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -58,6 +61,18 @@ struct DbColumnInfo {
 class clsDbRecordset;
 class clsDbTransaction;
 
+// A value for ExecuteValues: a text (stored as text even when null, as Execute stores it) or a
+// number.
+struct DbValue {
+    DbValue(const QString& value) : text(&value) {}
+    DbValue(int value) : number(value), isNumber(true) {}
+    DbValue(long value) : number(value), isNumber(true) {}
+    DbValue(long long value) : number(value), isNumber(true) {}
+    const QString* text = nullptr;
+    qint64 number = 0;
+    bool isNumber = false;
+};
+
 class clsDbDatabase {
 public:
     ~clsDbDatabase();
@@ -86,6 +101,9 @@ public:
 
     // Runs a statement without result; texts and numbers always come in as bound values.
     void Execute(const QString& strSql, const QVariantList& params = {});
+    // The same for texts and numbers only, without a QVariant for each: for a statement run once
+    // per row of a large import.
+    void ExecuteValues(const QString& strSql, std::initializer_list<DbValue> values);
     std::unique_ptr<clsDbRecordset> OpenRecordset(const QString& strSql, const QVariantList& params = {});
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant Scalar(const QString& strSql, const QVariantList& params = {});
@@ -122,8 +140,12 @@ private:
     friend class clsDbRecordset;
     clsDbDatabase() = default;
     sqlite3_stmt* Prepare(const QString& strSql, const QVariantList& params);
+    // Steps a prepared and bound statement to its end and releases it; throws on failure.
+    void Run(sqlite3_stmt* stmt);
     // Statements are kept for reuse: the same statement text is prepared once per connection.
     void Release(sqlite3_stmt* stmt);
+    // Drops a statement that is about to be finalized from the bookkeeping.
+    void Forget(sqlite3_stmt* stmt);
     [[noreturn]] void Fail(int rc, const QString& context);
     // Writes a copy with the given key beside the real file and renames it over that file
     // while this connection still holds the lock; the connection is closed afterwards.
@@ -141,6 +163,11 @@ private:
     qint64 m_busyStart = 0;
     int m_lockFd = -1;
     QHash<QString, sqlite3_stmt*> m_idle;
+    QHash<sqlite3_stmt*, QString> m_busy; // statements in use, with the text they came from
+    // The statement released last, kept aside for the next run of the same text.
+    sqlite3_stmt* m_hotStmt = nullptr;
+    QString m_hotSql;
+    bool m_hotBusy = false;
     int m_transDepth = 0;
     int m_savepointSeq = 0;
 };
@@ -154,6 +181,10 @@ public:
     void MoveNext();
     QVariant Field(const QString& strName) const;
     QVariant Field(int index) const;
+    // A column's text as the engine holds it (UTF-8; a number as its digits, Null as empty),
+    // valid until the next MoveNext: for reading many rows without a QVariant and a QString each.
+    QByteArrayView TextBytes(int index) const;
+    qint64 Int64(int index) const;
     QString Text(const QString& strName) const { return Field(strName).toString(); }
     qint64 Long(const QString& strName) const { return Field(strName).toLongLong(); }
     bool Bool(const QString& strName) const { return Field(strName).toLongLong() != 0; }
@@ -200,3 +231,6 @@ int CompareTitles(QStringView a, QStringView b);
 // TitlePrimaryKey(b), then a.toLower() with b.toLower(), gives exactly its order. For sorting
 // many titles with each key made once.
 QString TitlePrimaryKey(QStringView s);
+// The same key of a title given as the engine stores it (UTF-8), appended to out, for sorting
+// many titles without making a text of each.
+void AppendTitlePrimaryKey(QByteArrayView utf8, std::u16string& out);

@@ -51,6 +51,70 @@ TEST_F(LosslessTest, DecodingKeepsEveryValidSequence) {
     }
 }
 
+// Files are decoded piece by piece (a megabyte at a time); the text must be what decoding the
+// whole file at once gives, also where a piece ends inside a character.
+TEST_F(LosslessTest, ReadingAFileGivesWhatDecodingItWholeGives) {
+    const qsizetype piece = 1 << 20;
+    const QByteArray filler(piece - 1, 'a');
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Row rows[] = {
+        {"empty", QByteArray()},
+        {"small mixed", "Gr\xC3\xBC\xC3\x9F" "e \xFC \xF0\x9F\x98\x80 \x80"},
+        {"two-byte character across the end of a piece", filler + "\xC3\xBC" + "b"},
+        {"four-byte character across the end of a piece", filler.left(piece - 2) + "\xF0\x9F\x98\x80" + "b"},
+        {"cut-off sequence at the end of a piece, then ASCII", filler + "\xC3" + "bc"},
+        {"cut-off sequence at the very end", filler + "\xE2\x82"},
+        {"stray byte at the end of a piece", filler + "\xFC" + "x"},
+        {"NUL bytes in both pieces", QByteArray("a\0b", 3) + filler + QByteArray("c\0", 2)},
+        {"byte-order mark and a long text", "\xEF\xBB\xBF" + filler + "\xC3\xBC\xC3\xBC"},
+        {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBFx"},
+        {"declared Windows-1252", "<meta charset=\"windows-1252\">" + filler + "\xFC"},
+        {"UTF-16", QByteArray("\xFF\xFEK\0\xF6\0", 6)},
+        {"three pieces", filler + filler + "\xE2\x82\xAC" + filler},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString file = tempPath(QStringLiteral("piece.html"));
+        ASSERT_TRUE(writeAll(file, r.bytes));
+        QString text;
+        ASSERT_EQ(ReadTextFile(file, text), FileRead::Ok);
+        EXPECT_TRUE(text == DecodeText(r.bytes));
+    }
+    // The limit holds for a file read in pieces, too.
+    const QString big = tempPath(QStringLiteral("big.html"));
+    ASSERT_TRUE(writeAll(big, filler + filler));
+    QString text;
+    EXPECT_EQ(ReadTextFile(big, text, 2 * piece - 3), FileRead::TooLarge);
+    EXPECT_EQ(ReadTextFile(big, text, 2 * piece - 2), FileRead::Ok);
+    EXPECT_EQ(text.size(), 2 * piece - 2);
+}
+
+TEST_F(LosslessTest, CharacterReferencesAreDecodedWhereTheyAreWhole) {
+    struct Row {
+        const char* name;
+        QString text;
+        QString decoded;
+    };
+    const Row rows[] = {
+        {"named", QStringLiteral("a &amp; b &lt;c&gt; &quot;d&quot; &auml;"), QStringLiteral("a & b <c> \"d\" ä")},
+        {"numeric", QStringLiteral("&#228;&#xE4;&#XE4;&#128512;&#x1F600;"), QStringLiteral("äää😀😀")},
+        {"unknown or invalid stay", QStringLiteral("&bogus; &#0; &#xD800; &#x110000; &#; &#x;"),
+         QStringLiteral("&bogus; &#0; &#xD800; &#x110000; &#; &#x;")},
+        {"no semicolon", QStringLiteral("Tom & Jerry &amp"), QStringLiteral("Tom & Jerry &amp")},
+        {"semicolon too far", QStringLiteral("&") + QString(40, QLatin1Char('x')) + QStringLiteral(";&amp;"),
+         QStringLiteral("&") + QString(40, QLatin1Char('x')) + QStringLiteral(";&")},
+        {"ampersands in a row", QStringLiteral("&&amp;&&lt;&"), QStringLiteral("&&&<&")},
+        {"none", QStringLiteral("nichts"), QStringLiteral("nichts")},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(DecodeEntities(r.text), r.decoded);
+    }
+}
+
 // Overwriting takes each target bookmark once per import: two source bookmarks of one title
 // keep two addresses, also over repeated synchronisation cycles.
 TEST_F(LosslessTest, SameTitledBookmarksKeepTheirOwnAddresses) {

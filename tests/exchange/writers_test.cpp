@@ -5,9 +5,13 @@
 
 #include "core/modFunctions.h"
 #include "exchange/clsExport.h"
+#include "exchange/clsExportNetscape.h"
 #include "exchange/clsImport.h"
+#include "exchange/modExchangeText.h"
 
 #include <QDirIterator>
+#include <QRandomGenerator>
+#include <functional>
 
 namespace {
 enum class Format { Netscape, Opera, Favorites };
@@ -122,6 +126,110 @@ TEST_F(WritersTest, NetscapeAndOperaFileTexts) {
                                                                 "\tURL=http://a.example/\r\n"
                                                                 "\tDESCRIPTION=\r\n"
                                                                 "\r\n"));
+}
+
+// The Netscape writer puts out the store's bytes without making texts of them. Its file must be
+// exactly what writing each entry's texts gives, in the order the store's own title sort gives,
+// on a tree of many levels with every kind of awkward title: markup characters, line breaks,
+// leading blanks, letters that fold (umlauts, sharp s, dotted I, decomposed accents), characters
+// outside the basic plane, case twins, numbers, bytes that are no valid UTF-8, a byte-order mark.
+TEST_F(WritersTest, NetscapeFileIsWhatWritingTheTextsGives) {
+    const QStringList titles{
+        QStringLiteral("Alpha"), QStringLiteral("alpha"), QStringLiteral("ALPHA"), QStringLiteral("Äpfel & Birnen"),
+        QStringLiteral("apfel"), QStringLiteral("Straße"), QStringLiteral("strasse"), QStringLiteral("İstanbul"),
+        QStringLiteral("istanbul"), QStringLiteral("Cafe\u0301"), QStringLiteral("Café"), QStringLiteral("😀 Lachen"),
+        QStringLiteral("\uFFFD"), QStringLiteral("<b>\"fett\"</b>"), QStringLiteral("Tab\there"),
+        QStringLiteral("Zeile\r\nzwei"), QStringLiteral("  eingerückt"), QStringLiteral("Z"), QStringLiteral("zz"),
+        QStringLiteral("Ωmega"), QStringLiteral("ångström"), QStringLiteral("Œuvre"), QStringLiteral("ǅ"),
+        QStringLiteral("ﬁ ligature"), QString()};
+    const QStringList descriptions{QString(),
+                                   QStringLiteral("eine Zeile"),
+                                   QStringLiteral("Zeile 1\r\n Zeile 2\r\n\r\n  drei"),
+                                   QStringLiteral("am Ende\r\n"),
+                                   QStringLiteral("<i>&amp;</i> \"x\"\t\ry\nz"),
+                                   QStringLiteral("\r\n vorne")};
+    QRandomGenerator rng(20261213);
+    const auto pick = [&rng](const QStringList& from) { return from.at(int(rng.bounded(int(from.size())))); };
+    const long x = folder(1, QStringLiteral("X"));
+    QList<long> folders{x};
+    for (int i = 0; i < 60; ++i)
+        folders << folder(folders.at(int(rng.bounded(int(folders.size())))), pick(titles), pick(descriptions));
+    for (int i = 0; i < 600; ++i)
+        bookmark(folders.at(int(rng.bounded(int(folders.size())))), pick(titles) + QString::number(rng.bounded(3)),
+                 QStringLiteral("https://h%1.example/?a=1&b=\"%2\"").arg(i % 7).arg(pick(titles)),
+                 pick(descriptions));
+    // What other programs may have left in the file: bytes that are no valid UTF-8, a leading
+    // byte-order mark, a NUL, a title stored as a number, a surrogate written as UTF-8.
+    const char* raw[] = {"X'4B61707574740A20FF'", "X'EFBBBF42726F6D'", "X'61006200'", "12345", "X'EDA080'",
+                         "X'C3'"};
+    for (const char* value : raw)
+        for (long parent : {x, folders.at(5)}) {
+            db()->Execute(QStringLiteral("INSERT INTO Favoriten (Titel, URL, Beschreibung, Ordner, Trash, Parent) "
+                                         "VALUES (CAST(%1 AS TEXT), CAST(%1 AS TEXT), CAST(%1 AS TEXT), 0, 0, ?)")
+                              .arg(QLatin1String(value)),
+                          {qlonglong(parent)});
+            db()->Execute(QStringLiteral("INSERT INTO Favoriten (Titel, Beschreibung, Ordner, Trash, Parent) "
+                                         "VALUES (CAST(%1 AS TEXT), CAST(%1 AS TEXT), -1, 0, ?)")
+                              .arg(QLatin1String(value)),
+                          {qlonglong(parent)});
+        }
+    bookmark(store().cDatabaseRead().GetTrashId(), QStringLiteral("Alpha"), QStringLiteral("http://trash/"));
+
+    // The expected file, entry by entry through texts; each folder's entries in the order the
+    // store's connection sorts them.
+    QString expected = QStringLiteral("<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
+                                      "<!-- This is an automatically generated file.\r\n"
+                                      "It will be read and overwritten.\r\n"
+                                      "Do Not Edit! -->\r\n"
+                                      "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\r\n"
+                                      "\r\n"
+                                      "\r\n"
+                                      "<title>Exportierte Bookmarks. Erstellt mit Linkhort (https://linkhort.example)</title>\r\n"
+                                      "<h1>Exportierte Bookmarks. Erstellt mit Linkhort (https://linkhort.example)</h1>\r\n"
+                                      "\r\n");
+    const std::function<void(long, int)> write = [&](long parent, int level) {
+        QList<QVariantList> rows;
+        {
+            auto rs = db()->OpenRecordset(QStringLiteral("SELECT Id, Titel, URL, Beschreibung, Ordner FROM Favoriten "
+                                                         "WHERE Parent=? AND Trash=0 ORDER BY Ordner=0, Titel, Id"),
+                                          {qlonglong(parent)});
+            for (; !rs->EOF_(); rs->MoveNext())
+                rows.append({rs->Field(0), rs->Field(1), rs->Field(2), rs->Field(3), rs->Field(4)});
+        }
+        for (const QVariantList& r : rows) {
+            const QString tabs(r.at(4).toLongLong() != 0 ? level + 1 : level, QLatin1Char('\t'));
+            const QString description = r.at(3).toString();
+            if (r.at(4).toLongLong() != 0) {
+                expected += tabs + QStringLiteral("<DT><H3>") + EscapeMarkup(r.at(1).toString()) + QStringLiteral("</H3>\r\n");
+                if (!description.isEmpty())
+                    expected += QStringLiteral("<DD>") + clsExportNetscape::DescriptionText(description) + QStringLiteral("\r\n");
+                expected += tabs + QStringLiteral("<DL><P>\r\n");
+                write(long(r.at(0).toLongLong()), level + 1);
+                expected += QString(level, QLatin1Char('\t')) + QStringLiteral("</DL><p>\r\n");
+            } else {
+                expected += tabs + QStringLiteral("<DT><A HREF=\"") + EscapeMarkup(r.at(2).toString()) +
+                            QStringLiteral("\">") + EscapeMarkup(r.at(1).toString()) + QStringLiteral("</A>\r\n");
+                if (!description.isEmpty())
+                    expected += QStringLiteral("<DD>") + clsExportNetscape::DescriptionText(description) + QStringLiteral("\r\n");
+            }
+        }
+    };
+    for (long from : {x, 1L}) {
+        SCOPED_TRACE(from == 1 ? "whole store" : "one folder");
+        const qsizetype header = expected.indexOf(QStringLiteral("<h1>"));
+        expected.truncate(expected.indexOf(QStringLiteral("\r\n"), header) + 4);
+        write(from, 0);
+        const QString file = tempPath(QStringLiteral("generated.html"));
+        ASSERT_TRUE(cExport->Netscape(from, file, true, true));
+        const QByteArray got = readAll(file);
+        const QByteArray want = expected.toUtf8();
+        EXPECT_EQ(got.size(), want.size());
+        // The first difference, with some context, rather than two files of 100 KB.
+        qsizetype at = 0;
+        while (at < std::min(got.size(), want.size()) && got.at(at) == want.at(at))
+            ++at;
+        EXPECT_EQ(got.mid(std::max<qsizetype>(0, at - 80), 160), want.mid(std::max<qsizetype>(0, at - 80), 160));
+    }
 }
 
 TEST_F(WritersTest, RoundTripGivesBackTheTree) {
