@@ -380,8 +380,8 @@ void clsSendMail::send() {
     QString user, password;
     if (auth) {
         user = cSettings->strMailsSMTPAuthUsername();
-        password = cSettings->strMailsSMTPAuthPassword();
-        if (password.trimmed().isEmpty()) {
+        password = m_authPassword.value_or(cSettings->strMailsSMTPAuthPassword());
+        if (!m_authPassword && password.trimmed().isEmpty()) {
             const auto answer = cErrors->AskPassword(QStringLiteral("Bitte geben Sie das Kennwort für den SMTP-Server an:"));
             if (!answer)
                 return;

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class CSocket;
 class clsWait;
@@ -51,6 +52,9 @@ public:
     // TLS from the first byte instead of STARTTLS; port 465 always uses it.
     bool blnImplicitTLS() const { return m_implicitTLS || m_port == 465; }
     void setBlnImplicitTLS(bool v) { m_implicitTLS = v; }
+
+    // The password for this sending instead of the stored one (and instead of asking).
+    void setAuthPassword(const QString& v) { m_authPassword = v; }
 
     // Trimmed, not empty, one "@" after the first character; and nothing that could end a
     // command or header line or an angle-bracket address (control characters, blanks, "<>").
@@ -120,6 +124,7 @@ private:
     int m_messageTimeout = 60;
     int m_connectRetry = 5;
     bool m_implicitTLS = false;
+    std::optional<QString> m_authPassword;
 
     QStringList m_errors;
     bool m_connected = false;

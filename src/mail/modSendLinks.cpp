@@ -7,7 +7,7 @@
 QList<MailEntry> SendLinksEntries(clsDbDatabase& db, long lngId, bool blnFolder) {
     QList<MailEntry> entries;
     const auto rs = blnFolder
-                        ? db.OpenRecordset(QStringLiteral("SELECT * FROM Favoriten WHERE Parent=? AND Ordner=0"), {qlonglong(lngId)})
+                        ? db.OpenRecordset(QStringLiteral("SELECT * FROM Favoriten WHERE Parent=? AND Ordner=0 ORDER BY Id"), {qlonglong(lngId)})
                         : db.OpenRecordset(QStringLiteral("SELECT * FROM Favoriten WHERE Id=?"), {qlonglong(lngId)});
     for (; !rs->EOF_(); rs->MoveNext())
         entries << MailEntry{rs->Field(QStringLiteral("Titel")).toString(), rs->Field(QStringLiteral("URL")).toString()};

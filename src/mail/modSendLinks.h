@@ -14,7 +14,8 @@ struct MailEntry {
     QString strURL;
 };
 
-// The bookmark itself, or the bookmarks directly inside the folder (no subfolders).
+// The bookmark itself, or the bookmarks directly inside the folder (no subfolders) in the order
+// they were made.
 QList<MailEntry> SendLinksEntries(clsDbDatabase& db, long lngId, bool blnFolder);
 // The greeting and one paragraph per entry; lines end in "\n".
 QString SendLinksMessage(const QList<MailEntry>& entries);
