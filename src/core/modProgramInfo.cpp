@@ -36,8 +36,10 @@ QList<LibraryInfo> LibrariesInUse() {
     QString cipher = CipherVersion();
     cipher += QStringLiteral(" (SQLite ") + QString::fromLatin1(sqlite3_libversion()) + QLatin1Char(')');
     libs << LibraryInfo{QStringLiteral("SQLCipher"), cipher.trimmed(), QStringLiteral("BSD")};
-    libs << LibraryInfo{QStringLiteral("OpenSSL"),
-                        QSslSocket::supportsSsl() ? QSslSocket::sslLibraryVersionString() : QStringLiteral("-"),
-                        QStringLiteral("Apache 2.0")};
+    // The library's own text starts with its name.
+    QString ssl = QSslSocket::supportsSsl() ? QSslSocket::sslLibraryVersionString() : QStringLiteral("-");
+    if (ssl.startsWith(QLatin1String("OpenSSL ")))
+        ssl = ssl.mid(8);
+    libs << LibraryInfo{QStringLiteral("OpenSSL"), ssl, QStringLiteral("Apache 2.0")};
     return libs;
 }
