@@ -90,4 +90,6 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     LoadPos(this, 5400, 3600);
 }
 
-frmAbout::~frmAbout() { SavePos(this); }
+frmAbout::~frmAbout() {
+    SavePos(this);
+}

@@ -5,7 +5,9 @@
 #include <QtGlobal>
 #include <sqlite3.h>
 
-QString ProgramVersion() { return QStringLiteral(LKH_VERSION); }
+QString ProgramVersion() {
+    return QStringLiteral(LKH_VERSION);
+}
 
 QString OperatingSystemName() {
     return QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelType() + QLatin1Char(' ') +

@@ -1,8 +1,12 @@
 #include "mail/clsBase64.h"
 
-QString clsBase64::Encode(const QString& strText) { return Encode(strText.toUtf8()); }
+QString clsBase64::Encode(const QString& strText) {
+    return Encode(strText.toUtf8());
+}
 
-QString clsBase64::Encode(const QByteArray& data) { return QString::fromLatin1(data.toBase64()); }
+QString clsBase64::Encode(const QByteArray& data) {
+    return QString::fromLatin1(data.toBase64());
+}
 
 QByteArray clsBase64::DecodeBytes(const QString& strText) {
     const auto inAlphabet = [](QChar c) {
@@ -16,12 +20,14 @@ QByteArray clsBase64::DecodeBytes(const QString& strText) {
     qsizetype end = start;
     while (end < strText.size() && inAlphabet(strText.at(end)))
         ++end;
-    const auto decoded =
-        QByteArray::fromBase64Encoding(strText.mid(start, end - start).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(strText.mid(start, end - start).toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
     if (decoded)
         return *decoded;
     // Missing padding at the end is forgiven; anything else decodes as far as it goes.
     return QByteArray::fromBase64(strText.mid(start, end - start).toLatin1());
 }
 
-QString clsBase64::Decode(const QString& strText) { return QString::fromUtf8(DecodeBytes(strText)); }
+QString clsBase64::Decode(const QString& strText) {
+    return QString::fromUtf8(DecodeBytes(strText));
+}

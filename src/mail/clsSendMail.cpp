@@ -185,7 +185,9 @@ void clsSendMail::Wake() {
         m_wait->Finish();
 }
 
-QStringList clsSendMail::Addresses() const { return m_recipient.split(QLatin1Char(';')); }
+QStringList clsSendMail::Addresses() const {
+    return m_recipient.split(QLatin1Char(';'));
+}
 
 // ---- the wire --------------------------------------------------------------------------------
 
@@ -382,7 +384,8 @@ void clsSendMail::send() {
         user = cSettings->strMailsSMTPAuthUsername();
         password = m_authPassword.value_or(cSettings->strMailsSMTPAuthPassword());
         if (!m_authPassword && password.trimmed().isEmpty()) {
-            const auto answer = cErrors->AskPassword(QStringLiteral("Bitte geben Sie das Kennwort für den SMTP-Server an:"));
+            const auto answer =
+                cErrors->AskPassword(QStringLiteral("Bitte geben Sie das Kennwort für den SMTP-Server an:"));
             if (!answer)
                 return;
             password = *answer;
@@ -551,7 +554,9 @@ QString clsSendMail::MailDate(const QDateTime& when) {
     const int offset = when.offsetFromUtc() / 60;
     const QChar sign = offset < 0 ? QLatin1Char('-') : QLatin1Char('+');
     return c.toString(when, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")) + sign +
-           QStringLiteral("%1%2").arg(qAbs(offset) / 60, 2, 10, QLatin1Char('0')).arg(qAbs(offset) % 60, 2, 10, QLatin1Char('0'));
+           QStringLiteral("%1%2")
+               .arg(qAbs(offset) / 60, 2, 10, QLatin1Char('0'))
+               .arg(qAbs(offset) % 60, 2, 10, QLatin1Char('0'));
 }
 
 QByteArray clsSendMail::HeaderText(const QString& strText) {

@@ -1,16 +1,18 @@
 #include "mail/modSendLinks.h"
 
-#include "core/modSettingsStore.h"
 #include "core/modProgramInfo.h"
+#include "core/modSettingsStore.h"
 #include "store/clsDbEngine.h"
 
 QList<MailEntry> SendLinksEntries(clsDbDatabase& db, long lngId, bool blnFolder) {
     QList<MailEntry> entries;
-    const auto rs = blnFolder
-                        ? db.OpenRecordset(QStringLiteral("SELECT * FROM Favoriten WHERE Parent=? AND Ordner=0 ORDER BY Id"), {qlonglong(lngId)})
-                        : db.OpenRecordset(QStringLiteral("SELECT * FROM Favoriten WHERE Id=?"), {qlonglong(lngId)});
+    const auto rs =
+        blnFolder ? db.OpenRecordset(QStringLiteral("SELECT * FROM Favoriten WHERE Parent=? AND Ordner=0 ORDER BY Id"),
+                                     {qlonglong(lngId)})
+                  : db.OpenRecordset(QStringLiteral("SELECT * FROM Favoriten WHERE Id=?"), {qlonglong(lngId)});
     for (; !rs->EOF_(); rs->MoveNext())
-        entries << MailEntry{rs->Field(QStringLiteral("Titel")).toString(), rs->Field(QStringLiteral("URL")).toString()};
+        entries << MailEntry{rs->Field(QStringLiteral("Titel")).toString(),
+                             rs->Field(QStringLiteral("URL")).toString()};
     return entries;
 }
 
@@ -24,7 +26,9 @@ QString SendLinksMessage(const QList<MailEntry>& entries) {
     return text;
 }
 
-QString SendLinksSubject() { return QStringLiteral("Links aus dem Linkhort"); }
+QString SendLinksSubject() {
+    return QStringLiteral("Links aus dem Linkhort");
+}
 
 QString WrapMessage(const QString& strText, int intWidth) {
     QString text = strText;
@@ -45,10 +49,13 @@ QString WrapMessage(const QString& strText, int intWidth) {
     return out;
 }
 
-QString MailerName() { return QStringLiteral("Linkhort ") + ProgramVersion(); }
+QString MailerName() {
+    return QStringLiteral("Linkhort ") + ProgramVersion();
+}
 
 QString FeedbackSubject(FeedbackKind kind) {
-    return MailerName() + (kind == FeedbackKind::Bug ? QStringLiteral(": Fehlerbericht") : QStringLiteral(": Vorschlag"));
+    return MailerName() +
+           (kind == FeedbackKind::Bug ? QStringLiteral(": Fehlerbericht") : QStringLiteral(": Vorschlag"));
 }
 
 QString FeedbackMessage(FeedbackKind kind) {
@@ -64,4 +71,6 @@ QString FeedbackMessage(FeedbackKind kind) {
     return text;
 }
 
-QString FeedbackAddress() { return GetSetting(QStringLiteral("settings"), QStringLiteral("FeedbackAddress")).trimmed(); }
+QString FeedbackAddress() {
+    return GetSetting(QStringLiteral("settings"), QStringLiteral("FeedbackAddress")).trimmed();
+}

@@ -57,9 +57,9 @@ public:
         if (python.isEmpty())
             python = QStandardPaths::findExecutable(QStringLiteral("python3"));
         m_process.setProgram(python);
-        m_process.setArguments(QStringList{QStringLiteral(LKH_SERVERS_DIR "/smtp_server.py"), QStringLiteral("--out"),
-                                           strOut} +
-                               extraArgs);
+        m_process.setArguments(
+            QStringList{QStringLiteral(LKH_SERVERS_DIR "/smtp_server.py"), QStringLiteral("--out"), strOut} +
+            extraArgs);
         m_process.setProcessChannelMode(qEnvironmentVariableIsSet("SMTP_DEBUG") ? QProcess::ForwardedErrorChannel
                                                                                 : QProcess::SeparateChannels);
         const QByteArray out = StartServerProcess(m_process, m_error);

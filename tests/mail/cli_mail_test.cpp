@@ -19,16 +19,24 @@ protected:
         s.cDatabaseDefinition().CreateDB(store);
         ASSERT_TRUE(s.cDatabaseBase().OpenDB(store, QString(), false));
         folder = s.cDatabaseData().AddFolderToDb(1, QStringLiteral("Reisen"), QString(), QString(), 0, true, false);
-        s.cDatabaseData().AddFileToDb(folder, QStringLiteral("Bahn"), QStringLiteral("https://bahn.example/"), QString(),
-                                      QString(), 0, true, false);
-        s.cDatabaseData().AddFileToDb(folder, QStringLiteral("Wetter in Köln"), QStringLiteral("https://wetter.example/"),
+        s.cDatabaseData().AddFileToDb(folder, QStringLiteral("Bahn"), QStringLiteral("https://bahn.example/"),
                                       QString(), QString(), 0, true, false);
+        s.cDatabaseData().AddFileToDb(folder, QStringLiteral("Wetter in Köln"),
+                                      QStringLiteral("https://wetter.example/"), QString(), QString(), 0, true, false);
         s.cDatabaseData().AddFileToDb(folder, QStringLiteral("Notiz"), QString(), QString(), QString(), 0, true, false);
     }
     QStringList args(const QString& to = QStringLiteral("bert@example.org")) const {
-        return {QStringLiteral("mail"), store, QString::number(folder), QStringLiteral("--from"),
-                QStringLiteral("anna@example.org"), QStringLiteral("--to"), to, QStringLiteral("--server"),
-                QStringLiteral("127.0.0.1:%1").arg(server.port), QStringLiteral("--name"), QStringLiteral("Anna")};
+        return {QStringLiteral("mail"),
+                store,
+                QString::number(folder),
+                QStringLiteral("--from"),
+                QStringLiteral("anna@example.org"),
+                QStringLiteral("--to"),
+                to,
+                QStringLiteral("--server"),
+                QStringLiteral("127.0.0.1:%1").arg(server.port),
+                QStringLiteral("--name"),
+                QStringLiteral("Anna")};
     }
     QString store;
     long folder = 0;
@@ -44,9 +52,10 @@ TEST_F(MailCliTest, FolderArrivesAsTheWindowWouldSendIt) {
     ASSERT_TRUE(mails[0].error().isEmpty()) << mails[0].error().toStdString();
     EXPECT_EQ(mails[0].header(QStringLiteral("Subject")), QStringLiteral("Links aus dem Linkhort"));
     EXPECT_EQ(mails[0].header(QStringLiteral("From")), QStringLiteral("Anna <anna@example.org>"));
-    EXPECT_EQ(mails[0].body(), QStringLiteral("Hallo\r\n\r\nIch sende dir hier ein paar Links:\r\n\r\nBahn\r\n"
-                                              "  (https://bahn.example/)\r\n\r\nWetter in Köln\r\n  (https://wetter.example/)"
-                                              "\r\n\r\nNotiz\r\n\r\n\r\n"));
+    EXPECT_EQ(mails[0].body(),
+              QStringLiteral("Hallo\r\n\r\nIch sende dir hier ein paar Links:\r\n\r\nBahn\r\n"
+                             "  (https://bahn.example/)\r\n\r\nWetter in Köln\r\n  (https://wetter.example/)"
+                             "\r\n\r\nNotiz\r\n\r\n\r\n"));
 }
 
 TEST_F(MailCliTest, AuthenticationTakesThePasswordFromTheEnvironment) {
@@ -68,7 +77,8 @@ TEST_F(MailCliTest, AuthenticationTakesThePasswordFromTheEnvironment) {
 }
 
 TEST_F(MailCliTest, FailuresAndBadArguments) {
-    ASSERT_TRUE(server.Start(tempPath(QStringLiteral("mails")), {QStringLiteral("--reject"), QStringLiteral("niemand@example.org")}))
+    ASSERT_TRUE(server.Start(tempPath(QStringLiteral("mails")),
+                             {QStringLiteral("--reject"), QStringLiteral("niemand@example.org")}))
         << server.Error().toStdString();
     const CliResult rejected = RunLkh(args(QStringLiteral("niemand@example.org")));
     EXPECT_EQ(rejected.exitCode, 1);

@@ -50,8 +50,14 @@ TEST(Base64Test, Rfc4648VectorsAndLenientDecoding) {
     const struct {
         const char* plain;
         const char* coded;
-    } rows[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-                {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"Username:", "VXNlcm5hbWU6"}};
+    } rows[] = {{"", ""},
+                {"f", "Zg=="},
+                {"fo", "Zm8="},
+                {"foo", "Zm9v"},
+                {"foob", "Zm9vYg=="},
+                {"fooba", "Zm9vYmE="},
+                {"foobar", "Zm9vYmFy"},
+                {"Username:", "VXNlcm5hbWU6"}};
     for (const auto& r : rows) {
         EXPECT_EQ(clsBase64::Encode(QString::fromLatin1(r.plain)), QString::fromLatin1(r.coded)) << r.plain;
         EXPECT_EQ(clsBase64::Decode(QString::fromLatin1(r.coded)), QString::fromLatin1(r.plain)) << r.coded;
@@ -210,18 +216,19 @@ TEST_F(SmtpServerTest, MessageArrivesAsTheStrictParserReadsIt) {
     ASSERT_TRUE(o.sent) << o.explanation.toStdString();
     EXPECT_EQ(o.events, 1);
     EXPECT_EQ(o.progress, 100);
-    EXPECT_EQ(o.statuses, (QStringList{QStringLiteral("Connecting to Server..."),
-                                       QStringLiteral("Initializing Communications..."),
-                                       QStringLiteral("Sending Sender Information..."),
-                                       QStringLiteral("Sending Recipient Information..."),
-                                       QStringLiteral("Sending Message..."), QStringLiteral("Closing Connection...")}));
+    EXPECT_EQ(o.statuses,
+              (QStringList{QStringLiteral("Connecting to Server..."), QStringLiteral("Initializing Communications..."),
+                           QStringLiteral("Sending Sender Information..."),
+                           QStringLiteral("Sending Recipient Information..."), QStringLiteral("Sending Message..."),
+                           QStringLiteral("Closing Connection...")}));
 
     const auto mails = server.Messages();
     ASSERT_EQ(mails.size(), 1);
     const ReceivedMail& mail = mails.first();
     ASSERT_TRUE(mail.error().isEmpty()) << mail.error().toStdString();
     EXPECT_TRUE(mail.json.value(QStringLiteral("defects")).toArray().isEmpty());
-    EXPECT_EQ(mail.recipients(), (QStringList{QStringLiteral("bert@example.org"), QStringLiteral("carla@example.org")}));
+    EXPECT_EQ(mail.recipients(),
+              (QStringList{QStringLiteral("bert@example.org"), QStringLiteral("carla@example.org")}));
     EXPECT_EQ(mail.json.value(QStringLiteral("mail_from")).toString(), QStringLiteral("anna@example.org"));
     EXPECT_EQ(mail.header(QStringLiteral("From")), QStringLiteral("Anna Äpfel <anna@example.org>"));
     EXPECT_EQ(mail.header(QStringLiteral("To")), QStringLiteral("Bert <bert@example.org>, carla@example.org"));
@@ -238,7 +245,8 @@ TEST_F(SmtpServerTest, MessageArrivesAsTheStrictParserReadsIt) {
 
     // The body comes back whole: the dot unstuffed, the long line in two, the umlauts and "€".
     const QString expected = QStringLiteral("Hallo Bert,\r\n.punkt am Anfang\r\nÄrger kostet 5 €\r\n") +
-                             longLine.left(998) + QStringLiteral("\r\n") + longLine.mid(998) + QStringLiteral("\r\n\r\n");
+                             longLine.left(998) + QStringLiteral("\r\n") + longLine.mid(998) +
+                             QStringLiteral("\r\n\r\n");
     EXPECT_EQ(mail.body(), expected);
     for (const QString& line : mail.rawLines())
         EXPECT_LE(line.toUtf8().size(), 998);
@@ -386,18 +394,42 @@ TEST_F(SmtpServerTest, FailuresEndWithAClearText) {
         QString text;
         bool quit; // the connection is closed with QUIT
     } rows[] = {
-        {"recipient rejected", {QStringLiteral("--reject"), QStringLiteral("niemand@example.org")}, QString(),
-         QStringLiteral("bert@example.org; niemand@example.org"), QStringLiteral("5.1.1 Unbekannter Empfaenger\r\n"),
+        {"recipient rejected",
+         {QStringLiteral("--reject"), QStringLiteral("niemand@example.org")},
+         QString(),
+         QStringLiteral("bert@example.org; niemand@example.org"),
+         QStringLiteral("5.1.1 Unbekannter Empfaenger\r\n"),
          true},
-        {"never greets", {QStringLiteral("--silent")}, QString(), QString(),
-         QStringLiteral("Timeout occurred: The SMTP Host did not respond to the request\r\n"), true},
-        {"silent after greeting", {QStringLiteral("--mute-after-greeting")}, QString(), QString(),
-         QStringLiteral("Timeout occurred: The SMTP Host did not respond to the request\r\n"), true},
-        {"hangs up in DATA", {QStringLiteral("--hangup-in-data")}, QString(), QString(),
-         QStringLiteral("Der Server hat die Verbindung unerwartet getrennt.\r\n"), false},
-        {"1 MB reply line", {QStringLiteral("--long-reply")}, QString(), QString(),
-         QStringLiteral("Der Server hat eine zu lange Antwortzeile gesendet.\r\n"), false},
-        {"unknown code", {QStringLiteral("--odd-code")}, QString(), QString(), QStringLiteral("Was soll das?\r\n"), true},
+        {"never greets",
+         {QStringLiteral("--silent")},
+         QString(),
+         QString(),
+         QStringLiteral("Timeout occurred: The SMTP Host did not respond to the request\r\n"),
+         true},
+        {"silent after greeting",
+         {QStringLiteral("--mute-after-greeting")},
+         QString(),
+         QString(),
+         QStringLiteral("Timeout occurred: The SMTP Host did not respond to the request\r\n"),
+         true},
+        {"hangs up in DATA",
+         {QStringLiteral("--hangup-in-data")},
+         QString(),
+         QString(),
+         QStringLiteral("Der Server hat die Verbindung unerwartet getrennt.\r\n"),
+         false},
+        {"1 MB reply line",
+         {QStringLiteral("--long-reply")},
+         QString(),
+         QString(),
+         QStringLiteral("Der Server hat eine zu lange Antwortzeile gesendet.\r\n"),
+         false},
+        {"unknown code",
+         {QStringLiteral("--odd-code")},
+         QString(),
+         QString(),
+         QStringLiteral("Was soll das?\r\n"),
+         true},
         {"host does not resolve", {}, QStringLiteral("nirgendwo.invalid"), QString(), QString(), false},
         {"connection refused", {}, QString(), QString(), QString(), false},
     };

@@ -65,8 +65,9 @@ TEST_F(SendMailWindowTest, FolderFromTheTreeArrivesAsTheMessage) {
     });
     QTest::keyClick(tree()->Treeview(), Qt::Key_S, Qt::ControlModifier);
 
-    const QString expected = QStringLiteral("Hallo\n\nIch sende dir hier ein paar Links:\n\nAlpha\n  (http://alpha.example/)"
-                                            "\n\nBeta\n  (http://beta.example/)\n\nGamma ohne Adresse");
+    const QString expected =
+        QStringLiteral("Hallo\n\nIch sende dir hier ein paar Links:\n\nAlpha\n  (http://alpha.example/)"
+                       "\n\nBeta\n  (http://beta.example/)\n\nGamma ohne Adresse");
     EXPECT_EQ(shownMessage, expected);
     EXPECT_EQ(shownSubject, QStringLiteral("Links aus dem Linkhort"));
     EXPECT_TRUE(prompts().texts().contains(QStringLiteral("Das Mail wurde erfolgreich versendet!")))
@@ -135,9 +136,12 @@ TEST_F(SendMailWindowTest, InputChecksStopBeforeSending) {
 TEST_F(SendMailWindowTest, PlaceholdersAndRememberedLists) {
     StartServer();
     cSettings->setIntMailRecentEntries(3);
-    SaveSetting(QStringLiteral("mail"), QStringLiteral("recipientMailRecentCount0"), QStringLiteral("alt1@example.org"));
-    SaveSetting(QStringLiteral("mail"), QStringLiteral("recipientMailRecentCount1"), QStringLiteral("bert@example.org"));
-    SaveSetting(QStringLiteral("mail"), QStringLiteral("recipientMailRecentCount2"), QStringLiteral("alt2@example.org"));
+    SaveSetting(QStringLiteral("mail"), QStringLiteral("recipientMailRecentCount0"),
+                QStringLiteral("alt1@example.org"));
+    SaveSetting(QStringLiteral("mail"), QStringLiteral("recipientMailRecentCount1"),
+                QStringLiteral("bert@example.org"));
+    SaveSetting(QStringLiteral("mail"), QStringLiteral("recipientMailRecentCount2"),
+                QStringLiteral("alt2@example.org"));
     SaveSetting(QStringLiteral("mail"), QStringLiteral("recipientMailRecentCountCount"), QStringLiteral("2"));
     {
         frmSendMail dlg;
@@ -250,8 +254,8 @@ TEST_F(SendMailWindowTest, FeedbackMailsFromTheHelpMenu) {
     EXPECT_EQ(subject, QStringLiteral("Linkhort %1: Fehlerbericht").arg(QStringLiteral(LKH_VERSION)));
     EXPECT_EQ(recipient, QStringLiteral("feedback@example.org"));
     for (const QString& part : {QStringLiteral("Was ist passiert?"), QStringLiteral("Was haben Sie erwartet?"),
-                                QStringLiteral("Qt: ") + QString::fromLatin1(qVersion()), QStringLiteral("SQLCipher: 3."),
-                                QStringLiteral("Betriebssystem: ")})
+                                QStringLiteral("Qt: ") + QString::fromLatin1(qVersion()),
+                                QStringLiteral("SQLCipher: 3."), QStringLiteral("Betriebssystem: ")})
         EXPECT_TRUE(message.contains(part)) << part.toStdString() << "\n" << message.toStdString();
     ASSERT_EQ(server.Messages().size(), 1);
     EXPECT_EQ(server.Messages()[0].recipients(), QStringList{QStringLiteral("feedback@example.org")});
@@ -275,7 +279,8 @@ TEST_F(SendMailWindowTest, AboutBoxNamesProgramLibrariesAndWebPage) {
         QString link; // "" for no link
     } rows[] = {
         {"host name", QStringLiteral("linkhort.example.org"), QStringLiteral("https://linkhort.example.org")},
-        {"http address", QStringLiteral("http://linkhort.example.org/"), QStringLiteral("http://linkhort.example.org/")},
+        {"http address", QStringLiteral("http://linkhort.example.org/"),
+         QStringLiteral("http://linkhort.example.org/")},
         {"no host", QString(), QString()},
         {"other scheme", QStringLiteral("javascript:alert(1)"), QString()},
     };
