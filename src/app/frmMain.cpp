@@ -4,6 +4,7 @@
 #include "core/clsRecent.h"
 #include "core/clsSettings.h"
 #include "core/clsWindows.h"
+#include "core/frmAbout.h"
 #include "core/frmOptionen.h"
 #include "core/gui/clsRecentMenu.h"
 #include "core/gui/modWindowsGui.h"
@@ -25,6 +26,8 @@
 #include "exchange/frmSynchronize.h"
 #include "exchange/gui/modSynchronizeGui.h"
 #include "exchange/modDropImport.h"
+#include "mail/frmSendMail.h"
+#include "mail/modSendLinks.h"
 #include "net/clsCheckLinks.h"
 #include "net/FtpClient.h"
 #include "net/frmCheckLinks.h"
@@ -410,11 +413,8 @@ void frmMain::BuildMenus() {
         mnuDILinkhort,  mnuDEInternetExplorer,  mnuDENetscape,        mnuDEOpera,         mnuDEHTML,
         mnuESuchen,     mnuEDublettenKontrolle, mnuEPapierkorbLeeren, mnuEKennwortschutz, mnuESynchronisieren,
         mnuECheckLinks, mnuEModifiedDocuments};
-    // Docking and help open windows that are not built yet.
-    m_unavailable = {mnuExAngedockt,
-                     mnuHFBug,
-                     mnuHFSuggestion,
-                     mnuHInfos};
+    // Docking opens a window that is not built yet.
+    m_unavailable = {mnuExAngedockt};
     for (QAction* a : std::as_const(m_unavailable))
         a->setEnabled(false);
 
@@ -471,6 +471,16 @@ void frmMain::BuildMenus() {
     On(mnuEPapierkorbLeeren, mnuExtras, [this] { mnuEPapierkorbLeeren_Click(); });
     On(mnuEOptionen, mnuExtras, [this] { mnuEOptionen_Click(); });
 
+    // Feedback goes out as a prepared mail from the send-mail window.
+    const auto feedback = [this](FeedbackKind kind) {
+        frmSendMail dlg(this);
+        dlg.PrepareFeedback(kind);
+        dlg.exec();
+    };
+    On(mnuHFBug, mnuHelp, [feedback] { feedback(FeedbackKind::Bug); });
+    On(mnuHFSuggestion, mnuHelp, [feedback] { feedback(FeedbackKind::Suggestion); });
+    On(mnuHInfos, mnuHelp, ShowModal<frmAbout>(this));
+
     // The window sees these keys before the control that has the focus.
     auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
     f3->setObjectName(QStringLiteral("keyF3"));
@@ -501,8 +511,11 @@ void frmMain::ConnectTree() {
         else
             CheckSingleLink(lngId);
     };
-    // Sending by mail comes with the mail window; without its hook the tree shows the item
-    // switched off.
+    hooks.fnSendMail = [this](long lngId, bool blnFolder) {
+        frmSendMail dlg(this);
+        dlg.SendThisItem(SendLinksEntries(*m_store->db(), lngId, blnFolder));
+        dlg.exec();
+    };
 }
 
 void frmMain::InitLanguage() {

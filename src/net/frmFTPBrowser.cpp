@@ -173,8 +173,11 @@ void frmFTPBrowser::Open() {
     }
     if (key.isEmpty())
         return;
-    hide();
+    // The browser stays in its exec() behind the log: hiding it would end that exec, and after a
+    // failure there would be no browser to come back to. The log comes up modal above it, so
+    // that its Cancel is not blocked by the browser.
     m_progress->SetClient(m_ftp.get());
+    m_progress->setModal(true);
     m_progress->show();
     SetEnabled(false);
     m_ftp->Transfer = 0;
@@ -205,6 +208,8 @@ void frmFTPBrowser::Open() {
     request.strCaption = QStringLiteral("Datei vom Server laden (GET)");
     request.icon = PromptIcon::Critical;
     cErrors->Message(request);
+    // The log is read first; then the browser is back for another choice.
     m_progress->ShowFailure();
+    m_progress->exec();
     show();
 }

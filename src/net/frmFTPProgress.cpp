@@ -55,6 +55,11 @@ void frmFTPProgress::AddLine(const QString& strLine) {
 void frmFTPProgress::ShowFailure() {
     m_failureShown = true;
     cmdCancel->setText(GetLanguageText(QStringLiteral("ButtonClose")));
+    // Modality takes effect only when a window is shown: the log that is on screen while the
+    // session runs must go and come back, or it would stay non-modal and a later exec() would
+    // wait for a window that every other window can cover and the test driver cannot find.
+    if (isVisible() && !isModal())
+        hide();
     setModal(true);
     show();
     raise();
@@ -68,6 +73,8 @@ void frmFTPProgress::cmdCancel_Click() {
         blnCancel = true;
     }
     FTPClientInstance = nullptr;
-    setModal(false);
+    // Hidden first: a window that stops being modal while it is on screen is never taken off the
+    // list of modal windows, and would go on blocking every other window after it is gone.
     hide();
+    setModal(false);
 }

@@ -1,0 +1,353 @@
+#include "mail/frmSendMail.h"
+
+#include "core/clsErrors.h"
+#include "core/clsSettings.h"
+#include "core/gui/modWindowsGui.h"
+#include "core/modClasses.h"
+#include "core/modLanguage.h"
+#include "core/modSettingsStore.h"
+#include "mail/clsSendMail.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const QString kSection = QStringLiteral("mail");
+const QString kName = QStringLiteral("<name>");
+const QString kMail = QStringLiteral("<mail>");
+const QString kSenderName = QStringLiteral("senderNameRecentCount");
+const QString kSenderMail = QStringLiteral("senderMailRecentCount");
+const QString kRecipientName = QStringLiteral("recipientNameRecentCount");
+const QString kRecipientMail = QStringLiteral("recipientMailRecentCount");
+
+QComboBox* Combo(QWidget* parent, const char* name) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
+    return box;
+}
+
+// The name a box holds for sending: its placeholder stands for no name.
+QString NameOf(const QComboBox* box) {
+    const QString text = box->currentText().trimmed();
+    return text == kName ? QString() : text;
+}
+} // namespace
+
+frmSendMail::frmSendMail(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmSendMail"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    fraHeader = new QGroupBox(this);
+    fraHeader->setObjectName(QStringLiteral("fraHeader"));
+    cboSenderName = Combo(fraHeader, "cboSenderName");
+    cboSenderMail = Combo(fraHeader, "cboSenderMail");
+    cboRecipientName = Combo(fraHeader, "cboRecipientName");
+    cboRecipientMail = Combo(fraHeader, "cboRecipientMail");
+    txtSubject = new QLineEdit(fraHeader);
+    txtSubject->setObjectName(QStringLiteral("txtSubject"));
+    auto* header = new QGridLayout(fraHeader);
+    header->addWidget(new QLabel(QStringLiteral("Absender:"), fraHeader), 0, 0);
+    header->addWidget(cboSenderName, 0, 1);
+    header->addWidget(cboSenderMail, 0, 2);
+    header->addWidget(new QLabel(QStringLiteral("Empfänger:"), fraHeader), 1, 0);
+    header->addWidget(cboRecipientName, 1, 1);
+    header->addWidget(cboRecipientMail, 1, 2);
+    header->addWidget(new QLabel(QStringLiteral("Betreff:"), fraHeader), 2, 0);
+    header->addWidget(txtSubject, 2, 1, 1, 2);
+    // The name and address boxes share the width equally.
+    header->setColumnStretch(1, 1);
+    header->setColumnStretch(2, 1);
+
+    fraServer = new QGroupBox(this);
+    fraServer->setObjectName(QStringLiteral("fraServer"));
+    txtServer = new QLineEdit(fraServer);
+    txtServer->setObjectName(QStringLiteral("txtServer"));
+    (new QVBoxLayout(fraServer))->addWidget(txtServer);
+
+    fraMessage = new QGroupBox(this);
+    fraMessage->setObjectName(QStringLiteral("fraMessage"));
+    txtMessage = new QPlainTextEdit(fraMessage);
+    txtMessage->setObjectName(QStringLiteral("txtMessage"));
+    txtMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtMessage->setTabChangesFocus(true);
+    (new QVBoxLayout(fraMessage))->addWidget(txtMessage);
+
+    fraState = new QGroupBox(this);
+    fraState->setObjectName(QStringLiteral("fraState"));
+    txtState = new QPlainTextEdit(fraState);
+    txtState->setObjectName(QStringLiteral("txtState"));
+    txtState->setReadOnly(true);
+    txtState->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    (new QVBoxLayout(fraState))->addWidget(txtState);
+    fraState->hide();
+
+    cmdSend = new QPushButton(this);
+    cmdSend->setObjectName(QStringLiteral("cmdSend"));
+    cmdSend->setDefault(true);
+    cmdClose = new QPushButton(this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSend);
+    buttons->addWidget(cmdClose);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(fraHeader);
+    layout->addWidget(fraServer);
+    layout->addWidget(fraMessage, 1);
+    layout->addWidget(fraState, 1);
+    layout->addLayout(buttons);
+
+    setTabOrder(cboSenderName, cboSenderMail);
+    setTabOrder(cboSenderMail, cboRecipientName);
+    setTabOrder(cboRecipientName, cboRecipientMail);
+    setTabOrder(cboRecipientMail, txtSubject);
+    setTabOrder(txtSubject, txtServer);
+    setTabOrder(txtServer, txtMessage);
+    setTabOrder(txtMessage, cmdSend);
+    setTabOrder(cmdSend, cmdClose);
+
+    InitLanguage();
+    resize(520, 480);
+    LoadPos(this, 5490, 5505);
+
+    txtServer->setText(GetSetting(kSection, QStringLiteral("Server")));
+    FillList(cboSenderName, kSenderName);
+    FillList(cboSenderMail, kSenderMail);
+    FillList(cboRecipientName, kRecipientName);
+    FillList(cboRecipientMail, kRecipientMail);
+
+    for (QComboBox* box : {cboSenderName, cboSenderMail, cboRecipientName, cboRecipientMail}) {
+        box->lineEdit()->installEventFilter(this);
+        connect(box, &QComboBox::editTextChanged, this, [this, box] { Placeholder(box); });
+    }
+    txtSubject->installEventFilter(this);
+    txtServer->installEventFilter(this);
+    txtMessage->installEventFilter(this);
+
+    connect(cmdSend, &QPushButton::clicked, this, [this] { cErrors->Guard([this] { cmdSend_Click(); }); });
+    connect(cmdClose, &QPushButton::clicked, this, &frmSendMail::reject);
+}
+
+frmSendMail::~frmSendMail() {
+    if (m_sender)
+        m_sender->Abort();
+    SavePos(this);
+}
+
+void frmSendMail::InitLanguage() {
+    setWindowTitle(QStringLiteral("Bookmarks versenden"));
+    fraHeader->setTitle(QStringLiteral(" Header "));
+    fraServer->setTitle(QStringLiteral(" Mail Server (SMTP) "));
+    fraMessage->setTitle(QStringLiteral(" Nachricht "));
+    fraState->setTitle(QStringLiteral(" Status "));
+    cmdSend->setText(QStringLiteral("S&enden"));
+    cmdClose->setText(GetLanguageText(QStringLiteral("ButtonClose")));
+}
+
+void frmSendMail::SendThisItem(const QList<MailEntry>& entries) {
+    txtMessage->setPlainText(SendLinksMessage(entries));
+    txtSubject->setText(SendLinksSubject());
+}
+
+void frmSendMail::PrepareFeedback(FeedbackKind kind) {
+    setWindowTitle(kind == FeedbackKind::Bug ? QStringLiteral("Fehler berichten") : QStringLiteral("Vorschlag"));
+    txtSubject->setText(FeedbackSubject(kind));
+    txtMessage->setPlainText(FeedbackMessage(kind));
+    const QString address = FeedbackAddress();
+    if (!address.isEmpty())
+        cboRecipientMail->setEditText(address);
+    else
+        cboRecipientMail->setEditText(QString()); // the placeholder: the user fills it in
+}
+
+void frmSendMail::FillList(QComboBox* box, const QString& strKey) {
+    const int count = GetSetting(kSection, strKey + QStringLiteral("Count"), QStringLiteral("0")).toInt();
+    for (int n = 0; n <= count && n < 100; ++n) {
+        const QString entry = GetSetting(kSection, strKey + QString::number(n));
+        if (!entry.isEmpty())
+            box->addItem(entry);
+    }
+    if (box->count() == 0)
+        box->setEditText(QString());
+    else
+        box->setCurrentIndex(0);
+    Placeholder(box);
+}
+
+void frmSendMail::WriteList(QComboBox* box, const QString& strKey) {
+    QStringList entries;
+    const QString current = box->currentText();
+    if (!current.isEmpty())
+        entries << current;
+    for (int i = 0; i < box->count(); ++i)
+        if (box->itemText(i) != current && !entries.contains(box->itemText(i)))
+            entries << box->itemText(i);
+    const int keep = cSettings->intMailRecentEntries();
+    while (entries.size() > keep)
+        entries.removeLast();
+    for (int n = 0; n < entries.size(); ++n)
+        SaveSetting(kSection, strKey + QString::number(n), entries.at(n));
+    SaveSetting(kSection, strKey + QStringLiteral("Count"), QString::number(entries.size() - 1));
+    // The box shows the new order at once, for the next sending from the same window.
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItems(entries);
+    box->setEditText(current);
+}
+
+void frmSendMail::Placeholder(QComboBox* box) {
+    if (!box->currentText().trimmed().isEmpty())
+        return;
+    const bool name = box == cboSenderName || box == cboRecipientName;
+    const QSignalBlocker block(box);
+    box->setEditText(name ? kName : kMail);
+    if (box->lineEdit()->hasFocus())
+        box->lineEdit()->selectAll();
+}
+
+bool frmSendMail::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+            // A click would place the caret after the selection is made: select once it has.
+            QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+        } else if (watched == txtMessage) {
+            cmdSend->setDefault(false);
+        }
+    } else if (event->type() == QEvent::FocusOut && watched == txtMessage) {
+        cmdSend->setDefault(true);
+    } else if (event->type() == QEvent::KeyPress && watched == txtMessage) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier)
+            return AutoIndent();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool frmSendMail::AutoIndent() {
+    QTextCursor cursor = txtMessage->textCursor();
+    const QTextBlock block = cursor.block();
+    // On the first line Enter is a plain line break.
+    if (block.blockNumber() == 0)
+        return false;
+    const QString line = block.text();
+    qsizetype blanks = 0;
+    while (blanks < line.size() && line.at(blanks) == QLatin1Char(' '))
+        ++blanks;
+    if (blanks == 0)
+        return false;
+    cursor.insertText(QStringLiteral("\n") + QString(blanks, QLatin1Char(' ')));
+    txtMessage->setTextCursor(cursor);
+    return true;
+}
+
+void frmSendMail::AddState(const QString& strText) {
+    if (!txtState->toPlainText().isEmpty())
+        txtState->appendPlainText(strText);
+    else
+        txtState->setPlainText(strText);
+}
+
+void frmSendMail::reject() {
+    // Closing while the mail goes out ends the sending first; the window closes once it returns.
+    if (m_sender) {
+        m_sender->Abort();
+        return;
+    }
+    QDialog::reject();
+}
+
+void frmSendMail::cmdSend_Click() {
+    if (m_sender)
+        return;
+    if (!clsSendMail::IsValidEmailAddress(cboSenderMail->currentText())) {
+        cErrors->ErrorMsg(QStringLiteral("Bitte geben Sie eine gültige Absender-Adresse an!"));
+        cboSenderMail->setFocus();
+        return;
+    }
+    if (!clsSendMail::IsValidEmailAddress(cboRecipientMail->currentText())) {
+        cErrors->ErrorMsg(QStringLiteral("Bitte geben Sie eine gültige Empänger-Adresse an!"));
+        cboRecipientMail->setFocus();
+        return;
+    }
+    if (txtServer->text().trimmed().isEmpty()) {
+        cErrors->ErrorMsg(QStringLiteral("Bitte geben Sie einen SMTP-Server an!"));
+        txtServer->setFocus();
+        return;
+    }
+
+    bool sent = false;
+    {
+        clsSanduhr busy;
+        txtMessage->setPlainText(WrapMessage(txtMessage->toPlainText()));
+        txtState->clear();
+        fraMessage->hide();
+        fraState->show();
+        cmdSend->setEnabled(false);
+
+        clsSendMail sender;
+        m_sender = &sender;
+        connect(&sender, &clsSendMail::Status, this, &frmSendMail::AddState);
+        connect(&sender, &clsSendMail::SendFailed, this, [](const QString& explanation) {
+            cErrors->ErrorMsg(QStringLiteral("Beim Sendern der Mail ist ein Fehler aufgetreten:\r\n") + explanation);
+        });
+        connect(&sender, &clsSendMail::SendSuccesful, this, [&sent] {
+            sent = true;
+            PromptRequest r;
+            r.strText = QStringLiteral("Das Mail wurde erfolgreich versendet!");
+            r.icon = PromptIcon::Information;
+            cErrors->Message(r);
+        });
+        // "host:port" picks another port than 25.
+        QString host = txtServer->text().trimmed();
+        const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
+        if (colon > 0 && host.indexOf(QLatin1Char(':')) == colon) {
+            bool ok = false;
+            const int port = host.mid(colon + 1).toInt(&ok);
+            if (ok) {
+                sender.setSMTPPort(port);
+                host.truncate(colon);
+            }
+        }
+        sender.setSMTPHost(host);
+        sender.setFrom(cboSenderMail->currentText());
+        sender.setFromDisplayName(NameOf(cboSenderName));
+        sender.setRecipient(cboRecipientMail->currentText());
+        sender.setRecipientDisplayName(NameOf(cboRecipientName));
+        sender.setSubject(txtSubject->text());
+        sender.setXMailer(MailerName());
+        sender.setMessage(txtMessage->toPlainText());
+        sender.send();
+        m_sender = nullptr;
+
+        fraState->hide();
+        fraMessage->show();
+        cmdSend->setEnabled(true);
+    }
+    SaveSetting(kSection, QStringLiteral("Server"), txtServer->text());
+    if (cSettings->blnMailsShowRecentMenu()) {
+        WriteList(cboSenderName, kSenderName);
+        WriteList(cboSenderMail, kSenderMail);
+        WriteList(cboRecipientName, kRecipientName);
+        WriteList(cboRecipientMail, kRecipientMail);
+    }
+    if (sent) {
+        m_sent = true;
+        accept();
+    }
+}
