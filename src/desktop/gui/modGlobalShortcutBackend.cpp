@@ -1,6 +1,7 @@
 #include "desktop/gui/modGlobalShortcutBackend.h"
 
 #include "desktop/clsShortcuts.h"
+#include "desktop/gui/clsPortalShortcuts.h"
 
 #include <QGuiApplication>
 
@@ -25,5 +26,9 @@ std::unique_ptr<GlobalShortcutBackend> CreateGlobalShortcutBackend() {
             return grabber;
     }
 #endif
+    // Where programs cannot take keys themselves, the desktop portal may do it for them.
+    auto portal = std::make_unique<clsPortalShortcuts>();
+    if (portal->Available())
+        return portal;
     return std::make_unique<UnavailableBackend>();
 }

@@ -5,6 +5,7 @@
 
 class GlobalShortcutBackend;
 
-// X11: passive key grabs on the root window. Elsewhere a backend that is not available, so the
-// options page says the shortcuts cannot be used on this desktop.
+// X11: passive key grabs on the root window. Elsewhere the desktop portal's global shortcuts when
+// the desktop offers them, else a backend that is not available, so the options page says the
+// shortcuts cannot be used on this desktop.
 std::unique_ptr<GlobalShortcutBackend> CreateGlobalShortcutBackend();
