@@ -108,6 +108,11 @@ QStringList LauncherTargets(const QString& strScript) {
         const QString word = expand(unquote(exec.captured(1)));
         if (word.isEmpty() || word.contains(QLatin1Char('$')) || word.startsWith(QLatin1Char('-')))
             continue;
+        // "exec python3 app.py" runs an interpreter, which says nothing about the browser.
+        static const QRegularExpression kInterpreter(
+            QStringLiteral("^(sh|bash|dash|zsh|env|nice|nohup|python[0-9.]*|perl|ruby|node|java)$"));
+        if (kInterpreter.match(QFileInfo(word).fileName()).hasMatch())
+            continue;
         const QString path = word.contains(QLatin1Char('/')) ? word : QStandardPaths::findExecutable(word);
         const QString canonical = path.isEmpty() ? QString() : QFileInfo(path).canonicalFilePath();
         if (!canonical.isEmpty() && !out.contains(canonical))

@@ -162,7 +162,7 @@ TEST_F(CaptureTest, BrowserFamilyByNameLinkOrLauncherScript) {
                               .arg(dir().path())
                               .toUtf8()));
     const QString other = tempPath(QStringLiteral("bin/other"));
-    ASSERT_TRUE(WriteFile(other, "#!/bin/sh\necho hi\n"));
+    ASSERT_TRUE(WriteFile(other, "#!/bin/sh\necho hi\nexec /usr/bin/env python3 -c 'print(1)'\n"));
     struct Row {
         QString program;
         BrowserFamily family;
@@ -177,6 +177,7 @@ TEST_F(CaptureTest, BrowserFamilyByNameLinkOrLauncherScript) {
         EXPECT_EQ(int(FamilyOfProgram(r.program)), int(r.family)) << r.program.toStdString();
     EXPECT_EQ(LauncherTargets(chromiumLauncher), QStringList{QFileInfo(realChromium).canonicalFilePath()});
     EXPECT_TRUE(LauncherTargets(realFirefox).isEmpty());
+    EXPECT_TRUE(LauncherTargets(other).isEmpty()) << "an interpreter is no browser";
 }
 
 // A launcher script that ends in "exec" leaves the browser running under the browser's own name;
