@@ -1,4 +1,4 @@
-#include "tree/frmMain.h"
+#include "app/frmMain.h"
 
 #include "core/clsErrors.h"
 #include "core/clsRecent.h"
