@@ -16,46 +16,46 @@
 namespace {
 QString g_display;
 
-// The X server of the tests: a free display number, and a server that accepts connections.
+// The X server of the tests: Xvfb picks a free display itself and tells its number, so test
+// programs running side by side never share or race for one.
 QProcess* StartXvfb() {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
         return nullptr;
-    for (int n = 140; n < 240; ++n) {
-        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-            QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            continue;
-        const QString display = QStringLiteral(":%1").arg(n);
-        auto* server = new QProcess;
-        server->setStandardOutputFile(QProcess::nullDevice());
-        server->setStandardErrorFile(QProcess::nullDevice());
-        // A test that crashes must not leave its server behind.
-        server->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        server->start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!server->waitForStarted()) {
-            delete server;
-            return nullptr;
-        }
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000 && server->state() == QProcess::Running) {
-            xcb_connection_t* c = xcb_connect(display.toLatin1().constData(), nullptr);
-            const bool up = c && !xcb_connection_has_error(c);
-            if (c)
-                xcb_disconnect(c);
-            if (up) {
-                g_display = display;
-                return server;
-            }
-            QThread::msleep(50);
-        }
-        // Another server took the number at the same moment: the next one.
+    auto* server = new QProcess;
+    server->setStandardErrorFile(QProcess::nullDevice());
+    // A test that crashes must not leave its server behind.
+    server->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    server->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                         QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp")});
+    QByteArray number;
+    QElapsedTimer t;
+    t.start();
+    while (server->waitForStarted() && !number.endsWith('\n') && t.elapsed() < 15000 &&
+           server->state() == QProcess::Running) {
+        server->waitForReadyRead(200);
+        number += server->readAllStandardOutput();
+    }
+    if (!number.endsWith('\n')) {
         server->kill();
         server->waitForFinished();
         delete server;
+        return nullptr;
     }
-    return nullptr;
+    const QString display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    xcb_connection_t* c = xcb_connect(display.toLatin1().constData(), nullptr);
+    const bool up = c && !xcb_connection_has_error(c);
+    if (c)
+        xcb_disconnect(c);
+    if (!up) {
+        server->kill();
+        server->waitForFinished();
+        delete server;
+        return nullptr;
+    }
+    g_display = display;
+    return server;
 }
 } // namespace
 

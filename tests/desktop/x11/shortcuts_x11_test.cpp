@@ -99,6 +99,9 @@ TEST_F(X11ShortcutsTest, ClipboardCombinationAddsTheCopiedAddressOnceASecond) {
     ASSERT_TRUE(cShortcuts->blnAvailable());
     ASSERT_TRUE(cShortcuts->blnInstalled());
 
+    // The gap is measured on a clock of the test's own, so a slow machine cannot stretch it.
+    qint64 now = 1'000'000;
+    cShortcuts->setClock([&now] { return now; });
     clip(QStringLiteral("https://erste.example/"));
     key(QStringLiteral("ctrl+alt+v"));
     ASSERT_TRUE(waitFor(QStringLiteral("https://erste.example/")));
@@ -106,8 +109,8 @@ TEST_F(X11ShortcutsTest, ClipboardCombinationAddsTheCopiedAddressOnceASecond) {
     // Within the second after the first: nothing.
     clip(QStringLiteral("https://zweite.example/"));
     key(QStringLiteral("ctrl+alt+v"));
-    EXPECT_FALSE(waitFor(QStringLiteral("https://zweite.example/"), 300));
-    QTest::qWait(1100);
+    EXPECT_FALSE(waitFor(QStringLiteral("https://zweite.example/"), 500));
+    now += 1000;
     // Num Lock and Caps Lock do not get in the way.
     key(QStringLiteral("Num_Lock"));
     key(QStringLiteral("Caps_Lock"));
