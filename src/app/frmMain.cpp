@@ -14,6 +14,7 @@
 #include "core/modLanguage.h"
 #include "core/modSettingsStore.h"
 #include "desktop/clsExecuteBrowser.h"
+#include "desktop/gui/clsMainWindowDesktop.h"
 #include "exchange/frmExportHTML.h"
 #include "exchange/frmExportInternetExplorer.h"
 #include "exchange/frmExportNetscape.h"
@@ -184,6 +185,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_store(std::make_uniqu
     BuildEditPanel();
     BuildMenus();
     ConnectTree();
+    ConnectDesktop();
 
     // Load: the recent list, then the menus without a store, the captions and the placement.
     m_recent = new clsRecent(this);
@@ -210,6 +212,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_store(std::make_uniqu
 
 frmMain::~frmMain() {
     MainWindow() = MainWindowAccess{};
+    m_desktop.reset();
     delete m_singleCheck.data();
     // The windows that work on the store go before it.
     delete m_checkLinks.data();
@@ -518,6 +521,23 @@ void frmMain::ConnectTree() {
     };
 }
 
+void frmMain::ConnectDesktop() {
+    clsMainWindowDesktop::Parts parts;
+    parts.window = this;
+    parts.tree = ctlBaumstruktur;
+    parts.txtEditURL = txtEditURL;
+    parts.txtEditTitel = txtEditTitel;
+    parts.fnRestoreWindow = [this] { RestoreWindow(); };
+    // After the key's own handling has ended, as the menu's search does.
+    parts.fnShowSearch = [this] { QTimer::singleShot(0, this, [this] { cErrors->Guard([this] { ShowSearch(); }); }); };
+    m_desktop = std::make_unique<clsMainWindowDesktop>(parts);
+    // The tree's own copies are no copies of the user.
+    ctlBaumstruktur->Hooks().fnWatchClipboardDisabled = [this](bool blnDisabled) {
+        setWatchClipboardDisabled(blnDisabled);
+    };
+    m_desktop->Load();
+}
+
 void frmMain::InitLanguage() {
     UpdateCaption();
     mnuDatei->setTitle(T("mnuFile"));
@@ -696,6 +716,7 @@ void frmMain::Unload() {
         m_checkLinks->close();
     if (m_modifiedDocuments)
         m_modifiedDocuments->close();
+    m_desktop->Unload();
 }
 
 void frmMain::changeEvent(QEvent* event) {
@@ -739,8 +760,7 @@ void frmMain::RestoreWindow() {
 }
 
 void frmMain::setWatchClipboardDisabled(bool blnDisabled) {
-    // The clipboard watcher comes with its own part; nothing watches the clipboard yet.
-    Q_UNUSED(blnDisabled);
+    m_desktop->setWatchClipboardDisabled(blnDisabled);
 }
 
 // --- store -------------------------------------------------------------------------------------
@@ -945,8 +965,8 @@ void frmMain::mnuEPapierkorbLeeren_Click() {
 }
 
 void frmMain::mnuEOptionen_Click() {
-    // The global shortcuts are taken off while the dialog may change them, and put on again
-    // afterwards, once they are part of the program.
+    // The global shortcuts are taken off while the dialog may change them.
+    m_desktop->BeforeOptions();
     bool reload = false;
     const QString highlight = clsBaumstruktLoadStruct::HighlightSettings();
     {
@@ -966,6 +986,7 @@ void frmMain::mnuEOptionen_Click() {
         if (id > 0)
             ctlBaumstruktur->SelectEntry(id);
     }
+    m_desktop->AfterOptions();
     ApplyRecentSettings();
     mnuDSpeichernUnter->setText(cSettings->strSaveAsCaption());
     ctlBaumstruktur->setSingleClick(cSettings->blnMainSingleClick());

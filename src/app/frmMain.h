@@ -24,6 +24,7 @@ class QPlainTextEdit;
 class QPushButton;
 class clsBookmark;
 class clsCheckLinks;
+class clsMainWindowDesktop;
 class clsRecent;
 class clsRecentMenu;
 class clsStore;
@@ -175,6 +176,7 @@ private:
     // Runs a menu command inside the error guard, unless its menu is switched off.
     void On(QAction* action, QMenu* topMenu, std::function<void()> command);
     void ConnectTree();
+    void ConnectDesktop();
     void EnableStoreMenus(bool blnEnabled);
     void mnuExtras_AboutToShow();
     void ApplyRecentSettings();
@@ -219,6 +221,8 @@ private:
     void Unload();
 
     std::unique_ptr<clsStore> m_store;
+    // Global shortcuts and the clipboard watcher, switched with the settings.
+    std::unique_ptr<clsMainWindowDesktop> m_desktop;
     clsRecent* m_recent = nullptr;
     clsRecentMenu* m_recentMenu = nullptr;
     QWidget* m_content = nullptr;

@@ -587,8 +587,8 @@ void frmOptionen::InitLanguage() {
     lblBezAddBookmarksGlobalKeysShortcut->setText(T("Shortcut"));
     txtAddBookmarksGlobalKeysShortcut->setPlaceholderText(T("PressShortcut"));
     lblAddBookmarksGlobalKeysWayland->setText(
-        QStringLiteral("Globale Shortcuts stehen unter Wayland nicht zur Verfügung. Die Einstellungen werden "
-                       "gespeichert und gelten, sobald Linkhort in einer X11-Sitzung läuft."));
+        QStringLiteral("Globale Shortcuts stehen auf diesem Desktop nicht zur Verfügung. Die Einstellungen werden "
+                       "gespeichert und gelten, sobald Linkhort auf einem Desktop läuft, der sie erlaubt (X11)."));
     cboAddBookmarksGlobalKeysAktion->clear();
     for (const ShortcutAction& a : kShortcutActions)
         cboAddBookmarksGlobalKeysAktion->addItem(T(a.textKey), QLatin1String(a.definition));
@@ -928,8 +928,18 @@ void frmOptionen::StepCategory(int delta) {
     lstCategories->setFocus();
 }
 
+namespace {
+int g_shortcutsAvailable = -1;
+} // namespace
+
 bool frmOptionen::GlobalShortcutsAvailable() {
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (g_shortcutsAvailable >= 0)
+        return g_shortcutsAvailable == 1;
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+void frmOptionen::setGlobalShortcutsAvailable(bool blnAvailable) {
+    g_shortcutsAvailable = blnAvailable ? 1 : 0;
 }
 
 void frmOptionen::BrowserPathChanged(QLineEdit* box, QRadioButton* option) {

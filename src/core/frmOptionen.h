@@ -37,8 +37,10 @@ public:
     void ShowCategory(const QString& strKey);
     static int PageForCategory(const QString& strKey);
 
-    // Whether global shortcuts can work in this session (they need an X11 display).
+    // Whether global shortcuts can work on this desktop; the main window tells, once it has
+    // asked the desktop.
     static bool GlobalShortcutsAvailable();
+    static void setGlobalShortcutsAvailable(bool blnAvailable);
 
     // The modal pickers. Tests replace them; the defaults open the platform's dialogs.
     // PickColor gets the colour to preset (none for the button-face colour) and gives

@@ -2,6 +2,7 @@
 
 #include "core/clsSettings.h"
 #include "core/modClasses.h"
+#include "desktop/clsBrowserPage.h"
 #include "desktop/clsBrowserTransport.h"
 #include "desktop/clsExecuteBrowser.h"
 
@@ -20,10 +21,17 @@ QString clsDdeProcessTransport::ProgramOfService(const QString& strService) {
     return QString();
 }
 
+BrowserTransport* clsDdeProcessTransport::Processes() const {
+    if (m_processes)
+        return m_processes;
+    return cExecuteBrowser ? &cExecuteBrowser->Transport() : nullptr;
+}
+
 bool clsDdeProcessTransport::LinkOpen(const QString& strService, const QString& strTopic) {
     LinkClose();
     const QString program = ProgramOfService(strService);
-    if (program.isEmpty() || !m_processes || !m_processes->ProgramRunning(program))
+    BrowserTransport* processes = Processes();
+    if (program.isEmpty() || !processes || !processes->ProgramRunning(program))
         return false;
     m_strProgram = program;
     m_strTopic = strTopic;
@@ -36,7 +44,12 @@ void clsDdeProcessTransport::LinkClose() {
 }
 
 QString clsDdeProcessTransport::LinkRequest(const QString& strItem) {
-    if (m_strProgram.isEmpty() || m_strTopic != QLatin1String("WWW_OpenURL"))
+    BrowserTransport* processes = Processes();
+    if (m_strProgram.isEmpty() || !processes)
+        return QString();
+    if (m_strTopic == QLatin1String("WWW_GetWindowInfo"))
+        return WindowInfoReply(processes->CurrentPage(m_strProgram));
+    if (m_strTopic != QLatin1String("WWW_OpenURL"))
         return QString();
     // The item is the address, an empty field and the window; addresses may hold commas.
     const qsizetype split = strItem.lastIndexOf(QLatin1String(",,"));
@@ -49,7 +62,7 @@ QString clsDdeProcessTransport::LinkRequest(const QString& strItem) {
     if (window == QLatin1String("0x0"))
         args << QStringLiteral("--new-window");
     args << url;
-    m_processes->StartProgram(m_strProgram, args);
+    processes->StartProgram(m_strProgram, args);
     return QString();
 }
 
@@ -103,4 +116,40 @@ bool clsDDE::OpenURL(int lngBrowser, const QString& strURL) {
         return false;
     m_transport->LinkRequest(strURL + QStringLiteral(",,") + window);
     return true;
+}
+
+QString clsDDE::WindowInfo(int enbBrowser) {
+    const QString service = ServiceName(enbBrowser);
+    if (service.isEmpty() || !m_transport)
+        return QString();
+    // "0xFFFFFFFF" is the browser's last active window.
+    m_transport->LinkClose();
+    if (!m_transport->LinkOpen(service, QStringLiteral("WWW_GetWindowInfo")))
+        return QString();
+    const QString reply = m_transport->LinkRequest(QStringLiteral("0xFFFFFFFF"));
+    m_transport->LinkClose();
+    return reply;
+}
+
+QString clsDDE::GetURL(int enbBrowser) {
+    return AddressOfWindowInfo(WindowInfo(enbBrowser));
+}
+
+QString clsDDE::GetTitle(int enbBrowser) {
+    return TitleOfWindowInfo(WindowInfo(enbBrowser));
+}
+
+QString clsDDE::AddressOfWindowInfo(const QString& strReply) {
+    const QStringList parts = strReply.split(QLatin1String("\","));
+    return parts.isEmpty() ? QString() : parts.at(0).mid(1);
+}
+
+QString clsDDE::TitleOfWindowInfo(const QString& strReply) {
+    const QStringList parts = strReply.split(QLatin1String("\","));
+    if (parts.size() < 2)
+        return QString();
+    QString title = parts.at(1).mid(1);
+    if (title.endsWith(QLatin1Char('"')))
+        title.chop(1);
+    return title;
 }

@@ -23,10 +23,13 @@ public:
 
 // Browser services mapped onto their program slots: a service answers while a process of the
 // slot's program runs; WWW_OpenURL starts the program with the address (and --new-window when
-// a new window is asked for); WWW_GetWindowInfo has nothing to answer here.
+// a new window is asked for); WWW_GetWindowInfo answers with the page the browser shows, read
+// from the browser's own session file or debugging endpoint (see clsBrowserPage.h).
 class clsDdeProcessTransport : public DdeTransport {
 public:
-    explicit clsDdeProcessTransport(BrowserTransport* processes) : m_processes(processes) {}
+    // Without a process view the launcher's current one is asked at each call, so that a
+    // replaced launcher transport is never used after it is gone.
+    explicit clsDdeProcessTransport(BrowserTransport* processes = nullptr) : m_processes(processes) {}
     bool LinkOpen(const QString& strService, const QString& strTopic) override;
     void LinkClose() override;
     QString LinkRequest(const QString& strItem) override;
@@ -35,6 +38,8 @@ public:
     static QString ProgramOfService(const QString& strService);
 
 private:
+    BrowserTransport* Processes() const;
+
     BrowserTransport* m_processes;
     QString m_strProgram;
     QString m_strTopic;
@@ -57,11 +62,21 @@ public:
     bool InitiateSession(int enBrowser, bool blnExecuteBrowserIfNeeded);
     // Asks the browser to show the address; false when its server did not answer.
     bool OpenURL(int lngBrowser, const QString& strURL);
+    // The address and the title of the page the browser's last active window shows; "" when
+    // the browser tells nothing.
+    QString GetURL(int enbBrowser);
+    QString GetTitle(int enbBrowser);
+    // The fields of a window-information reply: quoted texts separated by commas, the address
+    // first and the title second.
+    static QString AddressOfWindowInfo(const QString& strReply);
+    static QString TitleOfWindowInfo(const QString& strReply);
 
     // How long a freshly started browser is given to answer.
     int intStartWaitMs = 7000;
 
 private:
+    QString WindowInfo(int enbBrowser);
+
     clsExecuteBrowser* m_parent;
     std::unique_ptr<DdeTransport> m_transport;
 };
