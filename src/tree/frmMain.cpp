@@ -13,6 +13,8 @@
 #include "core/modLanguage.h"
 #include "core/modSettingsStore.h"
 #include "desktop/clsExecuteBrowser.h"
+#include "desktop/clsMenuLoadStruct.h"
+#include "desktop/frmSysTrayIconMenu.h"
 #include "exchange/frmExportHTML.h"
 #include "exchange/frmExportInternetExplorer.h"
 #include "exchange/frmExportNetscape.h"
@@ -46,6 +48,7 @@
 #include "tree/ctlBaumstruktur.h"
 #include "tree/frmBookmarkEigenschaften.h"
 #include "tree/frmDateiEigenschaften.h"
+#include "tree/frmMainDocked.h"
 #include "tree/frmMove.h"
 #include "tree/gui/modMainWindow.h"
 #include "tree/gui/modSelectFolder.h"
@@ -203,10 +206,22 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_store(std::make_uniqu
     access.closeDB = [this] { CloseDB(false); };
     access.loadDatabase = [this](const QString& file, const QString& password) { return LoadDatabase(file, password); };
     access.needToReloadStruct = [this] { m_blnNeedToReloadStruct = true; };
+    SetUpTray();
 }
 
 frmMain::~frmMain() {
     MainWindow() = MainWindowAccess{};
+    // The docked tree borrows the store and the tray menu reads it: both go before it.
+    if (m_docked) {
+        disconnect(m_docked, nullptr, this, nullptr);
+        delete m_docked.data();
+    }
+    delete m_tray;
+    m_tray = nullptr;
+    if (cMenuLoadStruct) {
+        cMenuLoadStruct->Hooks() = TrayMenuHooks{};
+        cMenuLoadStruct->StoreChanged();
+    }
     delete m_singleCheck.data();
     // The windows that work on the store go before it.
     delete m_checkLinks.data();
@@ -410,9 +425,8 @@ void frmMain::BuildMenus() {
         mnuDILinkhort,  mnuDEInternetExplorer,  mnuDENetscape,        mnuDEOpera,         mnuDEHTML,
         mnuESuchen,     mnuEDublettenKontrolle, mnuEPapierkorbLeeren, mnuEKennwortschutz, mnuESynchronisieren,
         mnuECheckLinks, mnuEModifiedDocuments};
-    // Docking and help open windows that are not built yet.
-    m_unavailable = {mnuExAngedockt,
-                     mnuHFBug,
+    // Help opens windows that are not built yet.
+    m_unavailable = {mnuHFBug,
                      mnuHFSuggestion,
                      mnuHInfos};
     for (QAction* a : std::as_const(m_unavailable))
@@ -470,6 +484,7 @@ void frmMain::BuildMenus() {
     });
     On(mnuEPapierkorbLeeren, mnuExtras, [this] { mnuEPapierkorbLeeren_Click(); });
     On(mnuEOptionen, mnuExtras, [this] { mnuEOptionen_Click(); });
+    On(mnuExAngedockt, mnuExtras, [this] { mnuExAngedockt_Click(); });
 
     // The window sees these keys before the control that has the focus.
     auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
@@ -625,7 +640,8 @@ void frmMain::StartUp(const QString& strCommandLine) {
         if (!m_store->db() && strCommandLine.trimmed().isEmpty() && cSettings->blnReopenDB() && last.isEmpty())
             OpenDefaultStore();
     });
-    // The docked window comes with its own part; "ShowDocked" is kept as it was.
+    if (GetSettingBool(QStringLiteral("settings"), QStringLiteral("ShowDocked"), false) && !m_docked)
+        cErrors->Guard([this] { mnuExAngedockt_Click(); });
     show();
     ctlBaumstruktur->Treeview()->setFocus();
     QCoreApplication::processEvents();
@@ -646,7 +662,8 @@ void frmMain::OpenDefaultStore() {
 
 void frmMain::closeEvent(QCloseEvent* event) {
     // Only the close box, not "Beenden": with the tray in use the window goes there instead.
-    if (event->spontaneous() && cSettings->blnShowInTray() && cSettings->blnCloseToTray() && TrayIconShown()) {
+    // Without a notification area it stays minimized in the task bar, never hidden out of reach.
+    if (event->spontaneous() && cSettings->blnShowInTray() && cSettings->blnCloseToTray()) {
         event->ignore();
         showMinimized();
         return;
@@ -678,7 +695,14 @@ void frmMain::Unload() {
     if (m_lastNormal.left() > 0)
         SavePos(this, m_lastNormal.left(), m_lastNormal.top(), m_lastNormal.width(), m_lastNormal.height());
     SaveSettingLong(QStringLiteral("positions"), QStringLiteral("Main_Splitter"), m_intSplitter);
-    SaveSettingBool(QStringLiteral("settings"), QStringLiteral("ShowDocked"), false);
+    SaveSettingBool(QStringLiteral("settings"), QStringLiteral("ShowDocked"), !m_docked.isNull());
+    // The docked window closes with the program: it saves its place but brings nothing back.
+    if (m_docked) {
+        disconnect(m_docked, nullptr, this, nullptr);
+        m_docked->close();
+    }
+    if (cMenuLoadStruct)
+        cMenuLoadStruct->HideTNAIcon();
     if (m_checkLinks)
         m_checkLinks->close();
     if (m_modifiedDocuments)
@@ -767,6 +791,10 @@ bool frmMain::LoadDatabase(const QString& strFilename, const QString& strPasswor
     if (!blnNoSync)
         SyncImportAll();
     ctlBaumstruktur->LoadTree();
+    if (m_docked)
+        m_docked->ReloadStore();
+    if (cMenuLoadStruct)
+        cMenuLoadStruct->StoreChanged();
     cErrors->Guard([this] { m_lngDataVersion = m_store->db()->DataVersion(); });
 
     base.setBlnFTP(blnFTP);
@@ -794,8 +822,13 @@ void frmMain::CloseDB(bool blnNoExport) {
     // Results of a running single check would be written into a store that is gone.
     delete m_singleCheck.data();
     OfferFtpUploadAndClose();
+    // An open tray menu holds items of the store that is gone now.
+    if (cMenuLoadStruct)
+        cMenuLoadStruct->StoreChanged();
 
     ctlBaumstruktur->LoadTree();
+    if (m_docked)
+        m_docked->ReloadStore();
     UpdateCaption();
     ctlBaumstruktur->CallNodeClick();
     {
@@ -955,7 +988,67 @@ void frmMain::mnuEOptionen_Click() {
     }
     ApplyRecentSettings();
     mnuDSpeichernUnter->setText(cSettings->strSaveAsCaption());
+    if (m_docked)
+        m_docked->ApplySettings();
+    if (cMenuLoadStruct && cSettings->blnShowInTray())
+        cMenuLoadStruct->ShowTNAIcon();
+    else if (cMenuLoadStruct)
+        cMenuLoadStruct->HideTNAIcon();
     ctlBaumstruktur->setSingleClick(cSettings->blnMainSingleClick());
+}
+
+// --- tray and docking --------------------------------------------------------------------------
+
+void frmMain::SetUpTray() {
+    if (!cMenuLoadStruct)
+        return;
+    m_tray = new frmSysTrayIconMenu(cMenuLoadStruct);
+    cMenuLoadStruct->PutToTNA(m_tray);
+    TrayMenuHooks& hooks = cMenuLoadStruct->Hooks();
+    hooks.mainWindowVisible = [this] { return isVisible() && !isMinimized(); };
+    hooks.docked = [this] { return !m_docked.isNull(); };
+    hooks.restoreWindow = [this] { RestoreWindow(); };
+    hooks.hideMainWindow = [this] { hide(); };
+    hooks.toggleDocked = [this] { mnuExAngedockt_Click(); };
+    hooks.quit = [this] { close(); };
+    hooks.openBookmark = [this](long id) { cErrors->Guard([&] { OpenBookmark(id); }); };
+    hooks.showFolder = [this](long id) {
+        RestoreWindow();
+        ctlBaumstruktur->SelectEntry(id);
+    };
+    if (cSettings->blnShowInTray())
+        cMenuLoadStruct->ShowTNAIcon();
+}
+
+bool frmMain::TrayIconShown() const {
+    return cMenuLoadStruct && cMenuLoadStruct->TNAIconShown();
+}
+
+frmMainDocked* frmMain::DockedWindow() const {
+    return m_docked;
+}
+
+void frmMain::mnuExAngedockt_Click() {
+    if (m_docked) {
+        disconnect(m_docked, nullptr, this, nullptr);
+        m_docked->close();
+        m_docked = nullptr;
+        mnuExAngedockt->setChecked(false);
+        RestoreWindow();
+        return;
+    }
+    showMinimized();
+    m_docked = new frmMainDocked;
+    connect(m_docked, &frmMainDocked::Closed, this, &frmMain::frmMainDockedinstance_Closed);
+    m_docked->show();
+    mnuExAngedockt->setChecked(true);
+}
+
+void frmMain::frmMainDockedinstance_Closed() {
+    m_docked = nullptr;
+    mnuExAngedockt->setChecked(false);
+    if (!m_unloaded)
+        RestoreWindow();
 }
 
 // --- other windows -----------------------------------------------------------------------------
