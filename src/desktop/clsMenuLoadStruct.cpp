@@ -106,9 +106,7 @@ void clsMenuLoadStruct::LoadTree() {
     AddMenuItem(visible ? QStringLiteral("Minimieren")
                         : GetLanguageText(QStringLiteral("Restore"), QStringLiteral("cMenuLoadStruct")),
                 KeyRestore(), true, 0, 0, kIconProgram);
-    const int dock = AddMenuItem(QStringLiteral("Angedockt"), KeyDock(), false, 0, 0, -1, Ask(m_hooks.docked));
-    if (dock > 0)
-        m_items[dock - 1].bCheckable = true;
+    AddMenuItem(QStringLiteral("Angedockt"), KeyDock(), false, 0, 0, -1, Ask(m_hooks.docked));
     AddMenuItem(GetLanguageText(QStringLiteral("Exit"), QStringLiteral("cMenuLoadStruct")), KeyEnd());
     if (clsDbDatabase* db = Database()) {
         AddMenuItem(QStringLiteral("-"), QString());
@@ -181,6 +179,8 @@ int clsMenuLoadStruct::AddMenuItem(const QString& sCaption, const QString& sKey,
     item.bChecked = bChecked;
     item.bEnabled = bEnabled;
     item.bDefault = bDefault;
+    // Docking is switched on and off; its check shows the state.
+    item.bCheckable = sKey == KeyDock();
     m_items.append(item);
     const int index = int(m_items.size());
     if (!sKey.isEmpty())

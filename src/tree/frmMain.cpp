@@ -717,7 +717,11 @@ void frmMain::changeEvent(QEvent* event) {
         if (!isMinimized())
             m_bytLastWindowState = isMaximized() ? 2 : 0;
         else if (cSettings->blnShowInTray() && TrayIconShown())
-            QTimer::singleShot(0, this, [this] { hide(); });
+            // Only if still minimized when the timer runs: a restore in between wins.
+            QTimer::singleShot(0, this, [this] {
+                if (isMinimized() && TrayIconShown())
+                    hide();
+            });
     }
 }
 
