@@ -1,5 +1,6 @@
 #include "desktop/frmSysTrayIconMenu.h"
 
+#include "core/modDesktopSupport.h"
 #include "core/modFunctions.h"
 
 #include <QAction>
@@ -46,7 +47,9 @@ frmSysTrayIconMenu::~frmSysTrayIconMenu() {
 }
 
 std::function<bool()>& frmSysTrayIconMenu::TrayAvailable() {
-    static std::function<bool()> probe = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    std::function<bool()>& probe = DesktopTrayAvailable();
+    if (!probe)
+        probe = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     return probe;
 }
 

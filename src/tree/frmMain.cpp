@@ -15,6 +15,7 @@
 #include "desktop/clsExecuteBrowser.h"
 #include "desktop/clsMenuLoadStruct.h"
 #include "desktop/frmSysTrayIconMenu.h"
+#include "desktop/gui/TAppBar.h"
 #include "exchange/frmExportHTML.h"
 #include "exchange/frmExportInternetExplorer.h"
 #include "exchange/frmExportNetscape.h"
@@ -1006,6 +1007,9 @@ void frmMain::mnuEOptionen_Click() {
 void frmMain::SetUpTray() {
     if (!cMenuLoadStruct)
         return;
+    // The options dialog tells what the desktop offers: the checks are installed now.
+    frmSysTrayIconMenu::TrayAvailable();
+    TAppBar::EdgeReservable();
     m_tray = new frmSysTrayIconMenu(cMenuLoadStruct);
     cMenuLoadStruct->PutToTNA(m_tray);
     TrayMenuHooks& hooks = cMenuLoadStruct->Hooks();

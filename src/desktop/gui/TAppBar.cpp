@@ -1,5 +1,6 @@
 #include "desktop/gui/TAppBar.h"
 
+#include "core/modDesktopSupport.h"
 #include "core/modSettingsStore.h"
 #include "desktop/x11/X11AppBar.h"
 
@@ -28,7 +29,9 @@ TAppBar::~TAppBar() {
 }
 
 std::function<bool()>& TAppBar::EdgeReservable() {
-    static std::function<bool()> probe = [] { return X11AppBarAvailable(); };
+    std::function<bool()>& probe = DesktopEdgeReservable();
+    if (!probe)
+        probe = [] { return X11AppBarAvailable(); };
     return probe;
 }
 
