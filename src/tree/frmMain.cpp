@@ -643,7 +643,13 @@ void frmMain::StartUp(const QString& strCommandLine) {
     });
     if (GetSettingBool(QStringLiteral("settings"), QStringLiteral("ShowDocked"), false) && !m_docked)
         cErrors->Guard([this] { mnuExAngedockt_Click(); });
-    show();
+    // Docked at start, the window stays minimized (in the tray, when there is one).
+    if (!m_docked)
+        show();
+    else if (TrayIconShown())
+        hide();
+    else
+        showMinimized();
     ctlBaumstruktur->Treeview()->setFocus();
     QCoreApplication::processEvents();
     cErrors->Guard([this] { AutoUpdateCheckGui(this); });
