@@ -302,3 +302,42 @@ TEST_F(TrayDockingTest, TheTrayMenusDockItemTogglesDocking) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TrayDockingTest, DraggedToAnotherEdgeTheBarDocksThereAndRemembersIt) {
+    create();
+    win->mnuExAngedockt->trigger();
+    frmMainDocked* docked = win->DockedWindow();
+    ASSERT_NE(docked, nullptr);
+    TAppBar* bar = docked->AppBar();
+    const QRect screen = docked->screen()->geometry();
+    struct Row {
+        const char* name;
+        QPoint drop;
+        AppBarEdge edge;
+    };
+    const Row rows[] = {
+        {"left", QPoint(screen.left() + 5, screen.center().y()), AppBarEdge::Left},
+        {"top", QPoint(screen.center().x(), screen.top() + 3), AppBarEdge::Top},
+        {"bottom", QPoint(screen.center().x(), screen.bottom() - 3), AppBarEdge::Bottom},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        // Pressed on the window's margin, let go near the edge.
+        const QPoint from = docked->mapToGlobal(QPoint(2, 2));
+        QTest::mousePress(docked, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        QMouseEvent release(QEvent::MouseButtonRelease, docked->mapFromGlobal(r.drop), r.drop, Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(docked, &release);
+        ASSERT_NE(from, r.drop);
+        EXPECT_EQ(bar->Edge(), r.edge);
+        EXPECT_EQ(docked->geometry(), bar->BarRect());
+        if (r.edge == AppBarEdge::Top || r.edge == AppBarEdge::Bottom)
+            EXPECT_EQ(docked->height(), 200);
+    }
+    docked->close();
+    EXPECT_EQ(GetSetting(QStringLiteral("appBar"), QStringLiteral("edge")), QStringLiteral("3"));
+}
+
+} // namespace
