@@ -6,6 +6,7 @@
 #include "core/modApplication.h"
 #include "core/modClasses.h"
 #include "core/modLanguage.h"
+#include "desktop/modGlobalObjects.h"
 #include "store/clsDatabaseBase.h"
 #include "store/clsDatabaseData.h"
 #include "store/clsDatabaseDefinition.h"

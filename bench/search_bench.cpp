@@ -11,6 +11,7 @@
 #include "core/modApplication.h"
 #include "core/modClasses.h"
 #include "core/modLanguage.h"
+#include "desktop/modGlobalObjects.h"
 #include "search/clsDublettenkontrolle.h"
 #include "search/clsFind.h"
 #include "store/clsDatabaseBase.h"

@@ -1,3 +1,3 @@
-#include "core/gui/modMain.h"
+#include "app/modMain.h"
 
 int main(int argc, char** argv) { return Main(argc, argv); }

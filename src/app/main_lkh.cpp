@@ -7,6 +7,7 @@
 #include "core/modApplication.h"
 #include "core/modClasses.h"
 #include "core/modLanguage.h"
+#include "desktop/modGlobalObjects.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,14 +1,5 @@
 #include "core/modClasses.h"
 
-#include "core/clsErrors.h"
-#include "core/clsSettings.h"
-#include "core/clsWindows.h"
-#include "desktop/clsExecuteBrowser.h"
-#include "desktop/clsMenuLoadStruct.h"
-#include "desktop/clsShortcuts.h"
-#include "exchange/clsExport.h"
-#include "exchange/clsImport.h"
-
 clsExecuteBrowser* cExecuteBrowser = nullptr;
 clsErrors* cErrors = nullptr;
 clsExport* cExport = nullptr;
@@ -17,32 +8,3 @@ clsMenuLoadStruct* cMenuLoadStruct = nullptr;
 clsShortcuts* cShortcuts = nullptr;
 clsSettings* cSettings = nullptr;
 clsWindows* cWindows = nullptr;
-
-namespace {
-template <typename T> void release(T*& p) {
-    delete p;
-    p = nullptr;
-}
-} // namespace
-
-void InitGlobalObjects() {
-    cExecuteBrowser = new clsExecuteBrowser;
-    cErrors = new clsErrors;
-    cExport = new clsExport;
-    cImport = new clsImport;
-    cMenuLoadStruct = new clsMenuLoadStruct;
-    cShortcuts = new clsShortcuts;
-    cSettings = new clsSettings;
-    cWindows = new clsWindows;
-}
-
-void FreeGlobalObjects() {
-    release(cExecuteBrowser);
-    release(cErrors);
-    release(cExport);
-    release(cImport);
-    release(cMenuLoadStruct);
-    release(cShortcuts);
-    release(cSettings);
-    release(cWindows);
-}

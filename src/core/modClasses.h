@@ -20,7 +20,5 @@ extern clsShortcuts* cShortcuts;
 extern clsSettings* cSettings;
 extern clsWindows* cWindows;
 
-// Creates the eight objects in the order above.
-void InitGlobalObjects();
-// Releases them in the same order as they were created.
-void FreeGlobalObjects();
+// They are created and released by InitGlobalObjects/FreeGlobalObjects
+// (desktop/modGlobalObjects.h), which know every class behind them.

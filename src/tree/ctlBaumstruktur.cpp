@@ -7,7 +7,6 @@
 #include "core/modFunctions.h"
 #include "core/modLanguage.h"
 #include "core/modSettingsStore.h"
-#include "desktop/gui/clsDesktopBrowserTransport.h"
 #include "store/clsDatabaseRead.h"
 #include "store/clsDbEngine.h"
 #include "store/clsStore.h"
@@ -179,7 +178,6 @@ private:
 ctlBaumstruktur::ctlBaumstruktur(QWidget* parent)
     : QWidget(parent), m_core(std::make_unique<clsBaumstrukturCore>(this)) {
     setObjectName(QStringLiteral("ctlBaumstruktur"));
-    InstallDesktopBrowserTransport();
 
     trvBaumstruktur = new QTreeWidget(this);
     trvBaumstruktur->setObjectName(QStringLiteral("trvBaumstruktur"));

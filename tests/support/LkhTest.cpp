@@ -3,12 +3,13 @@
 #include "core/modApplication.h"
 #include "core/modLanguage.h"
 #include "core/modSettingsStore.h"
+#include "desktop/modGlobalObjects.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 void LkhTestInit() {
     // Every test program gets a home of its own: programs running side by side (ctest -j, other
@@ -43,7 +44,8 @@ CliResult RunLkh(const QStringList& args, const QStringList& env, const QByteArr
     QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     // The tool must not see the developer's settings: point it at the test settings folder.
-    e.insert(QStringLiteral("XDG_CONFIG_HOME"), QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    e.insert(QStringLiteral("XDG_CONFIG_HOME"),
+             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     e.insert(QStringLiteral("XDG_DATA_HOME"), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     e.remove(QStringLiteral("LKH_PASSWORD"));
     e.remove(QStringLiteral("LKH_NEW_PASSWORD"));

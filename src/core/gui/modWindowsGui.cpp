@@ -3,7 +3,7 @@
 #include "core/clsSettings.h"
 #include "core/clsWindows.h"
 #include "core/modClasses.h"
-#include "store/frmGetPassword.h"
+#include "core/gui/frmGetPassword.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "LkhTest.h"
 
-#include "core/gui/modMain.h"
+#include "app/modMain.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

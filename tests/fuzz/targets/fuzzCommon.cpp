@@ -4,6 +4,7 @@
 #include "core/clsPrompts.h"
 #include "core/modApplication.h"
 #include "core/modClasses.h"
+#include "desktop/modGlobalObjects.h"
 #include "core/modLanguage.h"
 #include "store/clsDatabaseBase.h"
 #include "store/clsDatabaseDefinition.h"

@@ -4,10 +4,10 @@
 #include "LkhTest.h"
 #include "core/clsSettings.h"
 #include "core/frmOptionen.h"
-#include "core/gui/modMain.h"
+#include "app/modMain.h"
 #include "core/gui/modWindowsGui.h"
 #include "core/modSettingsStore.h"
-#include "tree/frmMain.h"
+#include "app/frmMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>

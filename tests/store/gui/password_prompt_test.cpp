@@ -1,6 +1,6 @@
 #include "LkhTest.h"
 
-#include "store/frmGetPassword.h"
+#include "core/gui/frmGetPassword.h"
 
 #include <QLabel>
 #include <QLineEdit>

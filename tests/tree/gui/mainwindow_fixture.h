@@ -4,6 +4,7 @@
 
 #include "LkhTest.h"
 
+#include "app/frmMain.h"
 #include "core/clsSettings.h"
 #include "core/modSettingsStore.h"
 #include "desktop/clsBrowserTransport.h"
@@ -16,7 +17,6 @@
 #include "store/clsStore.h"
 #include "tree/clsBaumstruktLoadStruct.h"
 #include "tree/ctlBaumstruktur.h"
-#include "tree/frmMain.h"
 
 #include <QAction>
 #include <QApplication>

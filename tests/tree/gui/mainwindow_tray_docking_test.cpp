@@ -8,7 +8,7 @@
 #include "desktop/clsMenuLoadStruct.h"
 #include "desktop/frmSysTrayIconMenu.h"
 #include "desktop/gui/TAppBar.h"
-#include "tree/frmMainDocked.h"
+#include "app/frmMainDocked.h"
 
 #include <QCloseEvent>
 #include <QPointer>

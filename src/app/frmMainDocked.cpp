@@ -1,4 +1,4 @@
-#include "tree/frmMainDocked.h"
+#include "app/frmMainDocked.h"
 
 #include "core/clsErrors.h"
 #include "core/clsSettings.h"

@@ -1,5 +1,6 @@
-#include "tree/frmMain.h"
+#include "app/frmMain.h"
 
+#include "app/frmMainDocked.h"
 #include "core/clsErrors.h"
 #include "core/clsRecent.h"
 #include "core/clsSettings.h"
@@ -49,7 +50,6 @@
 #include "tree/ctlBaumstruktur.h"
 #include "tree/frmBookmarkEigenschaften.h"
 #include "tree/frmDateiEigenschaften.h"
-#include "tree/frmMainDocked.h"
 #include "tree/frmMove.h"
 #include "tree/gui/modMainWindow.h"
 #include "tree/gui/modSelectFolder.h"

@@ -1,4 +1,4 @@
-#include "store/frmGetPassword.h"
+#include "core/gui/frmGetPassword.h"
 
 #include "core/gui/modWindowsGui.h"
 #include "core/modLanguage.h"

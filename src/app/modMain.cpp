@@ -1,5 +1,6 @@
-#include "core/gui/modMain.h"
+#include "app/modMain.h"
 
+#include "app/frmMain.h"
 #include "core/clsErrors.h"
 #include "core/clsSettings.h"
 #include "core/clsWait.h"
@@ -9,7 +10,7 @@
 #include "core/modFunctions.h"
 #include "core/modLanguage.h"
 #include "desktop/gui/clsDesktopBrowserTransport.h"
-#include "tree/frmMain.h"
+#include "desktop/modGlobalObjects.h"
 
 #include <QApplication>
 #include <QIcon>
