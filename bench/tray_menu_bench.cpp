@@ -7,6 +7,7 @@
 #include "core/modLanguage.h"
 #include "desktop/clsMenuLoadStruct.h"
 #include "desktop/frmSysTrayIconMenu.h"
+#include "desktop/modGlobalObjects.h"
 #include "store/clsDatabaseBase.h"
 #include "store/clsDatabaseData.h"
 #include "store/clsDatabaseDefinition.h"
@@ -78,17 +79,19 @@ int main(int argc, char** argv) {
             menu.MenuOpened(menu.lngGeneration(), menu.FindKey(key), key);
         });
         frmSysTrayIconMenu window(&menu);
+        int subItems = 0;
         const Figures shown = Measure(runs, [&] {
             window.cM()->popup(QPoint(0, 0));
             QMenu* sub = window.cM()->findChild<QMenu*>(QStringLiteral("mnu_") + key);
             sub->popup(QPoint(100, 0));
             QCoreApplication::processEvents();
+            subItems = int(sub->actions().size());
             sub->hide();
             window.cM()->hide();
         });
-        std::printf("%-28s items %8.1f / %8.1f   menu opened and shown %8.1f / %8.1f   (%d items)\n",
+        std::printf("%-28s items %8.1f / %8.1f   menu opened and shown %8.1f / %8.1f   (%d entries shown)\n",
                     cap == clsMenuLoadStruct::kDefaultMaxEntries ? "cut at 500 (the program)" : "not cut",
-                    items.best, items.median, shown.best, shown.median, int(menu.Items().size()));
+                    items.best, items.median, shown.best, shown.median, subItems);
     }
     store.cDatabaseBase().CloseDB();
     FreeGlobalObjects();
