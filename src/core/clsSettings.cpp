@@ -6,6 +6,7 @@
 #include "core/modFunctions.h"
 #include "core/modSettingsStore.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -107,6 +108,7 @@ void clsSettings::LoadSettings(bool blnAskFirstRun) {
     m_blnUseGlobalShortcuts = rb("UseGlobalShortcuts", false);
     LoadShortcuts();
     m_lngLinkCheckerCheckDeep = rl("LinkCheckerCheckDeep", 10);
+    m_intLinkCheckerPerHost = int(std::clamp<qint64>(rl("LinkCheckerPerHost", 4), 1, 64));
 }
 
 void clsSettings::AskFirstRunQuestion() {

@@ -133,6 +133,8 @@ public:
     void setBlnSortAsc(int level, bool v) { m_blnSortAsc.at(level) = v; }
 
     qint64 lngLinkCheckerCheckDeep() const { return m_lngLinkCheckerCheckDeep; }
+    // Connections the link checker opens to one host at the same time (1 or more).
+    int intLinkCheckerPerHost() const { return m_intLinkCheckerPerHost; }
 
     // Field name of a sort key number; "" for 0 and unknown numbers.
     static QString FieldForSortKey(int intKey);
@@ -191,6 +193,7 @@ private:
     std::array<int, 3> m_intSortKey{5, 1, 0};
     std::array<bool, 3> m_blnSortAsc{true, true, true};
     qint64 m_lngLinkCheckerCheckDeep = 10;
+    int m_intLinkCheckerPerHost = 4;
 
     std::unique_ptr<clsSettingsShortcuts> m_shortcuts;
 };

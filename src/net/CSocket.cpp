@@ -32,8 +32,18 @@ const QSslConfiguration& tlsConfiguration() {
         if (!extraCa().isEmpty())
             conf->setCaCertificates(QSslConfiguration::systemCaCertificates() + extraCa());
         conf->setPeerVerifyMode(QSslSocket::VerifyPeer);
+        // Sessions are kept so that the next connection to the same server resumes one.
+        conf->setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
     }
     return *conf;
+}
+
+// The last session of each server ("name:port"): a new connection that resumes it skips the
+// expensive part of the handshake. Only sessions of verified connections are kept, and all of
+// them go when the trusted authorities change.
+QHash<QString, QByteArray>& sessionTickets() {
+    static QHash<QString, QByteArray> tickets;
+    return tickets;
 }
 
 constexpr int kChunkSize = 2000;
@@ -149,11 +159,13 @@ CSocket::~CSocket() {
 void CSocket::AddExtraCaCertificates(const QList<QSslCertificate>& certificates) {
     extraCa() += certificates;
     cachedTlsConfiguration().reset();
+    sessionTickets().clear();
 }
 
 void CSocket::ClearExtraCaCertificates() {
     extraCa().clear();
     cachedTlsConfiguration().reset();
+    sessionTickets().clear();
 }
 
 QString CSocket::PlainAddress(const QString& address) {
@@ -213,7 +225,24 @@ void CSocket::Connect(const QString& Host, int Port) {
         return;
     }
     if (m_blnTLS) {
-        socket->setSslConfiguration(tlsConfiguration());
+        const QString peer = m_strPeerName.isEmpty() ? Host : m_strPeerName;
+        const QString sessionKey = peer.toLower() + QLatin1Char(':') + QString::number(Port);
+        const QByteArray ticket = sessionTickets().value(sessionKey);
+        if (ticket.isEmpty()) {
+            socket->setSslConfiguration(tlsConfiguration());
+        } else {
+            QSslConfiguration conf = tlsConfiguration();
+            conf.setSessionTicket(ticket);
+            socket->setSslConfiguration(conf);
+        }
+        const auto keepSession = [socket, sessionKey] {
+            const QByteArray session = socket->sslConfiguration().sessionTicket();
+            if (!session.isEmpty())
+                sessionTickets().insert(sessionKey, session);
+        };
+        // TLS 1.3 sends its tickets after the handshake, older versions with it.
+        connect(socket, &QSslSocket::encrypted, socket, keepSession);
+        connect(socket, &QSslSocket::newSessionTicketReceived, socket, keepSession);
         connect(socket, &QSslSocket::encrypted, this, &CSocket::OnEstablished);
         connect(socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
             for (const QSslError& e : errors)

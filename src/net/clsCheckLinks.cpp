@@ -2,6 +2,7 @@
 
 #include "core/clsSettings.h"
 #include "core/modClasses.h"
+#include "net/clsConnectionPool.h"
 #include "net/clsHTTP.h"
 #include "store/clsDbEngine.h"
 #include "store/clsStore.h"
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
+#include <limits>
 
 namespace {
 clsDbDatabase* mainDb() {
@@ -110,6 +112,14 @@ void clsHTTPThread::setThreadNotify(clsHTTPThreadNotify* notify) {
         notify->NewThread();
 }
 
+void clsHTTPThread::setConnectionPool(clsConnectionPool* pool) {
+    cHTTP->setConnectionPool(pool);
+}
+
+void clsHTTPThread::ContinueRedirect() {
+    cHTTP->Head(strURL);
+}
+
 void clsHTTPThread::Check() {
     m_visited = QStringList{strURL};
     m_permanentOnly = true;
@@ -176,7 +186,8 @@ void clsHTTPThread::OnFinished() {
             if (!next.isEmpty() && IsCheckable(next) && !m_visited.contains(next)) {
                 strURL = next;
                 m_visited << next;
-                cHTTP->Head(strURL);
+                if (!RedirectGate || RedirectGate(this, clsHTTP::ConnectionKey(next)))
+                    cHTTP->Head(strURL);
                 return;
             }
         }
@@ -215,7 +226,10 @@ void clsHTTPThread::Report() {
 // Checker
 
 clsCheckLinks::clsCheckLinks(QObject* parent)
-    : QObject(parent), m_notify(new clsHTTPThreadNotify(this)), m_flushTimer(new QTimer(this)) {
+    : QObject(parent), m_pool(new clsConnectionPool(this)), m_notify(new clsHTTPThreadNotify(this)),
+      m_flushTimer(new QTimer(this)) {
+    if (cSettings)
+        intPerHost = cSettings->intLinkCheckerPerHost();
     connect(m_notify, &clsHTTPThreadNotify::HeaderReceived, this, &clsCheckLinks::OnHeader);
     m_flushTimer->setSingleShot(true);
     m_flushTimer->setInterval(250);
@@ -284,9 +298,124 @@ bool clsCheckLinks::Enqueue(long id, const QString& url) {
     if (m_queued.contains(id))
         return false;
     m_queued.insert(id);
-    m_queue.push_back({id, url});
+    const QString key = HostKeyOf(url);
+    m_hosts[key].items.push_back({id, url, ++m_seq});
+    ++m_queuedCount;
+    UpdateReady(key);
     ++m_total;
     return true;
+}
+
+QString clsCheckLinks::HostKeyOf(const QString& url) {
+    return clsHTTPThread::IsCheckable(url) ? clsHTTP::ConnectionKey(url) : QString();
+}
+
+int clsCheckLinks::LimitOf(const QString& key) const {
+    // Links that are not fetched need no connection.
+    if (key.isEmpty())
+        return std::numeric_limits<int>::max();
+    return intPerHost < 1 ? 1 : intPerHost;
+}
+
+void clsCheckLinks::UpdateReady(const QString& key) {
+    const auto it = m_hosts.find(key);
+    if (it == m_hosts.end())
+        return;
+    HostQueue& host = it.value();
+    if (host.readySeq != 0) {
+        m_ready.erase({host.readySeq, key});
+        host.readySeq = 0;
+    }
+    if (!host.items.empty() && host.redirects.empty() && host.active < LimitOf(key)) {
+        host.readySeq = host.items.front().seq;
+        m_ready.insert({host.readySeq, key});
+    }
+    if (host.items.empty() && host.redirects.empty() && host.active == 0)
+        m_hosts.erase(it);
+}
+
+bool clsCheckLinks::PopNext(QueueItem* item) {
+    if (m_ready.empty())
+        return false;
+    const QString key = m_ready.begin()->second;
+    HostQueue& host = m_hosts[key];
+    *item = host.items.front();
+    host.items.pop_front();
+    --m_queuedCount;
+    m_queued.remove(item->id);
+    UpdateReady(key);
+    return true;
+}
+
+void clsCheckLinks::ReleaseHost(int intThreadId) {
+    if (intThreadId < 0 || size_t(intThreadId) >= m_slotHost.size())
+        return;
+    const QString key = m_slotHost[size_t(intThreadId)];
+    m_slotHost[size_t(intThreadId)].clear();
+    if (key.isEmpty())
+        return;
+    const auto it = m_hosts.find(key);
+    if (it == m_hosts.end())
+        return;
+    HostQueue& host = it.value();
+    --host.active;
+    // A slot in the middle of a redirect chain goes before links that have not started.
+    while (!host.redirects.empty() && host.active < LimitOf(key)) {
+        const int waiting = host.redirects.front();
+        host.redirects.pop_front();
+        clsHTTPThread* slot = size_t(waiting) < m_slots.size() ? m_slots[size_t(waiting)].data() : nullptr;
+        if (!slot)
+            continue;
+        ++host.active;
+        m_slotHost[size_t(waiting)] = key;
+        slot->ContinueRedirect();
+    }
+    UpdateReady(key);
+}
+
+bool clsCheckLinks::MoveSlotToHost(clsHTTPThread* slot, const QString& key) {
+    const size_t id = size_t(slot->intThreadId);
+    if (id >= m_slotHost.size() || m_slotHost[id] == key)
+        return true;
+    ReleaseHost(slot->intThreadId);
+    HostQueue& host = m_hosts[key];
+    if (host.active < LimitOf(key)) {
+        ++host.active;
+        m_slotHost[id] = key;
+        UpdateReady(key);
+        FeedIdle();
+        return true;
+    }
+    host.redirects.push_back(slot->intThreadId);
+    UpdateReady(key);
+    FeedIdle();
+    return false;
+}
+
+void clsCheckLinks::FeedIdle() {
+    while (!m_idleSlots.empty() && !m_ready.empty()) {
+        const int id = m_idleSlots.back();
+        m_idleSlots.pop_back();
+        clsHTTPThread* slot = size_t(id) < m_slots.size() ? m_slots[size_t(id)].data() : nullptr;
+        if (slot && !GiveNext(slot))
+            m_idleSlots.push_back(id);
+    }
+    // Nothing is left to start: slots without work go.
+    if (m_queuedCount == 0) {
+        for (const int id : m_idleSlots)
+            ReleaseSlot(id);
+        m_idleSlots.clear();
+    }
+}
+
+void clsCheckLinks::ReleaseSlot(int intThreadId) {
+    if (intThreadId < 0 || size_t(intThreadId) >= m_slots.size())
+        return;
+    clsHTTPThread* slot = m_slots[size_t(intThreadId)];
+    m_slots[size_t(intThreadId)] = nullptr;
+    // The slot may still be on the call stack of its report.
+    if (slot)
+        slot->deleteLater();
 }
 
 void clsCheckLinks::CheckLinksInFolder(long lngFolder) {
@@ -351,40 +480,53 @@ void clsCheckLinks::CheckLink(long lngId) {
 }
 
 void clsCheckLinks::StopCheck() {
-    m_queue.clear();
+    for (auto it = m_hosts.begin(); it != m_hosts.end();) {
+        it->items.clear();
+        it->readySeq = 0;
+        if (it->active == 0 && it->redirects.empty())
+            it = m_hosts.erase(it);
+        else
+            ++it;
+    }
+    m_ready.clear();
+    m_queuedCount = 0;
     m_queued.clear();
+    FeedIdle();
 }
 
 void clsCheckLinks::StartSlots() {
     // Running slots take the new items from the queue as they finish.
-    if (intRunningSlots() > 0)
+    if (intRunningSlots() > 0) {
+        FeedIdle();
         return;
+    }
     int threads = intThreads < 1 ? 1 : intThreads;
-    if (int(m_queue.size()) < threads)
-        threads = int(m_queue.size());
+    if (m_queuedCount < threads)
+        threads = m_queuedCount;
     m_slots.assign(size_t(threads), nullptr);
+    m_slotHost.assign(size_t(threads), QString());
+    m_idleSlots.clear();
     m_notify->Clear();
     for (int i = 0; i < threads; ++i) {
         auto* slot = new clsHTTPThread(this);
         slot->intThreadId = i;
         slot->setThreadNotify(m_notify);
+        slot->setConnectionPool(m_pool);
+        slot->RedirectGate = [this](clsHTTPThread* s, const QString& key) { return MoveSlotToHost(s, key); };
         slot->intTimeout = intTimeout;
         m_slots[size_t(i)] = slot;
     }
     for (int i = 0; i < threads; ++i) {
         clsHTTPThread* slot = m_slots[size_t(i)];
-        if (slot && !GiveNext(slot)) {
-            m_slots[size_t(i)] = nullptr;
-            slot->deleteLater();
-        }
+        if (slot && !GiveNext(slot))
+            m_idleSlots.push_back(i);
     }
+    FeedIdle();
 }
 
 bool clsCheckLinks::GiveNext(clsHTTPThread* slot) {
-    while (!m_queue.empty()) {
-        const QueueItem item = m_queue.front();
-        m_queue.pop_front();
-        m_queued.remove(item.id);
+    QueueItem item;
+    while (PopNext(&item)) {
         if (!clsHTTPThread::IsCheckable(item.url)) {
             // Not fetched and not written: reported after the caller has returned, like a
             // result from the network, so that a run of such links still ends in the loop.
@@ -392,6 +534,10 @@ bool clsCheckLinks::GiveNext(clsHTTPThread* slot) {
                 this, [this, item] { ReportNotChecked(item.id, item.url); }, Qt::QueuedConnection);
             continue;
         }
+        const QString key = HostKeyOf(item.url);
+        ++m_hosts[key].active;
+        m_slotHost[size_t(slot->intThreadId)] = key;
+        UpdateReady(key);
         slot->lngBookmarkId = item.id;
         slot->strURL = item.url;
         slot->Check();
@@ -417,12 +563,15 @@ void clsCheckLinks::OnHeader(long lngBookmarkId, const QString& strURLRef, long 
     const QString strFinalURL = strFinalURLRef;
     // The slot's next request is open before the result of this one is written.
     if (intThreadId >= 0 && size_t(intThreadId) < m_slots.size()) {
+        ReleaseHost(intThreadId);
         clsHTTPThread* slot = m_slots[size_t(intThreadId)];
         if (slot && !GiveNext(slot)) {
-            m_slots[size_t(intThreadId)] = nullptr;
-            // The slot is still on the call stack of this report.
-            slot->deleteLater();
+            if (m_queuedCount > 0)
+                m_idleSlots.push_back(intThreadId);
+            else
+                ReleaseSlot(intThreadId);
         }
+        FeedIdle();
     }
     ++m_checked;
     const QString newURL =

@@ -5,15 +5,20 @@
 // and falls back to GET when HEAD is not answered well.
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
+#include <set>
+#include <utility>
 #include <vector>
 
 class QTimer;
+class clsConnectionPool;
 class clsDbDatabase;
 class clsHTTP;
 class clsHTTPThreadNotify;
@@ -54,8 +59,14 @@ public:
     QString strURL;
     int intTimeout = 60;
     void setThreadNotify(clsHTTPThreadNotify* notify);
+    void setConnectionPool(clsConnectionPool* pool);
+    // Asked before a redirect leads to another host (by its connection key): true lets the
+    // slot go on at once; false means it waits until ContinueRedirect is called.
+    std::function<bool(clsHTTPThread* slot, const QString& strHostKey)> RedirectGate;
 
     void Check();
+    // Requests strURL, the redirect target the slot was waiting to follow.
+    void ContinueRedirect();
 
     // Where a redirect answer of strCurrentURL points to, its Location resolved against the
     // current address as browsers do; "" without a usable Location.
@@ -88,6 +99,10 @@ public:
 
     int intThreads = 20;
     int intTimeout = 60;
+    // Requests open to one host (scheme, name and port) at the same time; the setting
+    // LinkCheckerPerHost gives the start value. Links of a busy host wait in the queue while
+    // the slots take those of other hosts.
+    int intPerHost = 4;
     bool blnCheckSubfolders = false;
     bool blnMoveInvalid = false;
     long lngMoveInvalidTo = 0;
@@ -101,7 +116,7 @@ public:
 
     int intCheckedCount() const { return m_checked; }
     int intTotalCount() const { return m_total; }
-    int intQueued() const { return int(m_queue.size()); }
+    int intQueued() const { return m_queuedCount; }
     int intRunningSlots() const;
 
     // Reported for addresses that are not fetched (mailto:, javascript:, file: ...); never stored.
@@ -132,10 +147,31 @@ private:
     struct QueueItem {
         long id;
         QString url;
+        quint64 seq;
+    };
+    // The links waiting for one host, and the slots working on it.
+    struct HostQueue {
+        std::deque<QueueItem> items;
+        int active = 0;
+        // Slots whose redirect leads here, waiting for room; they go before the queued links.
+        std::deque<int> redirects;
+        // The sequence number under which the host stands among those ready, 0 when it does not.
+        quint64 readySeq = 0;
     };
     bool Enqueue(long id, const QString& url);
     void StartSlots();
     bool GiveNext(clsHTTPThread* slot);
+    // The connection key of a link; "" for links that are not fetched.
+    static QString HostKeyOf(const QString& url);
+    int LimitOf(const QString& key) const;
+    void UpdateReady(const QString& key);
+    bool PopNext(QueueItem* item);
+    // The slot no longer works on its host: room for a waiting redirect or the next link there.
+    void ReleaseHost(int intThreadId);
+    bool MoveSlotToHost(clsHTTPThread* slot, const QString& key);
+    // Gives links to slots that wait for a host with room.
+    void FeedIdle();
+    void ReleaseSlot(int intThreadId);
     void ReportNotChecked(long lngBookmarkId, const QString& strURL);
     void OnHeader(long lngBookmarkId, const QString& strURL, long lngStatus, int intThreadId,
                   const QDate& datLastModified, const QString& strStatusLine, const QString& strFinalURL);
@@ -150,7 +186,16 @@ private:
     void Flush();
     bool WriteResult(clsDbDatabase* db, const Result& result);
 
-    std::deque<QueueItem> m_queue;
+    QHash<QString, HostQueue> m_hosts;
+    // Hosts with links and room, by the sequence number of their first link: the earliest
+    // link that may start goes first.
+    std::set<std::pair<quint64, QString>> m_ready;
+    quint64 m_seq = 0;
+    int m_queuedCount = 0;
+    // The host each slot works on now ("" while it has none).
+    std::vector<QString> m_slotHost;
+    std::vector<int> m_idleSlots;
+    clsConnectionPool* m_pool;
     QSet<long> m_queued;
     int m_total = 0;
     int m_checked = 0;

@@ -1,6 +1,7 @@
 #include "net/clsHTTP.h"
 
 #include "net/CSocket.h"
+#include "net/clsConnectionPool.h"
 #include "net/clsTimer.h"
 
 #include <QStringDecoder>
@@ -80,11 +81,25 @@ QByteArray requestTarget(const QString& strFile) {
 }
 } // namespace
 
-clsHTTP::clsHTTP(QObject* parent) : QObject(parent), objWinsock(new CSocket(this)) {
+clsHTTP::clsHTTP(QObject* parent) : QObject(parent) {
+    AttachSocket(new CSocket(this));
+}
+
+void clsHTTP::AttachSocket(CSocket* socket) {
+    objWinsock = socket;
+    socket->setParent(this);
     connect(objWinsock, &CSocket::Connected, this, &clsHTTP::OnConnected);
     connect(objWinsock, &CSocket::DataArrival, this, [this](const QByteArray& data, const QString&) { OnData(data); });
     connect(objWinsock, &CSocket::Closed, this, &clsHTTP::OnClosed);
     connect(objWinsock, &CSocket::Error, this, &clsHTTP::OnError);
+}
+
+void clsHTTP::setConnectionPool(clsConnectionPool* pool) {
+    m_pool = pool;
+}
+
+QString clsHTTP::ConnectionKey(const QString& strURL) {
+    return clsConnectionPool::Key(IsHttps(strURL), ConnectHost(SplitHost(strURL)), SplitPort(strURL));
 }
 
 clsHTTP::~clsHTTP() {
@@ -166,7 +181,7 @@ QString clsHTTP::HostHeader(const QString& strHost, int intPort, bool blnTLS) {
     return host;
 }
 
-bool clsHTTP::DecodeChunked(const QByteArray& raw, QByteArray* out) {
+bool clsHTTP::DecodeChunked(const QByteArray& raw, QByteArray* out, qsizetype* consumed) {
     qsizetype pos = 0;
     if (out)
         out->clear();
@@ -190,8 +205,11 @@ bool clsHTTP::DecodeChunked(const QByteArray& raw, QByteArray* out) {
                 const qsizetype end = raw.indexOf("\r\n", pos);
                 if (end < 0)
                     return false;
-                if (end == pos)
+                if (end == pos) {
+                    if (consumed)
+                        *consumed = end + 2;
                     return true;
+                }
                 pos = end + 2;
             }
         }
@@ -275,11 +293,46 @@ void clsHTTP::Start(const QString& strMURL, bool blnHead) {
         m_overall->stop();
     }
     m_busy = true;
+    m_key = clsConnectionPool::Key(blnTLS, ConnectHost(strHost), intPort);
+    m_reused = false;
+    if (m_pool) {
+        if (CSocket* kept = m_pool->Take(m_key, this)) {
+            // The connection this object had is closed; it is not needed beside the kept one.
+            CSocket* old = objWinsock;
+            disconnect(old, nullptr, this, nullptr);
+            {
+                const QSignalBlocker quiet(old);
+                old->Disconnect();
+            }
+            old->deleteLater();
+            AttachSocket(kept);
+            m_reused = true;
+            OnConnected();
+            return;
+        }
+    }
+    Connect();
+}
+
+void clsHTTP::Connect() {
     objWinsock->setBlnTLS(blnTLS);
     // The certificate is checked against the name as the resolver knows it.
     const QString connectHost = ConnectHost(strHost);
     objWinsock->setStrPeerName(connectHost);
     objWinsock->Connect(connectHost, intPort);
+}
+
+bool clsHTTP::RetryFresh() {
+    if (!m_busy || !m_reused || !m_response.isEmpty())
+        return false;
+    m_reused = false;
+    cTimer->Restart();
+    {
+        const QSignalBlocker quiet(objWinsock);
+        objWinsock->Disconnect();
+    }
+    Connect();
+    return true;
 }
 
 void clsHTTP::OnConnected() {
@@ -292,7 +345,9 @@ void clsHTTP::OnConnected() {
     request += " HTTP/1.1\r\n";
     request += "Host: " + HostHeader(strHost, intPort, blnTLS).toUtf8() + "\r\n";
     request += "Accept: */*\r\n";
-    request += "Connection: Close\r\n";
+    // HTTP/1.1 keeps the connection open unless asked not to.
+    if (!m_pool)
+        request += "Connection: Close\r\n";
     request += "User-Agent: Linkhort\r\n";
     request += "\r\n";
     // The socket buffers what cannot be sent at once; nothing waits here for SendComplete.
@@ -306,12 +361,47 @@ void clsHTTP::OnData(const QByteArray& data) {
     m_response += data;
     if (!AnswerComplete())
         return;
-    // The answer is all there: the connection is not needed any more, whatever the server does.
-    {
+    if (m_pool && ConnectionReusable()) {
+        // Handed on before Finished: the next request to this host, perhaps started from the
+        // handler of Finished, finds it.
+        CSocket* kept = objWinsock;
+        disconnect(kept, nullptr, this, nullptr);
+        AttachSocket(new CSocket(this));
+        m_pool->Put(m_key, kept);
+    } else {
+        // The answer is all there: the connection is not needed any more, whatever the server does.
         const QSignalBlocker quiet(objWinsock);
         objWinsock->Disconnect();
     }
     Finish();
+}
+
+bool clsHTTP::ConnectionReusable() {
+    if (blnTruncated || m_headerEnd < 0)
+        return false;
+    const QByteArray header = m_response.left(m_headerEnd);
+    if (!header.startsWith("HTTP/1.1 "))
+        return false;
+    QByteArray value;
+    if (headerLine(header, "Connection", &value) && value.toLower().contains("close"))
+        return false;
+    // Only an answer whose end is known, with nothing after it, leaves the connection clean.
+    const qsizetype bodyStart = m_headerEnd + 4;
+    const qsizetype bodyBytes = m_response.size() - bodyStart;
+    const int status = StatusFromHeader(QString::fromLatin1(header));
+    if (m_head || status == 204 || status == 304)
+        return bodyBytes == 0;
+    if (headerLine(header, "Transfer-Encoding", &value)) {
+        qsizetype consumed = 0;
+        return value.toLower().contains("chunked") && DecodeChunked(m_response.mid(bodyStart), nullptr, &consumed) &&
+               consumed == bodyBytes;
+    }
+    if (headerLine(header, "Content-Length", &value)) {
+        bool ok = false;
+        const qint64 length = value.toLongLong(&ok);
+        return ok && length == bodyBytes;
+    }
+    return false;
 }
 
 bool clsHTTP::AnswerComplete() {
@@ -352,7 +442,7 @@ bool clsHTTP::AnswerComplete() {
 }
 
 void clsHTTP::OnClosed() {
-    if (!m_busy)
+    if (!m_busy || RetryFresh())
         return;
     Finish();
 }
@@ -360,7 +450,7 @@ void clsHTTP::OnClosed() {
 void clsHTTP::OnError(int number, const QString& description) {
     // A connection that cannot be made ends at once, as does a certificate that cannot be
     // trusted, each as a failure of its own; the time limit is for silence.
-    if (!m_busy)
+    if (!m_busy || RetryFresh())
         return;
     int status = kStatusRefused;
     if (objWinsock->blnLastErrorTLS())

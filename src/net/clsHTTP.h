@@ -7,14 +7,19 @@
 // with 997, a host name that cannot be resolved with 996. Redirects are not followed here.
 // An answer is complete when its framing says so (Content-Length, the last chunk of a chunked
 // body, or no body at all), or when the server closes; chunked bodies are decoded.
+// Given a connection pool, a request asks for the connection to stay open, takes an idle one to
+// the same host when there is one, and leaves its own there when the answer allows it; a kept
+// connection that the server has closed meanwhile is replaced once by a new one.
 
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QString>
 
 class CSocket;
+class clsConnectionPool;
 class clsTimer;
 
 class clsHTTP : public QObject {
@@ -56,6 +61,11 @@ public:
     QByteArray baBody() const;
     bool blnBusy() const { return m_busy; }
 
+    // Connections are taken from and left in this pool; without one every request has its own.
+    void setConnectionPool(clsConnectionPool* pool);
+    // The current or last request went over a connection kept from an earlier one.
+    bool blnReusedConnection() const { return m_reused; }
+
     // HEAD request; also sets blnFinishAfterFirstData.
     void Head(const QString& strMURL);
     // GET request; blnFinishAfterFirstData is left as it is.
@@ -76,7 +86,10 @@ public:
     // The name handed to the resolver: international names in their ASCII form.
     static QString ConnectHost(const QString& strHost);
     // Decodes a chunked body; false while the last chunk has not arrived (or the body is bad).
-    static bool DecodeChunked(const QByteArray& raw, QByteArray* out);
+    // consumed receives the bytes the body took up to the end of its trailer.
+    static bool DecodeChunked(const QByteArray& raw, QByteArray* out, qsizetype* consumed = nullptr);
+    // What tells connections to different servers apart: scheme, host as connected to, port.
+    static QString ConnectionKey(const QString& strURL);
 
     // Certificates trusted in addition to the system's; only tests use this.
     static void AddExtraCaCertificates(const QList<QSslCertificate>& certificates);
@@ -87,7 +100,13 @@ Q_SIGNALS:
 
 private:
     void Start(const QString& strMURL, bool blnHead);
+    void Connect();
     void Abandon();
+    void AttachSocket(CSocket* socket);
+    // Whether the connection may carry the next request once this answer is complete.
+    bool ConnectionReusable();
+    // A kept connection that ends before the first byte of the answer gets one new try.
+    bool RetryFresh();
     void OnConnected();
     void OnData(const QByteArray& data);
     void OnClosed();
@@ -99,7 +118,10 @@ private:
     bool AnswerComplete();
     static QString DecodeText(const QByteArray& bytes);
 
-    CSocket* objWinsock;
+    CSocket* objWinsock = nullptr;
+    QPointer<clsConnectionPool> m_pool;
+    QString m_key;
+    bool m_reused = false;
     clsTimer* cTimer = nullptr;
     class QTimer* m_overall = nullptr;
     QByteArray m_response;

@@ -11,9 +11,11 @@
 #include <QFileInfo>
 #include <QStringView>
 #include <QThread>
+#include <QVarLengthArray>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,30 +69,124 @@ namespace {
 // depends on it (the title index is BINARY), so neither side can find an index out of order.
 constexpr const char* kTitleCollation = "NOCASE";
 
+// What one UTF-16 unit becomes in the primary order: its lower case, without the accent of a
+// canonically composed letter; sharp s becomes "ss" (kSharpS marks it). A table made once, so
+// that sorting a large folder folds without building texts.
+constexpr char16_t kSharpS = 0xFFFF;
+
+const char16_t* primaryTable() {
+    static const auto table = [] {
+        auto t = std::make_unique<char16_t[]>(0x10000);
+        for (int u = 0; u < 0x10000; ++u) {
+            const QChar lower = QChar(char16_t(u)).toLower();
+            char16_t out = lower.unicode();
+            if (lower == QChar(0x00DF)) {
+                out = kSharpS;
+            } else if (lower.decompositionTag() == QChar::Canonical) {
+                const QString d = lower.decomposition();
+                if (!d.isEmpty())
+                    out = d.at(0).unicode();
+            }
+            t[u] = out;
+        }
+        return t;
+    }();
+    return table.get();
+}
+
 QString foldPrimary(QStringView s) {
+    const char16_t* table = primaryTable();
     QString out;
     out.reserve(s.size());
     for (QChar c : s) {
-        const QChar lower = c.toLower();
-        if (lower == QChar(0x00DF)) { // sharp s sorts as "ss"
+        const char16_t f = table[c.unicode()];
+        if (f == kSharpS)
             out += QLatin1String("ss");
-            continue;
-        }
-        if (lower.decompositionTag() == QChar::Canonical) {
-            const QString d = lower.decomposition();
-            if (!d.isEmpty()) {
-                out += d.at(0);
-                continue;
-            }
-        }
-        out += lower;
+        else
+            out += QChar(f);
     }
     return out;
+}
+
+// Compares the primary keys of a and b without building them.
+int comparePrimary(QStringView a, QStringView b) {
+    const char16_t* table = primaryTable();
+    qsizetype i = 0, j = 0;
+    bool pendingA = false, pendingB = false; // the second "s" of a sharp s is still to come
+    const auto next = [table](QStringView s, qsizetype& k, bool& pending) -> int {
+        if (pending) {
+            pending = false;
+            return 's';
+        }
+        if (k >= s.size())
+            return -1;
+        const char16_t f = table[s.at(k++).unicode()];
+        if (f == kSharpS) {
+            pending = true;
+            return 's';
+        }
+        return f;
+    };
+    for (;;) {
+        const int ca = next(a, i, pendingA);
+        const int cb = next(b, j, pendingB);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        if (ca < 0)
+            return 0;
+    }
 }
 
 int compareRaw(QStringView a, QStringView b) {
     const int r = a.compare(b, Qt::CaseSensitive);
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+// Well-formed UTF-8 to UTF-16; false for anything else, and for a leading byte order mark.
+bool decodeUtf8(const unsigned char* p, int n, QVarLengthArray<char16_t, 256>& out) {
+    out.clear();
+    out.reserve(n);
+    for (int i = 0; i < n;) {
+        const unsigned c = p[i];
+        if (c < 0x80) {
+            out.append(char16_t(c));
+            ++i;
+            continue;
+        }
+        int len = 0;
+        char32_t cp = 0;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > n)
+            return false;
+        for (int k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        const bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+        if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || (i == 0 && cp == 0xFEFF))
+            return false;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.append(char16_t(0xD800 + (cp >> 10)));
+            out.append(char16_t(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.append(char16_t(cp));
+        }
+        i += len;
+    }
+    return true;
 }
 
 int collate(void*, int n1, const void* p1, int n2, const void* p2) {
@@ -115,6 +211,11 @@ int collate(void*, int n1, const void* p1, int n2, const void* p2) {
         }
         return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
     }
+    // Titles are short: decode on the stack, not into new texts. Anything unusual (bad bytes,
+    // a byte order mark) is read by Qt's own decoder, as it always was.
+    QVarLengthArray<char16_t, 256> ua, ub;
+    if (decodeUtf8(a, n1, ua) && decodeUtf8(b, n2, ub))
+        return CompareTitles(QStringView(ua.data(), ua.size()), QStringView(ub.data(), ub.size()));
     return CompareTitles(QString::fromUtf8(reinterpret_cast<const char*>(a), n1),
                          QString::fromUtf8(reinterpret_cast<const char*>(b), n2));
 }
@@ -134,9 +235,8 @@ QString problemText(int rc, const QString& path) {
     case SQLITE_IOERR:
         return StoreProblemText(StoreProblem::IoError, path);
     case SQLITE_CANTOPEN:
-        return StoreProblemText(QFileInfo(path).absoluteDir().exists() ? StoreProblem::NotFound
-                                                                         : StoreProblem::FolderMissing,
-                                path);
+        return StoreProblemText(
+            QFileInfo(path).absoluteDir().exists() ? StoreProblem::NotFound : StoreProblem::FolderMissing, path);
     default:
         return QString();
     }
@@ -153,9 +253,8 @@ QString errnoText(int err, const QString& path) {
     case EPERM:
         return StoreProblemText(StoreProblem::ReadOnly, path);
     case ENOENT:
-        return StoreProblemText(QFileInfo(path).absoluteDir().exists() ? StoreProblem::NotFound
-                                                                         : StoreProblem::FolderMissing,
-                                path);
+        return StoreProblemText(
+            QFileInfo(path).absoluteDir().exists() ? StoreProblem::NotFound : StoreProblem::FolderMissing, path);
     default:
         return StoreProblemText(StoreProblem::IoError, path);
     }
@@ -187,7 +286,9 @@ bool hasPlainHeader(const QString& path, qint64* size) {
 }
 
 // An encrypted store is whole pages of random bytes; anything else is not a store at all.
-bool looksEncrypted(qint64 size) { return size >= 1024 && size % 512 == 0; }
+bool looksEncrypted(qint64 size) {
+    return size >= 1024 && size % 512 == 0;
+}
 
 void bindAll(sqlite3_stmt* stmt, const QVariantList& params) {
     for (int i = 0; i < params.size(); ++i) {
@@ -249,7 +350,8 @@ QVariant columnValue(sqlite3_stmt* stmt, int i) {
         return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
                                           sqlite3_column_bytes(stmt, i)));
     case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
+        return QVariant(
+            QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
     default:
         return QVariant(QMetaType::fromType<QString>());
     }
@@ -298,7 +400,7 @@ QString TitlePrimaryKey(QStringView s) {
 }
 
 int CompareTitles(QStringView a, QStringView b) {
-    const int primary = compareRaw(foldPrimary(a), foldPrimary(b));
+    const int primary = comparePrimary(a, b);
     if (primary != 0)
         return primary;
     return compareRaw(a.toString().toLower(), b.toString().toLower());
@@ -325,7 +427,9 @@ QDateTime DbParseDate(const QVariant& v) {
     return dt;
 }
 
-clsDbDatabase::~clsDbDatabase() { Close(); }
+clsDbDatabase::~clsDbDatabase() {
+    Close();
+}
 
 void clsDbDatabase::Fail(int rc, const QString& context) {
     EndBusyWait();
@@ -358,7 +462,8 @@ void clsDbDatabase::EndBusyWait() {
         cErrors->prompts().setBusy(false);
 }
 
-std::unique_ptr<clsDbDatabase> clsDbDatabase::Open(const QString& strPath, bool blnExclusive, const QString& strPassword) {
+std::unique_ptr<clsDbDatabase> clsDbDatabase::Open(const QString& strPath, bool blnExclusive,
+                                                   const QString& strPassword) {
     if (!QFileInfo(strPath).isFile())
         throw DbError(DbErr::FileNotFound, QStringLiteral("Datei nicht gefunden: %1").arg(strPath),
                       errnoText(ENOENT, strPath));
@@ -424,6 +529,10 @@ std::unique_ptr<clsDbDatabase> clsDbDatabase::Open(const QString& strPath, bool 
             prc = SQLITE_CORRUPT;
         db->Fail(prc, QString());
     }
+    // The engine's own page cache defaults to 2 MB; a store of 100,000 bookmarks is ten times
+    // that, so every scan of a large folder read (and decrypted) its pages again. The cache
+    // only grows as far as pages are read.
+    sqlite3_exec(db->m_db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
     db->EndBusyWait();
     return db;
 }
@@ -435,7 +544,9 @@ void clsDbDatabase::RemoveLeftovers(const QString& strRealPath) {
         QFile::remove(strRealPath + QLatin1String(suffix));
 }
 
-qint64 clsDbDatabase::DataVersion() { return Scalar(QStringLiteral("PRAGMA data_version")).toLongLong(); }
+qint64 clsDbDatabase::DataVersion() {
+    return Scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+}
 
 std::unique_ptr<clsDbDatabase> clsDbDatabase::Create(const QString& strPath) {
     if (!QFileInfo(strPath).absoluteDir().exists())
@@ -593,15 +704,19 @@ qint64 clsDbDatabase::Insert(const QString& strTable, const QStringList& fields,
         names << quoteIdent(f);
         marks << QStringLiteral("?");
     }
-    Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdent(strTable), names.join(QLatin1Char(',')),
-                                                                   marks.join(QLatin1Char(','))),
+    Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(quoteIdent(strTable), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
             values);
     return LastInsertId();
 }
 
-qint64 clsDbDatabase::LastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+qint64 clsDbDatabase::LastInsertId() const {
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
 
-int clsDbDatabase::Changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+int clsDbDatabase::Changes() const {
+    return m_db ? sqlite3_changes(m_db) : 0;
+}
 
 bool clsDbDatabase::TableExists(const QString& strTable) {
     return Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
@@ -644,7 +759,8 @@ DbColumnInfo clsDbDatabase::Field(const QString& strTable, const QString& strFie
     for (const DbColumnInfo& c : Columns(strTable))
         if (c.strName.compare(strField, Qt::CaseInsensitive) == 0)
             return c;
-    throw DbError(DbErr::ItemNotFound, QStringLiteral("Element in dieser Auflistung nicht gefunden: %1.%2").arg(strTable, strField));
+    throw DbError(DbErr::ItemNotFound,
+                  QStringLiteral("Element in dieser Auflistung nicht gefunden: %1.%2").arg(strTable, strField));
 }
 
 QString clsDbDatabase::SqlType(const DbField& field) {
@@ -660,7 +776,9 @@ QString clsDbDatabase::SqlType(const DbField& field) {
     case DbType::Memo:
         return QStringLiteral("LONGTEXT");
     case DbType::Text:
-        return QStringLiteral("TEXT(%1) COLLATE %2").arg(field.intSize > 0 ? field.intSize : 255).arg(QLatin1String(kTitleCollation));
+        return QStringLiteral("TEXT(%1) COLLATE %2")
+            .arg(field.intSize > 0 ? field.intSize : 255)
+            .arg(QLatin1String(kTitleCollation));
     }
     return QStringLiteral("TEXT");
 }
@@ -675,7 +793,8 @@ void clsDbDatabase::CreateTable(const QString& strTable, const QList<DbField>& f
 bool clsDbDatabase::AppendField(const QString& strTable, const DbField& field) {
     if (FieldExists(strTable, field.strName))
         return false;
-    Execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quoteIdent(strTable), quoteIdent(field.strName), SqlType(field)));
+    Execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                .arg(quoteIdent(strTable), quoteIdent(field.strName), SqlType(field)));
     return true;
 }
 
@@ -703,11 +822,15 @@ void clsDbDatabase::NewPassword(const QString& strOld, const QString& strNew) {
     sqlite3_busy_handler(m_db, &clsDbDatabase::BusyHandler, this);
 }
 
-std::unique_ptr<clsDbTransaction> clsDbDatabase::BeginTrans() { return std::make_unique<clsDbTransaction>(this); }
+std::unique_ptr<clsDbTransaction> clsDbDatabase::BeginTrans() {
+    return std::make_unique<clsDbTransaction>(this);
+}
 
 clsDbRecordset::clsDbRecordset(clsDbDatabase* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
 
-clsDbRecordset::~clsDbRecordset() { Close(); }
+clsDbRecordset::~clsDbRecordset() {
+    Close();
+}
 
 void clsDbRecordset::Close() {
     if (m_stmt) {
@@ -735,7 +858,9 @@ void clsDbRecordset::MoveNext() {
     }
 }
 
-int clsDbRecordset::FieldCount() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
+int clsDbRecordset::FieldCount() const {
+    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
+}
 
 QString clsDbRecordset::FieldName(int index) const {
     return m_stmt ? QString::fromUtf8(sqlite3_column_name(m_stmt, index)) : QString();
@@ -749,7 +874,9 @@ int clsDbRecordset::IndexOf(const QString& strName) const {
     throw DbError(DbErr::ItemNotFound, QStringLiteral("Element in dieser Auflistung nicht gefunden: %1").arg(strName));
 }
 
-QVariant clsDbRecordset::Field(const QString& strName) const { return Field(IndexOf(strName)); }
+QVariant clsDbRecordset::Field(const QString& strName) const {
+    return Field(IndexOf(strName));
+}
 
 QVariant clsDbRecordset::Field(int index) const {
     if (!m_stmt || m_eof)

@@ -82,7 +82,16 @@ void clsBaumstrukt::NewBookmark(long lngParent, const QString& strURL, const QSt
         store->cDatabaseData().AddFileToDb(lngParent, title, url, QString(), QString(), 0, blnForceAdding, false);
 
     BaumstrukturView* view = m_parent->Treeview();
-    m_parent->SelectEntry(lngParent);
+    const QString folderKey = Loader::FolderKey(lngParent);
+    if (view->HasNode(folderKey) && view->ChildCount(folderKey) > 0) {
+        // The folder's level is in the tree already; reading it again would cost as long as
+        // the folder is big.
+        view->SelectNode(folderKey);
+        view->ExpandNode(folderKey);
+        m_parent->CallNodeClick();
+    } else {
+        m_parent->SelectEntry(lngParent);
+    }
     const QString key = Loader::BookmarkKey(id);
     view->AddNode(Loader::FolderKey(lngParent), key, title.left(255), QStringLiteral("file"));
     m_parent->PlaceNode(key);
@@ -273,7 +282,8 @@ void clsBaumstrukt::MoveSelected() {
     const auto& hooks = m_parent->Hooks();
     clsBookmark* record = m_parent->lkhSelectedBookmark();
     const long id = m_parent->SelectedId();
-    if (m_parent->Chooser() || !hooks.fnMoveDialog || !store || !store->db() || id <= 0 || record->lngId() != id || !record->blnCanDelete())
+    if (m_parent->Chooser() || !hooks.fnMoveDialog || !store || !store->db() || id <= 0 || record->lngId() != id ||
+        !record->blnCanDelete())
         return;
     const QString key = m_parent->Treeview()->SelectedKey();
     const long parent = record->lngParent();
@@ -340,9 +350,9 @@ bool clsBaumstrukt::ShortCuts(int& intKeycode, int intShift) {
         return false;
     // A tree that picks a folder for its dialog leaves entries where they are: these keys are
     // not its own.
-    if (m_parent->Chooser() && (intKeycode == vbKeyDelete || (intShift == vbCtrlMask && (intKeycode == 'X' ||
-                                                                                         intKeycode == 'V' ||
-                                                                                         intKeycode == 'M'))))
+    if (m_parent->Chooser() &&
+        (intKeycode == vbKeyDelete ||
+         (intShift == vbCtrlMask && (intKeycode == 'X' || intKeycode == 'V' || intKeycode == 'M'))))
         return false;
     const int type = SelectedEntryType();
     const auto openWith = [this](int browser) {

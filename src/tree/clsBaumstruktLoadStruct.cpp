@@ -5,6 +5,8 @@
 #include "store/clsDbEngine.h"
 #include "tree/BaumstrukturView.h"
 
+#include <QRegularExpression>
+
 namespace {
 // Booleans are stored as -1/0; the parent id is always bound.
 const QString kFoldersWithTrash = QStringLiteral(
@@ -153,6 +155,84 @@ QStringList clsBaumstruktLoadStruct::LevelKeys(long lngParent, bool blnShowTrash
     } catch (const DbError&) {
     }
     return keys;
+}
+
+std::optional<QString> clsBaumstruktLoadStruct::NextKeyInOrder(long lngParent, long lngId, bool blnShowTrash) const {
+    if (!m_db)
+        return std::nullopt;
+    const QString order = cSettings->strSortSQL();
+    const QString orderBy = QStringLiteral(" ORDER BY ");
+    if (!order.startsWith(orderBy))
+        return std::nullopt;
+    struct SortKey {
+        QString field;
+        bool nocase;
+        bool asc;
+    };
+    QList<SortKey> keys;
+    static const QRegularExpression part(QStringLiteral("^\\s*([A-Za-z]+)( COLLATE NOCASE)?( ASC| DESC)?\\s*$"));
+    for (const QString& p : order.mid(orderBy.size()).split(QLatin1Char(','))) {
+        const QRegularExpressionMatch m = part.match(p);
+        if (!m.hasMatch())
+            return std::nullopt;
+        keys.append({m.captured(1), !m.captured(2).isEmpty(), m.captured(3) != QLatin1String(" DESC")});
+    }
+    try {
+        QStringList fields;
+        for (const SortKey& k : keys)
+            fields << k.field;
+        auto own = m_db->OpenRecordset(
+            QStringLiteral("SELECT %1 FROM favoriten WHERE id=?").arg(fields.join(QLatin1Char(','))),
+            {qlonglong(lngId)});
+        if (own->EOF_())
+            return std::nullopt;
+        QVariantList values;
+        for (int i = 0; i < keys.size(); ++i)
+            values << own->Field(i);
+        own->Close();
+
+        // "Comes after" spelled out for the sort keys: equal on the keys before, after on this
+        // one. Null sorts first in ascending order, as the engine sorts it.
+        QStringList alternatives;
+        QVariantList params{qlonglong(lngParent)};
+        QVariantList altParams;
+        for (int i = 0; i < keys.size(); ++i) {
+            QStringList terms;
+            QVariantList termParams;
+            for (int j = 0; j < i; ++j) {
+                terms << QStringLiteral("%1 IS ?%2")
+                             .arg(keys.at(j).field, keys.at(j).nocase ? QStringLiteral(" COLLATE NOCASE") : QString());
+                termParams << values.at(j);
+            }
+            const SortKey& k = keys.at(i);
+            const QString collate = k.nocase ? QStringLiteral(" COLLATE NOCASE") : QString();
+            if (values.at(i).isNull()) {
+                if (!k.asc)
+                    continue; // nothing sorts after Null in descending order but other Nulls
+                terms << QStringLiteral("%1 IS NOT NULL").arg(k.field);
+            } else if (k.asc) {
+                terms << QStringLiteral("%1 > ?%2").arg(k.field, collate);
+                termParams << values.at(i);
+            } else {
+                terms << QStringLiteral("(%1 < ?%2 OR %1 IS NULL)").arg(k.field, collate);
+                termParams << values.at(i);
+            }
+            alternatives << QLatin1Char('(') + terms.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+            altParams << termParams;
+        }
+        QString sql = LevelSql(blnShowTrash);
+        sql.chop(order.size());
+        sql +=
+            QStringLiteral(" AND id<>? AND (%1)%2 LIMIT 1")
+                .arg(alternatives.isEmpty() ? QStringLiteral("0") : alternatives.join(QStringLiteral(" OR ")), order);
+        params << qlonglong(lngId) << altParams;
+        auto rs = m_db->OpenRecordset(sql, params);
+        if (rs->EOF_())
+            return QString();
+        return KeyOf(long(rs->Field(0).toLongLong()), rs->Field(2).toLongLong() != 0);
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
 }
 
 QString clsBaumstruktLoadStruct::HighlightSettings() {

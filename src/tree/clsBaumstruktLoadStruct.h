@@ -39,6 +39,10 @@ public:
     // The node keys of a folder's level in the order the loader shows them; reading stops once
     // strUntilKey and the first shown key after it are found ("": the whole level).
     QStringList LevelKeys(long lngParent, bool blnShowTrash, const QString& strUntilKey = QString()) const;
+    // The key of the entry that follows lngId in its level's order, empty when it comes last;
+    // nothing when the order cannot be told without reading the whole level (no sort order
+    // set, or lngId is gone). One pass over the level, no sorting of it.
+    std::optional<QString> NextKeyInOrder(long lngParent, long lngId, bool blnShowTrash) const;
     // The settings that decide the colours of bookmark nodes, as one text to compare.
     static QString HighlightSettings();
 

@@ -190,6 +190,15 @@ void clsBaumstrukturCore::PlaceNode(const QString& strKey) {
     if (parentKey.isEmpty() || !db())
         return;
     m_loader->setDb(db());
+    // Usually the entry that follows is shown already: ask for it alone instead of reading the
+    // whole level in order, which costs seconds in a folder of 100,000 bookmarks.
+    if (const auto next =
+            m_loader->NextKeyInOrder(Loader::IdOfNodeKey(parentKey), Loader::IdOfNodeKey(strKey), m_blnShowTrash)) {
+        if (next->isEmpty() || (m_view->HasNode(*next) && m_view->ParentKey(*next) == parentKey)) {
+            m_view->MoveNodeBefore(strKey, *next);
+            return;
+        }
+    }
     const QStringList order = m_loader->LevelKeys(Loader::IdOfNodeKey(parentKey), m_blnShowTrash, strKey);
     const qsizetype at = order.indexOf(strKey);
     if (at < 0)

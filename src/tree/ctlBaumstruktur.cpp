@@ -566,7 +566,10 @@ bool ctlBaumstruktur::IsExpanded(const QString& strKey) const {
 
 namespace {
 void CollectExpanded(const QTreeWidgetItem* item, QStringList& out) {
-    if (!item->isExpanded())
+    // Asking an item whether it is expanded looks up its row, which costs the length of its
+    // level the first time; a folder of 100,000 bookmarks would take minutes. Only entries with
+    // children can be expanded, and bookmarks have none.
+    if (item->childCount() == 0 || !item->isExpanded())
         return;
     out << ctlBaumstruktur::KeyOfItem(item);
     for (int i = 0; i < item->childCount(); ++i)

@@ -20,6 +20,7 @@
 #include <QTcpServer>
 #include <QThread>
 #include <QVariant>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -69,8 +70,10 @@ public:
             return false;
         }
         m_log = strWorkDir + QStringLiteral("/requests.log");
+        m_connLog = strWorkDir + QStringLiteral("/connections.log");
         m_tlsDir = strWorkDir + QStringLiteral("/tls");
-        QStringList args{QStringLiteral(LKH_SERVERS_DIR "/http_scenarios.py"), QStringLiteral("--log"), m_log};
+        QStringList args{QStringLiteral(LKH_SERVERS_DIR "/http_scenarios.py"), QStringLiteral("--log"), m_log,
+                         QStringLiteral("--conn-log"), m_connLog};
         if (blnTLS)
             args << QStringLiteral("--tls-dir") << m_tlsDir;
         args << extraArgs;
@@ -87,6 +90,12 @@ public:
                 tlsPort = line.mid(8).toInt();
             else if (line.startsWith("PORT6 "))
                 port6 = line.mid(6).toInt();
+            else if (line.startsWith("HOSTS ") || line.startsWith("TLSHOSTS ")) {
+                QList<int>& list = line.startsWith("HOSTS ") ? hosts : tlsHosts;
+                const QList<QByteArray> words = line.trimmed().split(' ');
+                for (qsizetype i = 1; i < words.size(); ++i)
+                    list << words.at(i).toInt();
+            }
         }
         return port > 0;
     }
@@ -107,6 +116,36 @@ public:
     QString TlsUrl(const QString& path) const {
         return QStringLiteral("https://127.0.0.1:%1%2").arg(tlsPort).arg(path);
     }
+    // The listeners of --hosts N, each standing for a host of its own.
+    QString HostUrl(int index, const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(hosts.value(index)).arg(path);
+    }
+    // Connection events of one port ("open", "close", "begin", "end", "tls-new", "tls-resumed")
+    // in the order the server saw them.
+    QStringList ConnectionEvents(int intPort) const {
+        QFile f(m_connLog);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList events;
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList words = line.split(QLatin1Char(' '));
+            if (words.size() == 3 && words.at(2).toInt() == intPort)
+                events << words.at(1);
+        }
+        return events;
+    }
+    // The most connections that were open to one port at the same time.
+    int MaxOpenConnections(int intPort) const {
+        int open = 0;
+        int most = 0;
+        for (const QString& e : ConnectionEvents(intPort)) {
+            if (e == QLatin1String("open"))
+                most = std::max(most, ++open);
+            else if (e == QLatin1String("close"))
+                --open;
+        }
+        return most;
+    }
     QList<QSslCertificate> CaCertificates() const {
         return QSslCertificate::fromPath(m_tlsDir + QStringLiteral("/ca.pem"));
     }
@@ -124,10 +163,13 @@ public:
     int port = 0;
     int tlsPort = 0;
     int port6 = 0;
+    QList<int> hosts;
+    QList<int> tlsHosts;
 
 private:
     QProcess m_process;
     QString m_log;
+    QString m_connLog;
     QString m_tlsDir;
     QString m_error;
 };

@@ -1,12 +1,16 @@
 // The link checker against the loopback scenario server, with a real store as the main store.
 
 #include "NetTestSupport.h"
+#include "core/clsSettings.h"
+#include "core/modClasses.h"
 #include "core/modSettingsStore.h"
 #include "net/clsCheckLinks.h"
 #include "net/clsHTTP.h"
 #include "store/clsDbEngine.h"
 
 #include <QDate>
+#include <QDir>
+#include <QSet>
 #include <QElapsedTimer>
 #include <QUrl>
 
@@ -378,6 +382,8 @@ TEST_F(CheckLinksTest, SlotsAreLimitedByThreadsAndQueue) {
     EXPECT_EQ(a.intRunningSlots(), 3);
 
     clsCheckLinks b;
+    // All 50 links are on one host: the per-host limit (tested on its own) must not bind here.
+    b.intPerHost = 20;
     b.CheckLinksInFolder(many);
     EXPECT_EQ(b.intRunningSlots(), 20);
     EXPECT_EQ(b.intQueued(), 30);
@@ -520,6 +526,116 @@ TEST_F(CheckLinksTest, ReleasingTheCheckerAbandonsOpenRequests) {
     Spin(1500);
     EXPECT_TRUE(reports.empty());
     EXPECT_TRUE(Column(id, QStringLiteral("LastHTTPStatus")).isNull());
+}
+
+TEST_F(CheckLinksTest, PerHostLimitHoldsWhileOtherHostsProceed) {
+    // Host 0 answers slowly; its links come first, so that slots given out in queue order would
+    // all sit on it while host 1 waits.
+    ScenarioServer hosts;
+    QDir(dir().path()).mkdir(QStringLiteral("hosts"));
+    ASSERT_TRUE(hosts.Start(tempPath(QStringLiteral("hosts")), false,
+                            {QStringLiteral("--hosts"), QStringLiteral("2"), QStringLiteral("--slow-host-ms"),
+                             QStringLiteral("400")}))
+        << hosts.Error().toStdString();
+    ASSERT_EQ(hosts.hosts.size(), 2);
+    const long folder = Folder(1, QStringLiteral("hosts"));
+    QSet<long> slow;
+    QSet<long> fast;
+    for (int i = 0; i < 12; ++i)
+        slow << Link(folder, QStringLiteral("slow %1").arg(i), hosts.HostUrl(0, QStringLiteral("/b/%1/ok").arg(i)));
+    for (int i = 0; i < 6; ++i)
+        fast << Link(folder, QStringLiteral("fast %1").arg(i), hosts.HostUrl(1, QStringLiteral("/b/%1/ok").arg(i)));
+
+    clsCheckLinks check;
+    EXPECT_EQ(check.intPerHost, 4) << "the setting's default";
+    check.intThreads = 10;
+    check.intPerHost = 2;
+    check.intTimeout = 10;
+    int slowWhenFastDone = -1;
+    int slowDone = 0;
+    int fastDone = 0;
+    QObject::connect(&check, &clsCheckLinks::Progress, &check, [&](int, int, const QString&, long, long id) {
+        if (slow.contains(id))
+            ++slowDone;
+        else if (fast.contains(id) && ++fastDone == 6)
+            slowWhenFastDone = slowDone;
+    });
+    Record(check);
+    check.CheckLinksInFolder(folder);
+    ASSERT_TRUE(AllDone(check, 30));
+    for (const Report& r : reports)
+        EXPECT_EQ(r.status, 200) << r.url.toStdString();
+    EXPECT_LE(hosts.MaxOpenConnections(hosts.hosts.at(0)), 2) << hosts.ConnectionEvents(hosts.hosts.at(0))
+                                                                      .join(QLatin1Char(' '))
+                                                                      .toStdString();
+    // Host 1 went on beside the slow one: its links were done before most of host 0's.
+    EXPECT_GE(slowWhenFastDone, 0);
+    EXPECT_LE(slowWhenFastDone, 4);
+}
+
+TEST_F(CheckLinksTest, SettingGivesThePerHostLimit) {
+    SaveSetting(QStringLiteral("settings"), QStringLiteral("LinkCheckerPerHost"), QStringLiteral("7"));
+    cSettings->LoadSettings(false);
+    clsCheckLinks check;
+    EXPECT_EQ(check.intPerHost, 7);
+}
+
+TEST_F(CheckLinksTest, KeepAliveServerSeesFewerConnectionsThanRequests) {
+    clsHTTP::AddExtraCaCertificates(server.CaCertificates());
+    const long folder = Folder(1, QStringLiteral("keep"));
+    const struct {
+        QString path;
+        long status;
+    } kinds[] = {{QStringLiteral("/ok"), 200},
+                 {QStringLiteral("/redirect/2"), 200},
+                 {QStringLiteral("/status/404"), 404},
+                 {QStringLiteral("/head405"), 200}};
+    std::vector<std::pair<long, long>> plain;
+    std::vector<std::pair<long, long>> tls;
+    for (int i = 0; i < 12; ++i) {
+        const auto& kind = kinds[i % 4];
+        const QString path = QStringLiteral("/b/%1").arg(i) + kind.path;
+        plain.emplace_back(Link(folder, QStringLiteral("p%1").arg(i), server.Url(path)), kind.status);
+        tls.emplace_back(Link(folder, QStringLiteral("t%1").arg(i), server.TlsUrl(path)), kind.status);
+    }
+    clsCheckLinks check;
+    check.intThreads = 2;
+    check.intTimeout = 10;
+    check.CheckLinksInFolder(folder);
+    ASSERT_TRUE(AllDone(check));
+    for (const auto& [id, status] : plain)
+        EXPECT_EQ(Column(id, QStringLiteral("LastHTTPStatus")).toLongLong(), status);
+    for (const auto& [id, status] : tls)
+        EXPECT_EQ(Column(id, QStringLiteral("LastHTTPStatus")).toLongLong(), status);
+
+    const QStringList requests = server.Requests();
+    const qsizetype tlsRequests = requests.filter(QStringLiteral(" tls ")).size();
+    const qsizetype plainRequests = requests.size() - tlsRequests;
+    EXPECT_EQ(plainRequests, 12 / 4 * (1 + 3 + 2 + 2));
+    EXPECT_EQ(tlsRequests, plainRequests);
+    // Two slots: two connections to each port at most, whatever the number of requests.
+    EXPECT_LE(server.ConnectionEvents(server.port).count(QStringLiteral("open")), 2)
+        << server.ConnectionEvents(server.port).join(QLatin1Char(' ')).toStdString() << "\n"
+        << requests.join(QLatin1Char(' ')).toStdString();
+    EXPECT_LE(server.ConnectionEvents(server.tlsPort).count(QStringLiteral("open")), 2);
+}
+
+TEST_F(CheckLinksTest, NewConnectionsResumeTheTlsSession) {
+    clsHTTP::AddExtraCaCertificates(server.CaCertificates());
+    const long folder = Folder(1, QStringLiteral("resume"));
+    // The first answer closes its connection, so the next link needs a new handshake.
+    const long first = Link(folder, QStringLiteral("closes"), server.TlsUrl(QStringLiteral("/slow?n=1&delay=0")));
+    const long second = Link(folder, QStringLiteral("ok"), server.TlsUrl(QStringLiteral("/ok")));
+    clsCheckLinks check;
+    check.intThreads = 1;
+    check.intTimeout = 10;
+    check.CheckLinksInFolder(folder);
+    ASSERT_TRUE(AllDone(check));
+    EXPECT_EQ(Column(first, QStringLiteral("LastHTTPStatus")).toLongLong(), 200);
+    EXPECT_EQ(Column(second, QStringLiteral("LastHTTPStatus")).toLongLong(), 200);
+    const QStringList events = server.ConnectionEvents(server.tlsPort);
+    EXPECT_EQ(events.count(QStringLiteral("tls-new")), 1) << events.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(events.count(QStringLiteral("tls-resumed")), 1) << events.join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace

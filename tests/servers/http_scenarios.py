@@ -4,6 +4,15 @@
 Listens on 127.0.0.1 on free ports and prints "PORT n" (and "TLSPORT n" with --tls-dir, and
 "PORT6 n" for a listener on ::1 when the machine has IPv6 loopback), then "READY". It ends when its standard input closes, or after --max-seconds.
 
+With --hosts N it also listens on N more ports, each standing for a host of its own, and prints
+"HOSTS p1 ... pN" (and "TLSHOSTS ..." with --tls-dir). --slow-host-ms gives the first of them a
+latency of its own; --connect-ms makes every new connection cost that long before its first
+byte (the price of a handshake). --conn-log writes "<seconds> <event> <port>" lines: open and
+close of each connection, begin and end of each request, tls-new / tls-resumed per handshake.
+
+Answers keep the connection open for the next request (HTTP/1.1 keep-alive) unless the client
+asks for "Connection: close" or the path below says that it closes.
+
 Paths (a leading "/b/<anything>" is ignored, so that many distinct addresses share one answer):
   /ok                     200 with a short body
   /status/<code>          that status
@@ -46,8 +55,10 @@ import time
 import urllib.parse
 
 LOG_LOCK = threading.Lock()
+CONN_LOCK = threading.Lock()
 ARGS = None
 SSL_CONTEXT = None
+START = time.monotonic()
 
 
 def make_certificates(folder):
@@ -83,9 +94,17 @@ def log(line):
             f.write(line + "\n")
 
 
-def read_head(conn):
+def conn_log(event, port):
+    if not ARGS.conn_log:
+        return
+    with CONN_LOCK:
+        with open(ARGS.conn_log, "a", encoding="utf-8") as f:
+            f.write("%.4f %s %d\n" % (time.monotonic() - START, event, port))
+
+
+def read_head(conn, idle=30):
     data = b""
-    conn.settimeout(30)
+    conn.settimeout(idle)
     while b"\r\n\r\n" not in data:
         chunk = conn.recv(4096)
         if not chunk:
@@ -96,11 +115,12 @@ def read_head(conn):
     return data.split(b"\r\n\r\n", 1)[0].decode("latin-1")
 
 
-def answer(status, reason, headers=(), body=b"", head=False):
+def answer(status, reason, headers=(), body=b"", head=False, keep=False):
     lines = ["HTTP/1.1 %d %s" % (status, reason)]
     lines += list(headers)
     lines.append("Content-Length: %d" % len(body))
-    lines.append("Connection: close")
+    if not keep:
+        lines.append("Connection: close")
     out = ("\r\n".join(lines) + "\r\n\r\n").encode("latin-1")
     return out if head else out + body
 
@@ -122,11 +142,18 @@ def wait_for_close(conn, seconds):
 class Handler(socketserver.BaseRequestHandler):
     def handle(self):
         conn = self.request
+        port = self.server.server_address[1]
+        conn_log("open", port)
         try:
+            if ARGS.connect_ms:
+                time.sleep(ARGS.connect_ms / 1000.0)
             if self.server.tls:
                 conn.settimeout(10)
                 conn = SSL_CONTEXT.wrap_socket(conn, server_side=True)
-            self.serve(conn)
+                conn_log("tls-resumed" if conn.session_reused else "tls-new", port)
+            first = True
+            while self.serve(conn, 30 if first else 15):
+                first = False
         except (OSError, ssl.SSLError, ValueError):
             pass
         finally:
@@ -134,19 +161,35 @@ class Handler(socketserver.BaseRequestHandler):
                 conn.close()
             except OSError:
                 pass
+            conn_log("close", port)
 
-    def serve(self, conn):
-        head = read_head(conn)
+    def serve(self, conn, idle):
+        """Answers one request; True when the connection stays open for the next one."""
+        head = read_head(conn, idle)
         if head is None:
-            return
-        first = head.split("\r\n", 1)[0]
+            return False
+        port = self.server.server_address[1]
+        conn_log("begin", port)
+        try:
+            return self.serve_one(conn, head)
+        finally:
+            conn_log("end", port)
+
+    def serve_one(self, conn, head):
+        lines = head.split("\r\n")
+        first = lines[0]
         parts = first.split(" ")
         if len(parts) < 2:
-            return
+            return False
         method, target = parts[0], parts[1]
         log("%s %s%s" % (method, "tls " if self.server.tls else "", target))
-        if ARGS.latency_ms:
-            time.sleep(ARGS.latency_ms / 1000.0)
+        client_close = any(l.lower().startswith("connection:") and "close" in l.lower() for l in lines[1:])
+        keep_alive = first.endswith("HTTP/1.1") and not client_close
+        latency = ARGS.latency_ms
+        if self.server.slow:
+            latency = ARGS.slow_host_ms
+        if latency:
+            time.sleep(latency / 1000.0)
         url = urllib.parse.urlsplit(target)
         path = url.path
         prefix = ""
@@ -158,6 +201,12 @@ class Handler(socketserver.BaseRequestHandler):
         q = lambda name, default="": query.get(name, [default])[0]
         is_head = method == "HEAD"
         send = conn.sendall
+        kept = [False]
+
+        def answer(status, reason, headers=(), body=b"", head=False):
+            # Only the plain answers below come through here; they may leave the connection open.
+            kept[0] = keep_alive
+            return globals()["answer"](status, reason, headers, body, head, keep_alive)
 
         if path == "/ok" or path == "/":
             send(answer(200, "OK", ["Content-Type: text/plain"], b"ok\n", is_head))
@@ -261,6 +310,7 @@ class Handler(socketserver.BaseRequestHandler):
                 send(answer(404, "Not Found", [], b"no update file\n", is_head))
         else:
             send(answer(404, "Not Found", [], b"not found\n", is_head))
+        return kept[0]
 
 
 class Server(socketserver.ThreadingTCPServer):
@@ -268,8 +318,9 @@ class Server(socketserver.ThreadingTCPServer):
     allow_reuse_address = True
     request_queue_size = 256
 
-    def __init__(self, tls, host="127.0.0.1"):
+    def __init__(self, tls, host="127.0.0.1", slow=False):
         self.tls = tls
+        self.slow = slow
         if ":" in host:
             self.address_family = socket.AF_INET6
         super().__init__((host, 0), Handler)
@@ -283,6 +334,10 @@ def main():
     parser.add_argument("--log", default="")
     parser.add_argument("--update-file", default="")
     parser.add_argument("--max-seconds", type=float, default=900)
+    parser.add_argument("--hosts", type=int, default=0)
+    parser.add_argument("--slow-host-ms", type=int, default=0)
+    parser.add_argument("--connect-ms", type=int, default=0)
+    parser.add_argument("--conn-log", default="")
     ARGS = parser.parse_args()
 
     servers = [Server(False)]
@@ -293,6 +348,14 @@ def main():
         SSL_CONTEXT.load_cert_chain(os.path.join(ARGS.tls_dir, "server.pem"), os.path.join(ARGS.tls_dir, "server.key"))
         servers.append(Server(True))
         print("TLSPORT %d" % servers[1].server_address[1])
+    if ARGS.hosts:
+        hosts = [Server(False, slow=(i == 0 and ARGS.slow_host_ms > 0)) for i in range(ARGS.hosts)]
+        print("HOSTS " + " ".join(str(h.server_address[1]) for h in hosts))
+        servers += hosts
+        if ARGS.tls_dir:
+            tls_hosts = [Server(True, slow=(i == 0 and ARGS.slow_host_ms > 0)) for i in range(ARGS.hosts)]
+            print("TLSHOSTS " + " ".join(str(h.server_address[1]) for h in tls_hosts))
+            servers += tls_hosts
     try:
         v6 = Server(False, "::1")
         print("PORT6 %d" % v6.server_address[1])

@@ -8,8 +8,9 @@ TEST_F(StoreTest, RecordPropertyRulesAndChangeTracking) {
     struct Row {
         QString in, stored;
     };
-    for (const Row& row : {Row{"WWW.Example.org", "http://WWW.Example.org"}, Row{"http://www.a.de", "http://www.a.de"},
-                           Row{"ftp://x", "ftp://x"}, Row{"www." + QString(300, 'a'), "http://www." + QString(300, 'a')}}) {
+    for (const Row& row :
+         {Row{"WWW.Example.org", "http://WWW.Example.org"}, Row{"http://www.a.de", "http://www.a.de"},
+          Row{"ftp://x", "ftp://x"}, Row{"www." + QString(300, 'a'), "http://www." + QString(300, 'a')}}) {
         r.setChanged(false);
         r.setStrURL(row.in);
         EXPECT_EQ(r.strURL(), row.stored);
@@ -44,13 +45,15 @@ TEST_F(StoreTest, SaveRaisesEventsAfterWritingAndTouchesOnlyEditableFields) {
     openNew();
     const long f = folder(1, QStringLiteral("Ordner"));
     const long id = bookmark(f, QStringLiteral("Alt"));
-    db().Execute(QStringLiteral("UPDATE Favoriten SET LastAccess='2020-05-06 07:08:09', bytBewertung=1 WHERE Id=?"), {qlonglong(id)});
+    db().Execute(QStringLiteral("UPDATE Favoriten SET LastAccess='2020-05-06 07:08:09', bytBewertung=1 WHERE Id=?"),
+                 {qlonglong(id)});
     auto r = read().GetBookmarkWithId(id);
     QString titleInStoreWhenRaised;
     QObject::connect(r.get(), &clsBookmark::TitleChanged, [&](const QString& key, const QString& title) {
         EXPECT_EQ(key, QStringLiteral("fi_%1").arg(id));
         EXPECT_EQ(title, QStringLiteral("Neu"));
-        titleInStoreWhenRaised = db().Scalar(QStringLiteral("SELECT Titel FROM Favoriten WHERE Id=?"), {qlonglong(id)}).toString();
+        titleInStoreWhenRaised =
+            db().Scalar(QStringLiteral("SELECT Titel FROM Favoriten WHERE Id=?"), {qlonglong(id)}).toString();
     });
     QSignalSpy rating(r.get(), &clsBookmark::RatingChanged);
     r->setStrTitel(QStringLiteral("Neu"));
@@ -93,15 +96,19 @@ TEST_F(StoreTest, QueriesAnswerAncestryPathsAndTrash) {
     const long t2 = bookmark(folder(t1, QStringLiteral("älter")), QStringLiteral("x"));
 
     EXPECT_EQ(read().GetBookmarkWithId(99999)->lngId(), 0);
-    EXPECT_EQ(read().GetBookmarkFromQuery(QStringLiteral("SELECT Id FROM Favoriten WHERE Titel=?"), {QStringLiteral("nix")}), nullptr);
-    EXPECT_EQ(read().GetBookmarkFromQuery(QStringLiteral("SELECT Id FROM Favoriten WHERE Ordner<>0 ORDER BY Id"))->lngId(), 1);
+    EXPECT_EQ(
+        read().GetBookmarkFromQuery(QStringLiteral("SELECT Id FROM Favoriten WHERE Titel=?"), {QStringLiteral("nix")}),
+        nullptr);
+    EXPECT_EQ(
+        read().GetBookmarkFromQuery(QStringLiteral("SELECT Id FROM Favoriten WHERE Ordner<>0 ORDER BY Id"))->lngId(),
+        1);
 
     struct Child {
         long child, parent;
         bool expected;
     };
-    for (const Child& c : {Child{link, reisen, true}, Child{link, 1, true}, Child{link, link, false}, Child{reisen, bahn, false},
-                           Child{t2, trash, true}, Child{99999, 1, false}})
+    for (const Child& c : {Child{link, reisen, true}, Child{link, 1, true}, Child{link, link, false},
+                           Child{reisen, bahn, false}, Child{t2, trash, true}, Child{99999, 1, false}})
         EXPECT_EQ(read().EntryIsChild(c.child, c.parent), c.expected) << c.child << " under " << c.parent;
 
     EXPECT_EQ(read().GetOrdnerStruktur(link), QStringLiteral("Bookmarks / Reisen / Bahn"));
@@ -127,8 +134,8 @@ TEST_F(StoreTest, QueriesAnswerAncestryPathsAndTrash) {
 TEST_F(StoreTest, SameTitleRulesWhenAdding) {
     openNew();
     const long f = folder(1, QStringLiteral("Ziel"));
-    const long first = data().AddFileToDb(f, QStringLiteral("Titel"), QStringLiteral("http://a/"), QStringLiteral("Beschreibung"),
-                                          QStringLiteral("k"), 2, false, false);
+    const long first = data().AddFileToDb(f, QStringLiteral("Titel"), QStringLiteral("http://a/"),
+                                          QStringLiteral("Beschreibung"), QStringLiteral("k"), 2, false, false);
     struct Row {
         const char* name;
         bool force, overwrite;
@@ -144,7 +151,8 @@ TEST_F(StoreTest, SameTitleRulesWhenAdding) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        const long id = data().AddFileToDb(f, QStringLiteral("Titel"), QStringLiteral("http://b/"), r.desc, {}, 0, r.force, r.overwrite);
+        const long id = data().AddFileToDb(f, QStringLiteral("Titel"), QStringLiteral("http://b/"), r.desc, {}, 0,
+                                           r.force, r.overwrite);
         EXPECT_EQ(id == first, r.sameId);
         auto rec = read().GetBookmarkWithId(first);
         EXPECT_EQ(rec->strURL(), r.url);
@@ -161,8 +169,9 @@ TEST_F(StoreTest, SameTitleRulesWhenAdding) {
     EXPECT_NE(bookmark(f, QStringLiteral("Sub")), sub) << "a bookmark never matches a folder";
 
     // Awkward titles are stored and found as they are.
-    for (const QString& title : {QStringLiteral("O'Neil|x"), QStringLiteral("100% _echt_"), QStringLiteral("C:\\pfad\\"),
-                                 QStringLiteral("Ärger über Öl"), QStringLiteral("日本語 Ελληνικά"), QString(300, QLatin1Char('L'))}) {
+    for (const QString& title :
+         {QStringLiteral("O'Neil|x"), QStringLiteral("100% _echt_"), QStringLiteral("C:\\pfad\\"),
+          QStringLiteral("Ärger über Öl"), QStringLiteral("日本語 Ελληνικά"), QString(300, QLatin1Char('L'))}) {
         const long id = bookmark(f, title);
         EXPECT_EQ(bookmark(f, title), id) << qPrintable(title);
         EXPECT_EQ(read().GetBookmarkWithId(id)->strTitel(), title.left(255));
@@ -187,8 +196,9 @@ TEST_F(StoreTest, DeletingThroughTheTrashAndForGood) {
     prompts().setNextAnswer(PromptAnswer::Yes);
     prompts().setNextAnswer(PromptAnswer::No);
     EXPECT_EQ(data().DeleteEntry(f, false, false), -1);
-    EXPECT_EQ(prompts().texts(), (QStringList{GetLanguageText(QStringLiteral("AskDelete")), GetLanguageText(QStringLiteral("AskDelete")),
-                                              GetLanguageText(QStringLiteral("AskDeleteWithSubitems"))}));
+    EXPECT_EQ(prompts().texts(),
+              (QStringList{GetLanguageText(QStringLiteral("AskDelete")), GetLanguageText(QStringLiteral("AskDelete")),
+                           GetLanguageText(QStringLiteral("AskDeleteWithSubitems"))}));
     EXPECT_EQ(prompts().requests().first().defaultAnswer, PromptAnswer::No);
     prompts().setNextAnswer(PromptAnswer::Yes);
     prompts().setNextAnswer(PromptAnswer::Yes);
@@ -270,7 +280,8 @@ TEST_F(StoreTest, MovingFoldersMergesOneLevel) {
         }
         EXPECT_EQ(prompts().requests().size(), r.askSetting ? 1 : 0);
         if (r.askSetting) {
-            EXPECT_EQ(prompts().texts().first(), GetLanguageText(QStringLiteral("AskMerge"), QString(), QStringLiteral("A")));
+            EXPECT_EQ(prompts().texts().first(),
+                      GetLanguageText(QStringLiteral("AskMerge"), QString(), QStringLiteral("A")));
             EXPECT_EQ(prompts().requests().first().defaultAnswer, PromptAnswer::Yes);
         }
     }
@@ -287,8 +298,73 @@ TEST_F(StoreTest, TemporaryEntriesAndGermanTitleOrder) {
     data().DeleteTemporaryItems();
     EXPECT_EQ(count(QStringLiteral("bytBewertung=255")), 0);
     QStringList titles;
-    auto rs = db().OpenRecordset(QStringLiteral("SELECT Titel FROM Favoriten WHERE Parent=1 AND Ordner=0") + cSettings->strSortSQL());
+    auto rs = db().OpenRecordset(QStringLiteral("SELECT Titel FROM Favoriten WHERE Parent=1 AND Ordner=0") +
+                                 cSettings->strSortSQL());
     for (; !rs->EOF_(); rs->MoveNext())
         titles << rs->Text(QStringLiteral("Titel"));
     EXPECT_EQ(titles, (QStringList{"apfel", "Äpfel", "Birne", "ober", "Ölkanne", "Zebra"}));
+}
+
+// The rule the title order follows, written out plainly: lower case, the accent of a composed
+// letter dropped and sharp s read as "ss" decide first; the lower-cased texts decide between
+// otherwise equal titles.
+static int ReferenceTitleOrder(const QString& a, const QString& b) {
+    const auto primary = [](const QString& s) {
+        QString out;
+        for (QChar c : s) {
+            const QChar lower = c.toLower();
+            if (lower == QChar(0x00DF))
+                out += QLatin1String("ss");
+            else if (lower.decompositionTag() == QChar::Canonical && !lower.decomposition().isEmpty())
+                out += lower.decomposition().at(0);
+            else
+                out += lower;
+        }
+        return out;
+    };
+    const auto sign = [](int r) { return r < 0 ? -1 : (r > 0 ? 1 : 0); };
+    if (const int r = sign(primary(a).compare(primary(b))))
+        return r;
+    return sign(a.toLower().compare(b.toLower()));
+}
+
+TEST_F(StoreTest, TitleOrderOfTheEngineFollowsTheRuleForAnyText) {
+    QStringList titles = {QStringLiteral("Straße"),     QStringLiteral("Strasse"),  QStringLiteral("STRASSE"),
+                          QStringLiteral("straßen"),    QStringLiteral("Stras"),    QStringLiteral("ß"),
+                          QStringLiteral("ss"),         QStringLiteral("sß"),       QStringLiteral("Äpfel"),
+                          QStringLiteral("apfel"),      QStringLiteral("Apfel"),    QStringLiteral("Àpfel"),
+                          QStringLiteral("İstanbul"),   QStringLiteral("istanbul"), QStringLiteral("Ölkanne"),
+                          QStringLiteral("Oel"),        QStringLiteral("élan"),     QStringLiteral("Elan"),
+                          QStringLiteral("e\u0301lan"), QStringLiteral("日本"),     QStringLiteral("😀 Gesicht"),
+                          QStringLiteral("\uFEFFBOM"),  QStringLiteral(""),         QStringLiteral("Ω"),
+                          QStringLiteral("ω")};
+    // Generated titles from a small alphabet of letters that differ only in case and accents,
+    // so that the ties and the second step are reached often.
+    const QString alphabet = QStringLiteral("aAäÄsSßoOöÖeéE ");
+    quint32 seed = 7;
+    for (int i = 0; i < 400; ++i) {
+        QString t;
+        for (int n = 1 + i % 6; n > 0; --n) {
+            seed = seed * 1664525u + 1013904223u;
+            t += alphabet.at(int((seed >> 8) % alphabet.size()));
+        }
+        titles << t;
+    }
+    for (const QString& a : titles)
+        for (const QString& b : titles)
+            ASSERT_EQ(CompareTitles(a, b), ReferenceTitleOrder(a, b)) << a.toStdString() << " / " << b.toStdString();
+
+    // The same order comes out of the store's sorted queries, which compare the stored UTF-8.
+    openNew();
+    for (const QString& t : titles)
+        data().AddFileToDb(1, t, QStringLiteral("http://t/"), {}, {}, 0, true, false);
+    QStringList stored;
+    auto rs = db().OpenRecordset(QStringLiteral("SELECT Titel FROM Favoriten WHERE Parent=1 AND Ordner=0 "
+                                                "ORDER BY Titel COLLATE NOCASE, Id"));
+    for (; !rs->EOF_(); rs->MoveNext())
+        stored << rs->Text(QStringLiteral("Titel"));
+    ASSERT_EQ(stored.size(), titles.size());
+    for (qsizetype i = 1; i < stored.size(); ++i)
+        EXPECT_LE(ReferenceTitleOrder(stored.at(i - 1), stored.at(i)), 0)
+            << stored.at(i - 1).toStdString() << " before " << stored.at(i).toStdString();
 }

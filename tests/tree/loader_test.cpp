@@ -59,6 +59,51 @@ TEST_F(LoaderTest, OrderFollowsTheSortSettings) {
     }
 }
 
+// The entry that follows another, asked for alone, is the one the whole level shows after it:
+// for ascending and descending keys, empty visit dates, folders and the trash among them.
+TEST_F(LoaderTest, NextKeyInOrderAgreesWithTheWholeLevel) {
+    struct Case {
+        const char* name;
+        std::array<int, 3> keys;
+        std::array<bool, 3> asc;
+    };
+    const std::vector<Case> cases = {
+        {"folders first, then title", {5, 1, 0}, {true, true, true}},
+        {"bookmarks first, title descending", {5, 1, 0}, {false, false, true}},
+        {"last visit descending (empty dates last), then title", {6, 1, 0}, {false, true, true}},
+        {"last visit ascending (empty dates first), then title", {6, 1, 0}, {true, true, true}},
+        {"rating, address descending, title", {3, 2, 1}, {true, false, true}},
+        {"title only", {1, 0, 0}, {true, true, true}},
+    };
+    fillMixed();
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<long> entries{folderA, folderB, bookZ, bookM};
+    for (int i = 0; i < 6; ++i) {
+        const long id = bookmark(1, QStringLiteral("Eintrag %1 %2").arg(QChar(u"aÄbßöZ"[i])).arg(i));
+        db()->Execute(QStringLiteral("UPDATE Favoriten SET URL=?, bytBewertung=?, LastAccess=? WHERE Id=?"),
+                     {QStringLiteral("http://%1.example/").arg(i), i % 3, i % 2 ? DbDate(now.addDays(-i)) : QVariant(),
+                      qlonglong(id)});
+        entries << id;
+    }
+    entries << trashId();
+    core->Loader().setDb(db());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int level = 0; level < 3; ++level) {
+            cSettings->setIntSortKey(level, c.keys.at(level));
+            cSettings->setBlnSortAsc(level, c.asc.at(level));
+        }
+        const QStringList order = core->Loader().LevelKeys(1, true);
+        ASSERT_EQ(order.size(), entries.size());
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            const auto next = core->Loader().NextKeyInOrder(1, clsBaumstruktLoadStruct::IdOfNodeKey(order.at(i)), true);
+            ASSERT_TRUE(next.has_value());
+            EXPECT_EQ(*next, i + 1 < order.size() ? order.at(i + 1) : QString())
+                << "after " << order.at(i).toStdString();
+        }
+    }
+}
+
 TEST_F(LoaderTest, KeysIconsAndHighlights) {
     const QDateTime now = QDateTime::currentDateTime();
     struct Case {
