@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/frmMainDocked.h"
 #include "core/clsErrors.h"
 #include "core/clsRecent.h"
 #include "core/clsSettings.h"
@@ -14,6 +15,9 @@
 #include "core/modLanguage.h"
 #include "core/modSettingsStore.h"
 #include "desktop/clsExecuteBrowser.h"
+#include "desktop/clsMenuLoadStruct.h"
+#include "desktop/frmSysTrayIconMenu.h"
+#include "desktop/gui/TAppBar.h"
 #include "desktop/gui/clsMainWindowDesktop.h"
 #include "exchange/frmExportHTML.h"
 #include "exchange/frmExportInternetExplorer.h"
@@ -208,10 +212,22 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_store(std::make_uniqu
     access.closeDB = [this] { CloseDB(false); };
     access.loadDatabase = [this](const QString& file, const QString& password) { return LoadDatabase(file, password); };
     access.needToReloadStruct = [this] { m_blnNeedToReloadStruct = true; };
+    SetUpTray();
 }
 
 frmMain::~frmMain() {
     MainWindow() = MainWindowAccess{};
+    // The docked tree borrows the store and the tray menu reads it: both go before it.
+    if (m_docked) {
+        disconnect(m_docked, nullptr, this, nullptr);
+        delete m_docked.data();
+    }
+    delete m_tray;
+    m_tray = nullptr;
+    if (cMenuLoadStruct) {
+        cMenuLoadStruct->Hooks() = TrayMenuHooks{};
+        cMenuLoadStruct->StoreChanged();
+    }
     m_desktop.reset();
     delete m_singleCheck.data();
     // The windows that work on the store go before it.
@@ -416,8 +432,8 @@ void frmMain::BuildMenus() {
         mnuDILinkhort,  mnuDEInternetExplorer,  mnuDENetscape,        mnuDEOpera,         mnuDEHTML,
         mnuESuchen,     mnuEDublettenKontrolle, mnuEPapierkorbLeeren, mnuEKennwortschutz, mnuESynchronisieren,
         mnuECheckLinks, mnuEModifiedDocuments};
-    // Docking opens a window that is not built yet.
-    m_unavailable = {mnuExAngedockt};
+    // Every command of the menus has its window now.
+    m_unavailable = {};
     for (QAction* a : std::as_const(m_unavailable))
         a->setEnabled(false);
 
@@ -473,6 +489,7 @@ void frmMain::BuildMenus() {
     });
     On(mnuEPapierkorbLeeren, mnuExtras, [this] { mnuEPapierkorbLeeren_Click(); });
     On(mnuEOptionen, mnuExtras, [this] { mnuEOptionen_Click(); });
+    On(mnuExAngedockt, mnuExtras, [this] { mnuExAngedockt_Click(); });
 
     // Feedback goes out as a prepared mail from the send-mail window.
     const auto feedback = [this](FeedbackKind kind) {
@@ -658,8 +675,15 @@ void frmMain::StartUp(const QString& strCommandLine) {
         if (!m_store->db() && strCommandLine.trimmed().isEmpty() && cSettings->blnReopenDB() && last.isEmpty())
             OpenDefaultStore();
     });
-    // The docked window comes with its own part; "ShowDocked" is kept as it was.
-    show();
+    if (GetSettingBool(QStringLiteral("settings"), QStringLiteral("ShowDocked"), false) && !m_docked)
+        cErrors->Guard([this] { mnuExAngedockt_Click(); });
+    // Docked at start, the window stays minimized (in the tray, when there is one).
+    if (!m_docked)
+        show();
+    else if (TrayIconShown())
+        hide();
+    else
+        showMinimized();
     ctlBaumstruktur->Treeview()->setFocus();
     QCoreApplication::processEvents();
     cErrors->Guard([this] { AutoUpdateCheckGui(this); });
@@ -679,7 +703,8 @@ void frmMain::OpenDefaultStore() {
 
 void frmMain::closeEvent(QCloseEvent* event) {
     // Only the close box, not "Beenden": with the tray in use the window goes there instead.
-    if (event->spontaneous() && cSettings->blnShowInTray() && cSettings->blnCloseToTray() && TrayIconShown()) {
+    // Without a notification area it stays minimized in the task bar, never hidden out of reach.
+    if (event->spontaneous() && cSettings->blnShowInTray() && cSettings->blnCloseToTray()) {
         event->ignore();
         showMinimized();
         return;
@@ -711,7 +736,14 @@ void frmMain::Unload() {
     if (m_lastNormal.left() > 0)
         SavePos(this, m_lastNormal.left(), m_lastNormal.top(), m_lastNormal.width(), m_lastNormal.height());
     SaveSettingLong(QStringLiteral("positions"), QStringLiteral("Main_Splitter"), m_intSplitter);
-    SaveSettingBool(QStringLiteral("settings"), QStringLiteral("ShowDocked"), false);
+    SaveSettingBool(QStringLiteral("settings"), QStringLiteral("ShowDocked"), !m_docked.isNull());
+    // The docked window closes with the program: it saves its place but brings nothing back.
+    if (m_docked) {
+        disconnect(m_docked, nullptr, this, nullptr);
+        m_docked->close();
+    }
+    if (cMenuLoadStruct)
+        cMenuLoadStruct->HideTNAIcon();
     if (m_checkLinks)
         m_checkLinks->close();
     if (m_modifiedDocuments)
@@ -727,7 +759,11 @@ void frmMain::changeEvent(QEvent* event) {
         if (!isMinimized())
             m_bytLastWindowState = isMaximized() ? 2 : 0;
         else if (cSettings->blnShowInTray() && TrayIconShown())
-            QTimer::singleShot(0, this, [this] { hide(); });
+            // Only if still minimized when the timer runs: a restore in between wins.
+            QTimer::singleShot(0, this, [this] {
+                if (isMinimized() && TrayIconShown())
+                    hide();
+            });
     }
 }
 
@@ -800,6 +836,10 @@ bool frmMain::LoadDatabase(const QString& strFilename, const QString& strPasswor
     if (!blnNoSync)
         SyncImportAll();
     ctlBaumstruktur->LoadTree();
+    if (m_docked)
+        m_docked->ReloadStore();
+    if (cMenuLoadStruct)
+        cMenuLoadStruct->StoreChanged();
     cErrors->Guard([this] { m_lngDataVersion = m_store->db()->DataVersion(); });
 
     base.setBlnFTP(blnFTP);
@@ -827,8 +867,13 @@ void frmMain::CloseDB(bool blnNoExport) {
     // Results of a running single check would be written into a store that is gone.
     delete m_singleCheck.data();
     OfferFtpUploadAndClose();
+    // An open tray menu holds items of the store that is gone now.
+    if (cMenuLoadStruct)
+        cMenuLoadStruct->StoreChanged();
 
     ctlBaumstruktur->LoadTree();
+    if (m_docked)
+        m_docked->ReloadStore();
     UpdateCaption();
     ctlBaumstruktur->CallNodeClick();
     {
@@ -989,7 +1034,70 @@ void frmMain::mnuEOptionen_Click() {
     m_desktop->AfterOptions();
     ApplyRecentSettings();
     mnuDSpeichernUnter->setText(cSettings->strSaveAsCaption());
+    if (m_docked)
+        m_docked->ApplySettings();
+    if (cMenuLoadStruct && cSettings->blnShowInTray())
+        cMenuLoadStruct->ShowTNAIcon();
+    else if (cMenuLoadStruct)
+        cMenuLoadStruct->HideTNAIcon();
     ctlBaumstruktur->setSingleClick(cSettings->blnMainSingleClick());
+}
+
+// --- tray and docking --------------------------------------------------------------------------
+
+void frmMain::SetUpTray() {
+    if (!cMenuLoadStruct)
+        return;
+    // The options dialog tells what the desktop offers: the checks are installed now.
+    frmSysTrayIconMenu::TrayAvailable();
+    TAppBar::EdgeReservable();
+    m_tray = new frmSysTrayIconMenu(cMenuLoadStruct);
+    cMenuLoadStruct->PutToTNA(m_tray);
+    TrayMenuHooks& hooks = cMenuLoadStruct->Hooks();
+    hooks.mainWindowVisible = [this] { return isVisible() && !isMinimized(); };
+    hooks.docked = [this] { return !m_docked.isNull(); };
+    hooks.restoreWindow = [this] { RestoreWindow(); };
+    hooks.hideMainWindow = [this] { hide(); };
+    hooks.toggleDocked = [this] { mnuExAngedockt_Click(); };
+    hooks.quit = [this] { close(); };
+    hooks.openBookmark = [this](long id) { cErrors->Guard([&] { OpenBookmark(id); }); };
+    hooks.showFolder = [this](long id) {
+        RestoreWindow();
+        ctlBaumstruktur->SelectEntry(id);
+    };
+    if (cSettings->blnShowInTray())
+        cMenuLoadStruct->ShowTNAIcon();
+}
+
+bool frmMain::TrayIconShown() const {
+    return cMenuLoadStruct && cMenuLoadStruct->TNAIconShown();
+}
+
+frmMainDocked* frmMain::DockedWindow() const {
+    return m_docked;
+}
+
+void frmMain::mnuExAngedockt_Click() {
+    if (m_docked) {
+        disconnect(m_docked, nullptr, this, nullptr);
+        m_docked->close();
+        m_docked = nullptr;
+        mnuExAngedockt->setChecked(false);
+        RestoreWindow();
+        return;
+    }
+    showMinimized();
+    m_docked = new frmMainDocked;
+    connect(m_docked, &frmMainDocked::Closed, this, &frmMain::frmMainDockedinstance_Closed);
+    m_docked->show();
+    mnuExAngedockt->setChecked(true);
+}
+
+void frmMain::frmMainDockedinstance_Closed() {
+    m_docked = nullptr;
+    mnuExAngedockt->setChecked(false);
+    if (!m_unloaded)
+        RestoreWindow();
 }
 
 // --- other windows -----------------------------------------------------------------------------

@@ -32,7 +32,9 @@ class ctlBaumstruktur;
 class frmCheckLinks;
 class frmDublettenkontrolle;
 class frmFind;
+class frmMainDocked;
 class frmModifiedDocuments;
+class frmSysTrayIconMenu;
 
 // One file dialog the window needs. The filter is written as the language table keeps it
 // ("Text|*.ext|Text|*.*").
@@ -80,6 +82,13 @@ public:
     void setWatchClipboardDisabled(bool blnDisabled);
     // What the activation does: a tree that other windows changed is loaded again.
     void Form_Activate();
+
+    // Docking on or off ("Angedockt"), and what follows when the docked window closes itself.
+    void mnuExAngedockt_Click();
+    void frmMainDockedinstance_Closed();
+    frmMainDocked* DockedWindow() const;
+    // The tray icon's window (its menu mirrors cMenuLoadStruct).
+    frmSysTrayIconMenu* TrayWindow() const { return m_tray; }
 
     // Every file dialog of the window goes through here; tests put their answers in its place.
     FileDialogFunction FileDialog;
@@ -204,9 +213,9 @@ private:
     void SyncExportAll();
     void OfferFtpUploadAndClose();
     void OpenFtpCopy(const FtpFetched& fetched);
-    // The tray icon comes with the tray menu; until it is there nothing can live on in the tray,
-    // so minimizing and the close box behave as without the tray.
-    bool TrayIconShown() const { return false; }
+    // Only a window whose icon sits in a notification area can live on there when hidden.
+    bool TrayIconShown() const;
+    void SetUpTray();
 
     // Edit panel.
     void FillEditPanel();
@@ -234,6 +243,8 @@ private:
     QPointer<frmDublettenkontrolle> m_frmDubletten;
     QPointer<frmModifiedDocuments> m_modifiedDocuments;
     QPointer<clsCheckLinks> m_singleCheck;
+    QPointer<frmMainDocked> m_docked;
+    frmSysTrayIconMenu* m_tray = nullptr;
     bool m_blnNeedToReloadStruct = false;
     // The store's data version when the tree was last read; another program's commit changes it.
     qint64 m_lngDataVersion = -1;

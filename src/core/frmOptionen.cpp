@@ -4,6 +4,7 @@
 #include "core/clsSettingsShortcuts.h"
 #include "core/gui/modWindowsGui.h"
 #include "core/modClasses.h"
+#include "core/modDesktopSupport.h"
 #include "core/modFunctions.h"
 #include "core/modLanguage.h"
 #include "core/modVirtualKeys.h"
@@ -215,6 +216,13 @@ QWidget* frmOptionen::BuildPageGeneral() {
     indent->addSpacing(20);
     indent->addWidget(chkAllgemeinCloseToTray);
     misc->addLayout(indent);
+    lblAllgemeinNoTray = named(new QLabel(fraAllgemeinVerschiedenes), QStringLiteral("lblAllgemeinNoTray"));
+    lblAllgemeinNoTray->setWordWrap(true);
+    lblAllgemeinNoTray->setVisible(!blnDesktopTrayAvailable());
+    auto* noTray = new QHBoxLayout;
+    noTray->addSpacing(20);
+    noTray->addWidget(lblAllgemeinNoTray);
+    misc->addLayout(noTray);
     misc->addWidget(chkAllgemeinUseTrash);
 
     fraAllgemeinStart = frame(p, QStringLiteral("fraAllgemeinStart"));
@@ -404,6 +412,10 @@ QWidget* frmOptionen::BuildPageDocking() {
     docking->addWidget(chkInterfaceDockingAlwaysOnTop);
     docking->addWidget(chkInterfaceDockingAutohide);
     docking->addWidget(chkInterfaceDockingSingleClick);
+    lblInterfaceDockingNoEdge = named(new QLabel(fraInterfaceDocking), QStringLiteral("lblInterfaceDockingNoEdge"));
+    lblInterfaceDockingNoEdge->setWordWrap(true);
+    lblInterfaceDockingNoEdge->setVisible(!blnDesktopEdgeReservable());
+    docking->addWidget(lblInterfaceDockingNoEdge);
     layout->addWidget(fraInterfaceDocking);
     layout->addStretch();
     return p;
@@ -554,6 +566,8 @@ void frmOptionen::InitLanguage() {
     fraAllgemeinVerschiedenes->setTitle(T("Misc"));
     chkAllgemeinShowInTray->setText(T("ShowInTray"));
     chkAllgemeinCloseToTray->setText(QStringLiteral("Beim Schliessen in die Tray"));
+    lblAllgemeinNoTray->setText(QStringLiteral(
+        "Dieser Desktop hat keinen Infobereich (Tray): das Fenster wird beim Schliessen nur minimiert."));
     chkAllgemeinUseTrash->setText(T("UseTrash"));
     fraAllgemeinStart->setTitle(T("Startup"));
     chkAllgemeinAutostart->setText(T("StartWithWindows"));
@@ -615,6 +629,9 @@ void frmOptionen::InitLanguage() {
     }
 
     fraInterfaceDocking->setTitle(QStringLiteral(" Angedocktes Fenster "));
+    lblInterfaceDockingNoEdge->setText(
+        QStringLiteral("Dieser Desktop lässt kein Fenster einen Bildschirmrand reservieren: das angedockte Fenster "
+                       "liegt als Werkzeugfenster am Rand, andere Fenster werden nicht verkleinert."));
     chkInterfaceDockingAlwaysOnTop->setText(QStringLiteral("Immer zuoberst"));
     chkInterfaceDockingAutohide->setText(QStringLiteral("Automatisch verstecken"));
     chkInterfaceDockingSingleClick->setText(QStringLiteral("Links mit einfachem Click öffnen"));

@@ -58,6 +58,8 @@ public:
     QCheckBox* chkAllgemeinShowInTray = nullptr;
     QCheckBox* chkAllgemeinCloseToTray = nullptr;
     QCheckBox* chkAllgemeinUseTrash = nullptr;
+    // Shown where the desktop has no notification area.
+    QLabel* lblAllgemeinNoTray = nullptr;
     QGroupBox* fraAllgemeinStart = nullptr;
     QCheckBox* chkAllgemeinAutostart = nullptr;
     QCheckBox* chkAllgemeinNurEinmalStarten = nullptr;
@@ -102,6 +104,8 @@ public:
     QLabel* lblBezAddBookmarksGlobalKeysShortcut = nullptr;
     QLineEdit* txtAddBookmarksGlobalKeysShortcut = nullptr;
     QLabel* lblAddBookmarksGlobalKeysWayland = nullptr;
+    // Shown where the docked window cannot reserve its screen edge.
+    QLabel* lblInterfaceDockingNoEdge = nullptr;
     QCheckBox* chkAddBookmarksWarchClipb = nullptr;
 
     // Page 3, sorting

@@ -3,6 +3,7 @@
 #include "core/clsSettings.h"
 #include "core/frmOptionen.h"
 #include "core/gui/modWindowsGui.h"
+#include "core/modDesktopSupport.h"
 #include "core/modFunctions.h"
 
 #include <QCheckBox>
@@ -482,4 +483,25 @@ TEST_F(OptionsTest, AFixedDialogWithEveryFrameCaptioned) {
     EXPECT_EQ(dlg->fraInterfaceVIsitedLinks->title().trimmed(), QStringLiteral("Kürzlich besuchte Links hervorheben"));
     for (QGroupBox* frame : dlg->findChildren<QGroupBox*>())
         EXPECT_FALSE(frame->title().trimmed().isEmpty()) << frame->objectName().toStdString();
+}
+
+TEST_F(OptionsTest, SaysWhatTheDesktopLacksForTrayAndDocking) {
+    const auto tray = DesktopTrayAvailable();
+    const auto edge = DesktopEdgeReservable();
+    struct Row {
+        const char* name;
+        bool tray;
+        bool edge;
+    };
+    const Row rows[] = {{"both there", true, true}, {"no tray", false, true}, {"no edge to reserve", true, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        DesktopTrayAvailable() = [&r] { return r.tray; };
+        DesktopEdgeReservable() = [&r] { return r.edge; };
+        auto dlg = Open();
+        EXPECT_EQ(!dlg->lblAllgemeinNoTray->isHidden(), !r.tray);
+        EXPECT_EQ(!dlg->lblInterfaceDockingNoEdge->isHidden(), !r.edge);
+    }
+    DesktopTrayAvailable() = tray;
+    DesktopEdgeReservable() = edge;
 }
