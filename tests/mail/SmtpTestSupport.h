@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
@@ -53,9 +52,7 @@ public:
     bool Start(const QString& strOut, const QStringList& extraArgs = {}) {
         m_out = strOut;
         QDir().mkpath(strOut);
-        QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-        if (python.isEmpty())
-            python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        const QString python = SystemPython();
         m_process.setProgram(python);
         m_process.setArguments(
             QStringList{QStringLiteral(LKH_SERVERS_DIR "/smtp_server.py"), QStringLiteral("--out"), strOut} +
@@ -65,21 +62,11 @@ public:
         const QByteArray out = StartServerProcess(m_process, m_error);
         if (out.isEmpty())
             return false;
-        for (const QByteArray& line : out.split('\n'))
-            if (line.startsWith("PORT "))
-                port = line.mid(5).toInt();
+        port = ServerPort(out);
         return port > 0;
     }
 
-    void Stop() {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
+    void Stop() { StopServerProcess(m_process); }
 
     QList<ReceivedMail> Messages() const {
         QList<ReceivedMail> mails;

@@ -6,7 +6,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
@@ -15,10 +14,7 @@ public:
     ~FtpTestServer() { Stop(); }
 
     bool Start(const QString& strRoot, const QStringList& extraArgs = {}) {
-        // The system's interpreter is the one the Debian package of pyftpdlib belongs to.
-        QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-        if (python.isEmpty())
-            python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        const QString python = SystemPython();
         if (python.isEmpty()) {
             m_error = QStringLiteral("python3 not found");
             return false;
@@ -30,21 +26,11 @@ public:
         const QByteArray out = StartServerProcess(m_process, m_error);
         if (out.isEmpty())
             return false;
-        for (const QByteArray& line : out.split('\n'))
-            if (line.startsWith("PORT "))
-                port = line.mid(5).toInt();
+        port = ServerPort(out);
         return port > 0;
     }
 
-    void Stop() {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
+    void Stop() { StopServerProcess(m_process); }
 
     QString Error() const { return m_error; }
     int port = 0;
