@@ -22,22 +22,9 @@ import socket
 import sys
 import threading
 
+from server_life import announce, wait_for_stdin_close
+
 sys.path.insert(0, "/usr/lib/python3/dist-packages")
-
-
-def wait_for_stdin_close(on_close):
-    def run():
-        try:
-            while sys.stdin.read(1):
-                pass
-        finally:
-            on_close()
-    threading.Thread(target=run, daemon=True).start()
-
-
-def announce(port):
-    sys.stdout.write("PORT %d\nREADY\n" % port)
-    sys.stdout.flush()
 
 
 def run_silent():
