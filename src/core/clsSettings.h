@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <optional>
 
 class clsSettings {
 public:
@@ -122,7 +123,9 @@ public:
     void setBlnMailsSMTPAuth(bool v) { m_blnMailsSMTPAuth = v; }
     QString strMailsSMTPAuthUsername() const { return m_strMailsSMTPAuthUsername; }
     void setStrMailsSMTPAuthUsername(const QString& v) { m_strMailsSMTPAuthUsername = v; }
-    QString strMailsSMTPAuthPassword() const { return m_strMailsSMTPAuthPassword; }
+    // Read on first use, from the keyring or the settings (clsMailPassword): a start does not ask
+    // the keyring for a password nobody needs.
+    QString strMailsSMTPAuthPassword() const;
     void setStrMailsSMTPAuthPassword(const QString& v) { m_strMailsSMTPAuthPassword = v; }
 
     // " ORDER BY ..." from the three sort levels, "" when level 0 sorts by nothing.
@@ -189,7 +192,10 @@ private:
     int m_intMailRecentEntries = 10;
     bool m_blnMailsSMTPAuth = false;
     QString m_strMailsSMTPAuthUsername;
-    QString m_strMailsSMTPAuthPassword;
+    mutable std::optional<QString> m_strMailsSMTPAuthPassword;
+    // The password as last read or written, so that saving the options rewrites it only when it
+    // changed (an untouched password is never overwritten by the blank one a missing keyring gave).
+    mutable std::optional<QString> m_strMailsSMTPAuthPasswordKept;
     std::array<int, 3> m_intSortKey{5, 1, 0};
     std::array<bool, 3> m_blnSortAsc{true, true, true};
     qint64 m_lngLinkCheckerCheckDeep = 10;
