@@ -72,32 +72,37 @@ protected:
 };
 
 TEST_F(OptionsKeyringTest, PasswordTypedOnTheMailPageGoesToTheKeyringOnly) {
+    // An older password still in the settings, kept there while no keyring answered.
+    SaveSetting(QStringLiteral("settings"), kKey, clsSecurity::SoftEncryption(QStringLiteral("alt")));
+    cSettings->LoadSettings(false);
     {
         auto dlg = OpenMailPage();
         EXPECT_TRUE(dlg->txtMailSMTPAuthPassword->isVisible());
+        EXPECT_EQ(dlg->txtMailSMTPAuthPassword->text(), QStringLiteral("alt"));
         dlg->chkMailSMTPAuth->click();
         Retype(dlg->txtMailSMTPAuthUsername, QStringLiteral("anna"));
-        Retype(dlg->txtMailSMTPAuthPassword, QStringLiteral("Grüße€"));
+        Retype(dlg->txtMailSMTPAuthPassword, QStringLiteral("Geheim-5"));
         dlg->cmdOK->click();
         EXPECT_EQ(dlg->result(), QDialog::Accepted);
     }
-    EXPECT_EQ(InKeyring(), QStringLiteral("Grüße€"));
+    EXPECT_EQ(InKeyring(), QStringLiteral("Geheim-5"));
     EXPECT_EQ(m_service->CountItems(QStringLiteral("Linkhort"), kKey), 1);
     const QByteArray file = SettingsFileText();
     EXPECT_TRUE(file.contains("anna")) << "the settings were written";
     EXPECT_FALSE(file.contains(kKey.toUtf8())) << file.toStdString();
-    EXPECT_FALSE(file.contains(clsSecurity::SoftEncryption(QStringLiteral("Grüße€")).toUtf8()));
+    EXPECT_FALSE(file.contains(clsSecurity::SoftEncryption(QStringLiteral("Geheim-5")).toUtf8()));
+    EXPECT_FALSE(file.contains(clsSecurity::SoftEncryption(QStringLiteral("alt")).toUtf8()));
 
     // The next time the page shows the password from the keyring, and an OK that leaves it alone
     // keeps it there.
     cSettings->LoadSettings(false);
     {
         auto dlg = OpenMailPage();
-        EXPECT_EQ(dlg->txtMailSMTPAuthPassword->text(), QStringLiteral("Grüße€"));
+        EXPECT_EQ(dlg->txtMailSMTPAuthPassword->text(), QStringLiteral("Geheim-5"));
         Retype(dlg->txtMailSMTPAuthUsername, QStringLiteral("berta"));
         dlg->cmdOK->click();
     }
-    EXPECT_EQ(InKeyring(), QStringLiteral("Grüße€"));
+    EXPECT_EQ(InKeyring(), QStringLiteral("Geheim-5"));
     EXPECT_FALSE(SettingsFileText().contains(kKey.toUtf8()));
 
     // Emptied on the page: gone from the keyring too.
