@@ -54,11 +54,17 @@ QString Explain(const JobOutcome& outcome) {
 
 clsKeyring::clsKeyring(QString strService) : m_strService(std::move(strService)) {}
 
-void clsKeyring::setTimeoutMs(qint64 lngMs) { s_timeoutMs = lngMs; }
+void clsKeyring::setTimeoutMs(qint64 lngMs) {
+    s_timeoutMs = lngMs;
+}
 
-qint64 clsKeyring::lngTimeoutMs() { return s_timeoutMs; }
+qint64 clsKeyring::lngTimeoutMs() {
+    return s_timeoutMs;
+}
 
-bool clsKeyring::blnUnreachable() { return s_unreachable; }
+bool clsKeyring::blnUnreachable() {
+    return s_unreachable;
+}
 
 clsKeyring::Result clsKeyring::Read(const QString& strKey, QString& strValue) {
     m_strLastError.clear();
@@ -69,9 +75,8 @@ clsKeyring::Result clsKeyring::Read(const QString& strKey, QString& strValue) {
     auto* job = new QKeychain::ReadPasswordJob(m_strService);
     job->setKey(strKey);
     QString value;
-    const JobOutcome outcome = RunJob(job, [&value](QKeychain::Job* done) {
-        value = static_cast<QKeychain::ReadPasswordJob*>(done)->textData();
-    });
+    const JobOutcome outcome = RunJob(
+        job, [&value](QKeychain::Job* done) { value = static_cast<QKeychain::ReadPasswordJob*>(done)->textData(); });
     if (outcome.wait == clsWait::Done && outcome.error == QKeychain::NoError) {
         strValue = value;
         return Result::Ok;

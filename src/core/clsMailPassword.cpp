@@ -31,9 +31,13 @@ bool KeptInKeyring(const QString& strPassword) {
 }
 } // namespace
 
-void clsMailPassword::setKeyringEnabled(bool blnEnabled) { s_keyringEnabled = blnEnabled; }
+void clsMailPassword::setKeyringEnabled(bool blnEnabled) {
+    s_keyringEnabled = blnEnabled;
+}
 
-bool clsMailPassword::blnKeyringEnabled() { return s_keyringEnabled; }
+bool clsMailPassword::blnKeyringEnabled() {
+    return s_keyringEnabled;
+}
 
 QString clsMailPassword::Load() {
     if (!s_keyringEnabled || HasSetting(kSection, strKey))

@@ -26,7 +26,9 @@ QByteArray SettingsFileText() {
 }
 
 // A password of the settings file as the program wrote it before there was a keyring.
-void KeepInSettings(const QString& password) { SaveSetting(kSection, kKey, clsSecurity::SoftEncryption(password)); }
+void KeepInSettings(const QString& password) {
+    SaveSetting(kSection, kKey, clsSecurity::SoftEncryption(password));
+}
 } // namespace
 
 class KeyringTest : public LkhTest {
@@ -190,7 +192,7 @@ TEST(KeyringFallbackTest, WithoutSecretServiceTheSettingsKeepThePassword) {
         case Env::BusOnly:
         case Env::Frozen:
             ASSERT_TRUE(service.Start(row.env == Env::BusOnly ? TestSecretService::Kind::BusOnly
-                                                               : TestSecretService::Kind::Keyring))
+                                                              : TestSecretService::Kind::Keyring))
                 << service.strError().toStdString();
             env = service.Environment(env);
             if (row.env == Env::Frozen) {

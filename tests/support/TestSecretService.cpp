@@ -63,8 +63,8 @@ QString KeyringNotReady(const QString& address) {
     if (!bus.connection.interface()->isServiceRegistered(kSecrets))
         return QStringLiteral("no Secret Service on the bus");
     // The unlocked login keyring is the default collection, which passwords are stored into.
-    QDBusMessage call = QDBusMessage::createMethodCall(kSecrets, kSecretsPath, kServiceInterface,
-                                                       QStringLiteral("ReadAlias"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kSecrets, kSecretsPath, kServiceInterface, QStringLiteral("ReadAlias"));
     call << QStringLiteral("default");
     const QDBusMessage reply = bus.connection.call(call, QDBus::Block, 2000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -80,7 +80,9 @@ void RemoveDesktopHints(QProcessEnvironment& env) {
         env.remove(QLatin1String(hint));
 }
 
-TestSecretService::~TestSecretService() { Stop(); }
+TestSecretService::~TestSecretService() {
+    Stop();
+}
 
 void TestSecretService::Stop() {
     EndProcess(m_keyring);
@@ -96,8 +98,8 @@ bool TestSecretService::Start(Kind kind) {
     const QDir dir(m_dir.path());
     dir.mkpath(QStringLiteral("home"));
     dir.mkpath(QStringLiteral("run"));
-    QFile::setPermissions(dir.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                   QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     // No service folders: nothing is started on demand, so only what the test starts is there.
     const QString config = dir.filePath(QStringLiteral("bus.conf"));
@@ -117,8 +119,8 @@ bool TestSecretService::Start(Kind kind) {
 
     m_bus = std::make_unique<QProcess>();
     DieWithParent(*m_bus);
-    m_bus->start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    m_bus->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                                                 QStringLiteral("--print-address=1")});
     if (!m_bus->waitForStarted(5000)) {
         m_error = QStringLiteral("dbus-daemon does not start: ") + m_bus->errorString();
         return false;
@@ -146,9 +148,9 @@ bool TestSecretService::Start(Kind kind) {
     m_keyring->setProcessChannelMode(QProcess::MergedChannels);
     // --unlock reads the login keyring's password up to the end of its input and creates that
     // keyring when there is none; no prompt is ever shown.
-    m_keyring->start(QStringLiteral("gnome-keyring-daemon"), {QStringLiteral("--foreground"),
-                                                              QStringLiteral("--components=secrets"),
-                                                              QStringLiteral("--unlock")});
+    m_keyring->start(
+        QStringLiteral("gnome-keyring-daemon"),
+        {QStringLiteral("--foreground"), QStringLiteral("--components=secrets"), QStringLiteral("--unlock")});
     if (!m_keyring->waitForStarted(5000)) {
         m_error = QStringLiteral("gnome-keyring-daemon does not start: ") + m_keyring->errorString();
         return false;
@@ -157,8 +159,7 @@ bool TestSecretService::Start(Kind kind) {
     m_keyring->write("Schluesselbund-Test");
     m_keyring->waitForBytesWritten(5000);
     m_keyring->closeWriteChannel();
-    for (QString missing = KeyringNotReady(m_busAddress); !missing.isEmpty();
-         missing = KeyringNotReady(m_busAddress)) {
+    for (QString missing = KeyringNotReady(m_busAddress); !missing.isEmpty(); missing = KeyringNotReady(m_busAddress)) {
         if (deadline.hasExpired() || m_keyring->state() != QProcess::Running) {
             m_error = QStringLiteral("gnome-keyring did not come up on the bus (%1): ").arg(missing) +
                       QString::fromUtf8(m_keyring->readAll());
@@ -171,8 +172,8 @@ bool TestSecretService::Start(Kind kind) {
 
 int TestSecretService::CountItems(const QString& strService, const QString& strKey) const {
     PrivateConnection bus(m_busAddress);
-    QDBusMessage call = QDBusMessage::createMethodCall(kSecrets, kSecretsPath, kServiceInterface,
-                                                       QStringLiteral("SearchItems"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kSecrets, kSecretsPath, kServiceInterface, QStringLiteral("SearchItems"));
     qDBusRegisterMetaType<QMap<QString, QString>>();
     const QMap<QString, QString> attributes{{QStringLiteral("server"), strService}, {QStringLiteral("user"), strKey}};
     call << QVariant::fromValue(attributes);
