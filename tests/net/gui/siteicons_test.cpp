@@ -304,7 +304,8 @@ TEST_F(SiteIconCheckTest, OneRequestPerHostAndOnlyValidIconsKept) {
                     {"same", QSize(16, 16)},  {"other", QSize()},   {"file", QSize()},
                     {"data", QSize()},        {"big", QSize(64, 32)}, {"404", QSize()}};
     for (int h = 0; h < int(std::size(expected)); ++h) {
-        EXPECT_EQ(clsSiteIcons::Icon(Key(h)).size(), expected[h].size) << expected[h].kind;
+        const QImage icon = clsSiteIcons::Icon(Key(h));
+        EXPECT_EQ(icon.isNull() ? QSize() : icon.size(), expected[h].size) << expected[h].kind;
         EXPECT_FALSE(clsSiteIcons::NeedsFetch(Key(h))) << expected[h].kind << ": settled";
     }
     EXPECT_EQ(clsSiteIcons::Icon(Key(0)).pixel(8, 8), qRgb(255, 0, 0));
