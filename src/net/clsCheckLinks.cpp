@@ -588,12 +588,12 @@ void clsCheckLinks::OnHeader(long lngBookmarkId, const QString& strURLRef, long 
     const QString strStatusLine = strStatusLineRef;
     const QString strFinalURL = strFinalURLRef;
     // The host answered: its icon goes to the front of its queue, for this slot to take next.
-    QueueIcon(strURL, lngStatus);
+    const QString iconHost = QueueIcon(strURL, lngStatus);
     // The slot's next request is open before the result of this one is written.
     if (intThreadId >= 0 && size_t(intThreadId) < m_slots.size()) {
         ReleaseHost(intThreadId);
         clsHTTPThread* slot = m_slots[size_t(intThreadId)];
-        if (slot && !GiveNext(slot)) {
+        if (slot && !GiveIcon(slot, iconHost) && !GiveNext(slot)) {
             if (m_queuedCount > 0)
                 m_idleSlots.push_back(intThreadId);
             else

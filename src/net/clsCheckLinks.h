@@ -226,7 +226,10 @@ private:
 
     // Site icons: a queue item with this id fetches an icon; its address is the icon's.
     static constexpr long kIconJob = -2;
-    void QueueIcon(const QString& strURL, long lngStatus);
+    // The connection key of the host whose icon was queued, "" when none was.
+    QString QueueIcon(const QString& strURL, long lngStatus);
+    // Starts the icon just queued for the host on the slot that has the host's connection in hand.
+    bool GiveIcon(clsHTTPThread* slot, const QString& strHostKey);
     void OnIcon(clsHTTPThread* slot, const QString& strHostKey, int intStatus, const QByteArray& baBody,
                 bool blnTruncated);
     void CheckRunFinished();

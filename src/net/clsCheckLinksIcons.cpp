@@ -65,21 +65,21 @@ void clsHTTPThread::NotePageIcon() {
 // ---------------------------------------------------------------------------------------------
 // Checker
 
-void clsCheckLinks::QueueIcon(const QString& strURL, long lngStatus) {
+QString clsCheckLinks::QueueIcon(const QString& strURL, long lngStatus) {
     // Only a host that answered over HTTP is asked for its icon.
     if (!blnSiteIcons || m_stopped || lngStatus < 100 || lngStatus > 599)
-        return;
+        return QString();
     const QString key = clsSiteIcons::HostKey(strURL);
     if (key.isEmpty() || m_iconHosts.contains(key))
-        return;
+        return QString();
     m_iconHosts.insert(key);
     if (!clsSiteIcons::BeginFetch(key))
-        return;
+        return QString();
     const QString iconURL = clsSiteIcons::FetchURLFor(strURL);
     const QString hostKey = HostKeyOf(iconURL);
     if (iconURL.isEmpty() || hostKey.isEmpty()) {
         clsSiteIcons::AbandonFetch(key);
-        return;
+        return QString();
     }
     m_iconFetching.insert(key);
     HostQueue& host = m_hosts[hostKey];
@@ -89,6 +89,28 @@ void clsCheckLinks::QueueIcon(const QString& strURL, long lngStatus) {
     ++m_iconQueued;
     ++m_iconJobs;
     UpdateReady(hostKey);
+    return hostKey;
+}
+
+bool clsCheckLinks::GiveIcon(clsHTTPThread* slot, const QString& strHostKey) {
+    // The slot that has just been answered by the host has a kept connection to it: the icon
+    // goes over that one at once, instead of waiting for its turn among the hosts and then
+    // perhaps opening a connection of its own.
+    if (strHostKey.isEmpty())
+        return false;
+    const auto it = m_hosts.find(strHostKey);
+    if (it == m_hosts.end() || it->items.empty() || it->items.front().id != kIconJob || !it->redirects.empty() ||
+        it->active >= LimitOf(strHostKey))
+        return false;
+    const QueueItem item = it->items.front();
+    it->items.pop_front();
+    --m_queuedCount;
+    --m_iconQueued;
+    ++it->active;
+    m_slotHost[size_t(slot->intThreadId)] = strHostKey;
+    UpdateReady(strHostKey);
+    slot->FetchIcon(item.url, clsSiteIcons::HostKey(item.url));
+    return true;
 }
 
 void clsCheckLinks::OnIcon(clsHTTPThread* slot, const QString& strHostKey, int intStatus, const QByteArray& baBody,

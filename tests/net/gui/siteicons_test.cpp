@@ -150,8 +150,9 @@ TEST_F(SiteIconCacheTest, WhatIsStoredAndWhatIsDropped) {
         EXPECT_EQ(clsSiteIcons::HasIcon(key), row.stored.isValid()) << row.name;
         EXPECT_EQ(QFileInfo::exists(png(key)), row.stored.isValid()) << row.name;
         EXPECT_EQ(QFileInfo::exists(none(key)), !row.stored.isValid()) << row.name;
-        if (row.stored.isValid())
+        if (row.stored.isValid()) {
             EXPECT_EQ(QImage(png(key)).size(), row.stored) << row.name;
+        }
         EXPECT_FALSE(clsSiteIcons::NeedsFetch(key)) << row.name << ": settled either way";
     }
 
