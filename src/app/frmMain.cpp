@@ -1212,13 +1212,12 @@ void frmMain::CheckSingleLink(long lngId) {
     if (!m_singleCheck) {
         m_singleCheck = new clsCheckLinks(this);
         connect(m_singleCheck, &clsCheckLinks::Progress, this,
-                [this, check = m_singleCheck.data()](int checked, int total, const QString& url, long status, long id,
-                                                     const QString&) {
+                [this](int checked, int total, const QString& url, long status, long id, const QString&) {
                     ctlBaumstruktur->Commands().cCheckLinks_Progress(checked, total, url, status, id);
-                    // The checker of single checks lives until it has reported every link.
-                    if (checked >= total)
-                        check->deleteLater();
                 });
+        // The checker of single checks lives until it has reported every link and fetched the
+        // site icons they called for.
+        connect(m_singleCheck, &clsCheckLinks::RunFinished, m_singleCheck, &QObject::deleteLater);
         connect(m_singleCheck, &clsCheckLinks::NeedToReloadStruct, this, [this] { m_blnNeedToReloadStruct = true; });
     }
     m_singleCheck->CheckLink(lngId);

@@ -317,10 +317,10 @@ void clsBaumstrukt::CheckCurrentLink() {
         hooks.fnCheckLink(folder, true);
 }
 
-void clsBaumstrukt::cCheckLinks_Progress(int, int, const QString&, long lngStatus, long lngBookmarkId) {
+void clsBaumstrukt::cCheckLinks_Progress(int, int, const QString& strURL, long lngStatus, long lngBookmarkId) {
     const QString key = Loader::BookmarkKey(lngBookmarkId);
     if (m_parent->Treeview()->HasNode(key))
-        m_parent->Treeview()->SetNodeIcon(key, Loader::BookmarkIcon(lngStatus));
+        m_parent->Treeview()->SetNodeIcon(key, Loader::BookmarkIcon(lngStatus, strURL));
 }
 
 void clsBaumstrukt::ResetHTTPStatus() {

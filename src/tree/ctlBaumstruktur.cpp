@@ -10,6 +10,9 @@
 #include "store/clsDatabaseRead.h"
 #include "store/clsDbEngine.h"
 #include "store/clsStore.h"
+#include "net/clsSiteIcons.h"
+#include "tree/clsBaumstruktLoadStruct.h"
+#include "tree/gui/modSiteIconView.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -191,6 +194,9 @@ ctlBaumstruktur::ctlBaumstruktur(QWidget* parent)
     trvBaumstruktur->setUniformRowHeights(true);
     trvBaumstruktur->setExpandsOnDoubleClick(true);
     trvBaumstruktur->viewport()->setAcceptDrops(true);
+    // A site icon that arrives (or goes) shows at once.
+    connect(clsSiteIcons::Notifier(), &clsSiteIconsNotifier::IconChanged, trvBaumstruktur->viewport(),
+            [this] { trvBaumstruktur->viewport()->update(); });
     auto* delegate = new LabelDelegate(this);
     trvBaumstruktur->setItemDelegate(delegate);
     connect(delegate, &QAbstractItemDelegate::closeEditor, this,
@@ -380,6 +386,8 @@ QString ctlBaumstruktur::KeyOfItem(const QTreeWidgetItem* item) {
 }
 
 QIcon ctlBaumstruktur::IconForKey(const QString& strIcon) {
+    if (strIcon.startsWith(clsBaumstruktLoadStruct::kSiteIconPrefix))
+        return SiteIcon(strIcon.mid(clsBaumstruktLoadStruct::kSiteIconPrefix.size()), IconForKey(QStringLiteral("file")));
     static QHash<QString, QIcon> cache;
     auto it = cache.find(strIcon);
     if (it == cache.end()) {
