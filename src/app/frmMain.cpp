@@ -536,7 +536,13 @@ void frmMain::ConnectTree() {
         return dlg.lngMoveTo();
     };
     hooks.fnShowProperties = [this](long lngId) { ShowBookmarkProperties(lngId); };
-    hooks.fnImportFile = ImportDroppedFile;
+    hooks.fnImportFile = [](const QString& strFormat, const QString& strPath, long lngFolder) {
+        // A dropped bookmark file is an import: one step to undo.
+        clsUndoStep step(MainStore(), QStringLiteral("Import"));
+        const bool imported = ImportDroppedFile(strFormat, strPath, lngFolder);
+        step.Commit();
+        return imported;
+    };
     hooks.fnCheckLink = [this](long lngId, bool blnFolder) {
         if (blnFolder)
             ShowCheckLinks(lngId);

@@ -67,6 +67,5 @@ void frmMain::ShowSelectionCount() {
     const int count = int(ctlBaumstruktur->SelectedKeys().size());
     lblSelectionCount->setVisible(count > 1);
     if (count > 1)
-        lblSelectionCount->setText(
-            QStringLiteral("%1 Einträge ausgewählt; hier steht der erste davon.").arg(count));
+        lblSelectionCount->setText(QStringLiteral("%1 Einträge ausgewählt; hier steht der erste davon.").arg(count));
 }

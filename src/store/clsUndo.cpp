@@ -7,8 +7,8 @@
 #include "store/clsStore.h"
 
 #include <QHash>
-#include <algorithm>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 // Enough for a working session; an emptied trash or an import keeps its rows in memory.
@@ -57,8 +57,8 @@ QVariantList readRow(clsDbRecordset& rs, int count) {
 }
 
 std::optional<QVariantList> currentRow(clsDbDatabase* db, const QStringList& columns, qint64 id) {
-    auto rs = db->OpenRecordset(
-        QStringLiteral("SELECT %1 FROM Favoriten WHERE Id=?").arg(columnList(columns)), {qlonglong(id)});
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT %1 FROM Favoriten WHERE Id=?").arg(columnList(columns)),
+                                {qlonglong(id)});
     if (rs->EOF_())
         return std::nullopt;
     return readRow(*rs, int(columns.size()));
@@ -90,7 +90,8 @@ QStringList clsUndo::CurrentColumns() const {
 void clsUndo::Install(clsDbDatabase* d) {
     const QStringList columns = CurrentColumns();
     const bool present =
-        d->Scalar(QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type='trigger' AND name LIKE 'lkhUndo%'"))
+        d->Scalar(
+             QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type='trigger' AND name LIKE 'lkhUndo%'"))
             .toInt() == 3;
     if (present && columns == m_installedColumns)
         return;
@@ -188,8 +189,8 @@ void clsUndo::ReadStep(clsDbDatabase* d, UndoStepRecord& step, bool blnKeep) {
                 row.before = old.value(row.lngId);
             if (now.contains(row.lngId))
                 row.after = now.value(row.lngId);
-            const bool unchanged = row.before.has_value() == row.after.has_value() &&
-                                   (!row.before || sameRow(*row.before, *row.after));
+            const bool unchanged =
+                row.before.has_value() == row.after.has_value() && (!row.before || sameRow(*row.before, *row.after));
             if (!unchanged)
                 step.rows << row;
         }

@@ -27,7 +27,9 @@ QString caption() {
 
 QString keyOf(clsStore* store, long id) {
     const bool folder =
-        store->db()->Scalar(QStringLiteral("SELECT 1 FROM Favoriten WHERE Id=? AND Ordner<>0"), {qlonglong(id)}).isValid();
+        store->db()
+            ->Scalar(QStringLiteral("SELECT 1 FROM Favoriten WHERE Id=? AND Ordner<>0"), {qlonglong(id)})
+            .isValid();
     return folder ? Loader::FolderKey(id) : Loader::BookmarkKey(id);
 }
 
@@ -68,7 +70,7 @@ void UpdateTrashNode(clsBaumstrukturCore* core) {
     const QString trashKey = Loader::FolderKey(trash);
     if (trash > 0 && view->HasNode(trashKey))
         view->SetNodeIcon(trashKey, store->cDatabaseRead().HasSubitems(trash) ? QStringLiteral("trash_full")
-                                                                             : QStringLiteral("trash_empty"));
+                                                                              : QStringLiteral("trash_empty"));
 }
 
 QString MultiDeleteQuestion(int count) {
@@ -329,8 +331,8 @@ void clsBaumstrukt::SelectFolderEntries() {
     if (current.isEmpty())
         return;
     // A selected folder that is open stands for its content; otherwise the folder the node is in.
-    QString folder = current.startsWith(QLatin1String("fo_")) && view->IsExpanded(current) ? current
-                                                                                            : view->ParentKey(current);
+    QString folder =
+        current.startsWith(QLatin1String("fo_")) && view->IsExpanded(current) ? current : view->ParentKey(current);
     if (folder.isEmpty())
         folder = current;
     const long folderId = IdOfNodeKey(folder);

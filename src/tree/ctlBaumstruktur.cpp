@@ -760,9 +760,8 @@ bool ctlBaumstruktur::OnMouse(QEvent* event) {
                 Busy busy(this);
                 // The menu of a selection of several acts on all of them.
                 const bool keep = item->isSelected() && trvBaumstruktur->selectedItems().size() > 1;
-                trvBaumstruktur->setCurrentItem(item, 0,
-                                                keep ? QItemSelectionModel::NoUpdate
-                                                     : QItemSelectionModel::ClearAndSelect);
+                trvBaumstruktur->setCurrentItem(
+                    item, 0, keep ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect);
             }
             cErrors->Guard([this] { m_core->CallNodeClick(); });
         }
@@ -807,7 +806,8 @@ bool ctlBaumstruktur::OnMouse(QEvent* event) {
             TryStartDrag(pos);
             return true;
         }
-        return false;
+        // Nor from a node that cannot be dragged: a sweep would select a range.
+        return (me->buttons() & Qt::LeftButton) != 0;
     }
     // Release.
     m_armedButton = Qt::NoButton;
@@ -1060,7 +1060,8 @@ bool ctlBaumstruktur::SelectWithModifiers(QTreeWidgetItem* item, Qt::KeyboardMod
         const bool down = trvBaumstruktur->visualItemRect(item).top() >= trvBaumstruktur->visualItemRect(current).top();
         if (!ctrl)
             trvBaumstruktur->clearSelection();
-        for (QTreeWidgetItem* i = current; i; i = down ? trvBaumstruktur->itemBelow(i) : trvBaumstruktur->itemAbove(i)) {
+        for (QTreeWidgetItem* i = current; i;
+             i = down ? trvBaumstruktur->itemBelow(i) : trvBaumstruktur->itemAbove(i)) {
             i->setSelected(true);
             if (i == item)
                 break;

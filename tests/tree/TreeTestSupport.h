@@ -137,9 +137,7 @@ public:
         const qsizetype at = before.isEmpty() ? -1 : siblings.indexOf(before);
         siblings.insert(at < 0 ? siblings.size() : at, k);
     }
-    QStringList SelectedKeys() const override {
-        return multi.isEmpty() ? BaumstrukturView::SelectedKeys() : multi;
-    }
+    QStringList SelectedKeys() const override { return multi.isEmpty() ? BaumstrukturView::SelectedKeys() : multi; }
     void SelectNodes(const QStringList& keys) override {
         if (keys.isEmpty())
             return;

@@ -203,7 +203,8 @@ TEST_F(UndoTest, DeletingSeveralForGoodAsksOnce) {
     view.SelectNodes({fi(a1), fo(C), fi(b1)});
     cmd().DeleteCurrentBookmarkOrFolder(false, true);
     ASSERT_EQ(prompts().requests().size(), 1);
-    EXPECT_TRUE(prompts().texts().constFirst().contains(QLatin1String("3 ausgewählten Einträge")));
+    EXPECT_TRUE(prompts().texts().constFirst().contains(QStringLiteral("3 ausgewählten Einträge")))
+        << prompts().texts().constFirst().toStdString();
     EXPECT_FALSE(exists(a1) || exists(C) || exists(c1) || exists(b1));
     EXPECT_TRUE(exists(a2));
     EXPECT_FALSE(view.HasNode(fi(a1)) || view.HasNode(fo(C)) || view.HasNode(fi(b1)));
@@ -232,9 +233,10 @@ TEST_F(UndoTest, AStepThatNoLongerFitsIsRefusedAndChangesNothing) {
     };
     long n = 0;
     const std::vector<Case> cases = {
-        {"the moved entry was moved on by another program",
-         [&] { EXPECT_TRUE(core->DropEntry(fi(a1), fo(B))); },
-         [&] { otherProgram(QStringLiteral("UPDATE Favoriten SET Parent=? WHERE Id=?"), {qlonglong(C), qlonglong(a1)}); }},
+        {"the moved entry was moved on by another program", [&] { EXPECT_TRUE(core->DropEntry(fi(a1), fo(B))); },
+         [&] {
+             otherProgram(QStringLiteral("UPDATE Favoriten SET Parent=? WHERE Id=?"), {qlonglong(C), qlonglong(a1)});
+         }},
         {"the renamed entry was renamed again",
          [&] { EXPECT_TRUE(core->FinishLabelEdit(fi(a1), QStringLiteral("eins"))); },
          [&] { otherProgram(QStringLiteral("UPDATE Favoriten SET Titel='zwei' WHERE Id=?"), {qlonglong(a1)}); }},

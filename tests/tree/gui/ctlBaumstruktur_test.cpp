@@ -120,7 +120,8 @@ TEST_F(CtlTest, KeyboardTable) {
              EXPECT_EQ(count(), start + 1);
              EXPECT_TRUE(ctl->lkhSelectedBookmark()->blnFolder());
          }},
-        {"Ctrl+Shift+N adds a folder", f, true, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier, [&] { EXPECT_EQ(count(), start + 2); }},
+        {"Ctrl+Shift+N adds a folder", f, true, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier,
+         [&] { EXPECT_EQ(count(), start + 2); }},
         {"Ctrl+N adds a bookmark", f, true, Qt::Key_N, Qt::ControlModifier,
          [&] {
              EXPECT_EQ(count(), start + 3);

@@ -98,7 +98,9 @@ TEST_F(MultiSelectTest, CtrlAndShiftClicksSelectSeveral) {
         {"Ctrl adds one", fi(b[2]), Qt::ControlModifier, {fi(b[0]), fi(b[2])}},
         {"Ctrl adds one more, in another folder", fi(g1), Qt::ControlModifier, {fi(b[0]), fi(b[2]), fi(g1)}},
         {"Ctrl on a selected one takes it out", fi(b[2]), Qt::ControlModifier, {fi(b[0]), fi(g1)}},
-        {"Shift selects from the current entry on", fi(b[3]), Qt::ShiftModifier,
+        {"Shift selects from the current entry on",
+         fi(b[3]),
+         Qt::ShiftModifier,
          {fi(b[0]), fi(b[1]), fi(b[2]), fi(b[3])}},
         {"Shift upwards as well", fo(F), Qt::ShiftModifier, {fi(b[0]), fo(F)}},
     };
