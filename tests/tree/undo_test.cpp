@@ -211,6 +211,23 @@ TEST_F(UndoTest, DeletingSeveralForGoodAsksOnce) {
     EXPECT_EQ(undo().UndoCount(), 1);
 }
 
+TEST_F(UndoTest, CheckAndMailTakeAllSelectedEntries) {
+    fixture();
+    QList<long> checked;
+    QList<std::pair<long, bool>> mailed;
+    core->Hooks().fnCheckLink = [&](long id, bool folder) {
+        EXPECT_FALSE(folder);
+        checked << id;
+    };
+    core->Hooks().fnSendMailEntries = [&](const QList<std::pair<long, bool>>& entries) { mailed = entries; };
+    view.SelectNodes({fi(a1), fo(C), fi(c1), fi(b1)});
+    cmd().CheckCurrentLink();
+    // c1 is checked once, as a bookmark of the selected folder C.
+    EXPECT_EQ(checked, (QList<long>{a1, c1, b1}));
+    cmd().SendCurrentBookmarkOrFolder();
+    EXPECT_EQ(mailed, (QList<std::pair<long, bool>>{{a1, false}, {C, true}, {b1, false}}));
+}
+
 TEST_F(UndoTest, CutOfSeveralIsPastedAsOneMove) {
     fixture();
     view.SelectNodes({fi(a1), fi(a2)});

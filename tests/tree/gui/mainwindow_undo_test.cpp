@@ -34,15 +34,17 @@ TEST_F(MainWindowTest, UndoAndRedoOfEditPanelAndPropertiesThroughTheKeys) {
     });
     QTest::keyClick(tree()->Treeview(), Qt::Key_Return, Qt::AltModifier);
     ASSERT_EQ(url(), QStringLiteral("http://alpha.example/neu"));
+    // The offscreen platform gives the activation back to no window when a dialog closes.
+    activate();
     ASSERT_EQ(StoreUndo(store()).UndoCount(), 2);
 
-    emit win->mnuExtras->aboutToShow();
+    Q_EMIT win->mnuExtras->aboutToShow();
     EXPECT_TRUE(win->mnuERückgängig->isEnabled());
     EXPECT_FALSE(win->mnuEWiederherstellen->isEnabled());
     EXPECT_EQ(win->mnuERückgängig->text(), QStringLiteral("Rückgängig"));
     EXPECT_EQ(win->mnuERückgängig->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_EQ(win->mnuEWiederherstellen->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
-    emit win->mnuExtras->aboutToHide();
+    Q_EMIT win->mnuExtras->aboutToHide();
 
     QTest::keyClick(tree()->Treeview(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(url(), QStringLiteral("http://alpha.example/"));
@@ -78,7 +80,7 @@ TEST_F(MainWindowTest, ThePanelSaysHowManyEntriesAreSelected) {
     const QRect r = tree()->Treeview()->visualItemRect(tree()->Item(clsBaumstruktLoadStruct::BookmarkKey(beta)));
     QTest::mouseClick(tree()->Treeview()->viewport(), Qt::LeftButton, Qt::ControlModifier, r.center());
     EXPECT_TRUE(win->lblSelectionCount->isVisible());
-    EXPECT_TRUE(win->lblSelectionCount->text().startsWith(QLatin1String("2 Einträge ausgewählt")));
+    EXPECT_TRUE(win->lblSelectionCount->text().startsWith(QStringLiteral("2 Einträge ausgewählt")));
     EXPECT_EQ(win->txtEditTitel->text(), QStringLiteral("Alpha"));
     clickNode(beta);
     EXPECT_FALSE(win->lblSelectionCount->isVisible());
