@@ -543,7 +543,9 @@ void ctlBaumstruktur::SelectNode(const QString& strKey) {
     if (!item)
         return;
     Busy busy(this);
-    trvBaumstruktur->setCurrentItem(item);
+    // Explicit: without it the view reads the keyboard, and a Ctrl still held from the key that
+    // ran the command would add the node to the selection instead.
+    trvBaumstruktur->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
     trvBaumstruktur->scrollToItem(item);
 }
 
@@ -610,7 +612,7 @@ void ctlBaumstruktur::MoveNodeBefore(const QString& strKey, const QString& strBe
         if (QTreeWidgetItem* e = m_items.value(key))
             e->setExpanded(true);
     if (current) {
-        trvBaumstruktur->setCurrentItem(item);
+        trvBaumstruktur->setCurrentItem(item, 0, QItemSelectionModel::Select);
         trvBaumstruktur->scrollToItem(item);
     }
 }
@@ -1041,7 +1043,7 @@ void ctlBaumstruktur::SelectNodes(const QStringList& keys) {
     if (items.isEmpty())
         return;
     Busy busy(this);
-    trvBaumstruktur->setCurrentItem(items.constFirst());
+    trvBaumstruktur->setCurrentItem(items.constFirst(), 0, QItemSelectionModel::ClearAndSelect);
     for (QTreeWidgetItem* item : std::as_const(items))
         item->setSelected(true);
     trvBaumstruktur->scrollToItem(items.constFirst());
