@@ -17,10 +17,10 @@
 #include <QVBoxLayout>
 
 void frmMain::BuildUndoMenu() {
-    mnuERückgängig = new QAction(QStringLiteral("Rückgängig"), mnuExtras);
+    mnuERückgängig = new QAction(QStringLiteral("&Rückgängig"), mnuExtras);
     mnuERückgängig->setObjectName(QStringLiteral("mnuERückgängig"));
     mnuERückgängig->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    mnuEWiederherstellen = new QAction(QStringLiteral("Wiederherstellen"), mnuExtras);
+    mnuEWiederherstellen = new QAction(QStringLiteral("&Wiederherstellen"), mnuExtras);
     mnuEWiederherstellen->setObjectName(QStringLiteral("mnuEWiederherstellen"));
     mnuEWiederherstellen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
     QAction* first = mnuExtras->actions().value(0);

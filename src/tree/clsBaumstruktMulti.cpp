@@ -47,8 +47,9 @@ QStringList EntryKeys(clsBaumstrukturCore* core) {
     if (clsStore* store = core->Store(); store && store->db())
         trashKey = Loader::FolderKey(store->cDatabaseRead().GetTrashId());
     QStringList out;
+    QSet<QString> taken;
     for (const QString& key : keys) {
-        if (!view->HasNode(key) || view->ParentKey(key).isEmpty() || key == trashKey || out.contains(key))
+        if (!view->HasNode(key) || view->ParentKey(key).isEmpty() || key == trashKey || taken.contains(key))
             continue;
         bool inSelectedFolder = false;
         QString p = view->ParentKey(key);
@@ -57,8 +58,10 @@ QStringList EntryKeys(clsBaumstrukturCore* core) {
                 inSelectedFolder = true;
                 break;
             }
-        if (!inSelectedFolder)
+        if (!inSelectedFolder) {
             out << key;
+            taken.insert(key);
+        }
     }
     return out;
 }
@@ -249,8 +252,9 @@ QList<long> clsBaumstrukt::MoveEntries(const QList<long>& ids, long lngTarget, c
     }
     BaumstrukturView* view = m_parent->Treeview();
     const QString targetKey = Loader::FolderKey(lngTarget);
+    const QSet<long> movedSet(moved.begin(), moved.end());
     for (const auto& [id, key] : todo) {
-        if (!moved.contains(id))
+        if (!movedSet.contains(id))
             continue;
         // A folder merged into a namesake is gone; its entries show under the namesake.
         if (!entryExists(store, id))
@@ -295,18 +299,23 @@ void clsBaumstrukt::CheckSelectedLinks() {
         return;
     // The selected bookmarks and those directly inside the selected folders, each once.
     QList<long> bookmarks;
+    QSet<long> seen;
     for (const QString& key : EntryKeys(m_parent)) {
         const long id = IdOfNodeKey(key);
         if (key.startsWith(QLatin1String("fi_"))) {
-            if (!bookmarks.contains(id))
+            if (!seen.contains(id)) {
                 bookmarks << id;
+                seen.insert(id);
+            }
             continue;
         }
         auto rs = store->db()->OpenRecordset(
             QStringLiteral("SELECT Id FROM Favoriten WHERE Parent=? AND Ordner=0 ORDER BY Id"), {qlonglong(id)});
         for (; !rs->EOF_(); rs->MoveNext())
-            if (!bookmarks.contains(long(rs->Int64(0))))
+            if (!seen.contains(long(rs->Int64(0)))) {
                 bookmarks << long(rs->Int64(0));
+                seen.insert(long(rs->Int64(0)));
+            }
     }
     for (long id : bookmarks)
         hooks.fnCheckLink(id, false);

@@ -19,6 +19,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
@@ -1044,8 +1046,39 @@ void ctlBaumstruktur::SelectNodes(const QStringList& keys) {
         return;
     Busy busy(this);
     trvBaumstruktur->setCurrentItem(items.constFirst(), 0, QItemSelectionModel::ClearAndSelect);
+    // One selection change for all of them, in runs of neighbours: a folder of many thousand
+    // entries selected one by one would report as many changes (and finding an item's row costs
+    // the length of its level, so each level is walked once).
+    const QSet<QTreeWidgetItem*> wanted(items.begin(), items.end());
+    QSet<QTreeWidgetItem*> parents;
     for (QTreeWidgetItem* item : std::as_const(items))
-        item->setSelected(true);
+        parents.insert(item->parent());
+    const std::function<QModelIndex(QTreeWidgetItem*)> indexOf = [&](QTreeWidgetItem* item) -> QModelIndex {
+        if (!item)
+            return QModelIndex();
+        QTreeWidgetItem* parent = item->parent();
+        const int row = parent ? parent->indexOfChild(item) : trvBaumstruktur->indexOfTopLevelItem(item);
+        return trvBaumstruktur->model()->index(row, 0, indexOf(parent));
+    };
+    QItemSelection selection;
+    for (QTreeWidgetItem* parent : std::as_const(parents)) {
+        const QModelIndex parentIndex = indexOf(parent);
+        const int count = parent ? parent->childCount() : trvBaumstruktur->topLevelItemCount();
+        const auto child = [&](int i) { return parent ? parent->child(i) : trvBaumstruktur->topLevelItem(i); };
+        for (int i = 0; i < count;) {
+            if (!wanted.contains(child(i))) {
+                ++i;
+                continue;
+            }
+            int j = i;
+            while (j + 1 < count && wanted.contains(child(j + 1)))
+                ++j;
+            selection.select(trvBaumstruktur->model()->index(i, 0, parentIndex),
+                             trvBaumstruktur->model()->index(j, 0, parentIndex));
+            i = j + 1;
+        }
+    }
+    trvBaumstruktur->selectionModel()->select(selection, QItemSelectionModel::Select);
     trvBaumstruktur->scrollToItem(items.constFirst());
 }
 

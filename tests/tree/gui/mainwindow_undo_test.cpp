@@ -41,7 +41,8 @@ TEST_F(MainWindowTest, UndoAndRedoOfEditPanelAndPropertiesThroughTheKeys) {
     Q_EMIT win->mnuExtras->aboutToShow();
     EXPECT_TRUE(win->mnuERückgängig->isEnabled());
     EXPECT_FALSE(win->mnuEWiederherstellen->isEnabled());
-    EXPECT_EQ(win->mnuERückgängig->text(), QStringLiteral("Rückgängig"));
+    EXPECT_EQ(win->mnuERückgängig->text(), QStringLiteral("&Rückgängig"));
+    EXPECT_EQ(win->mnuEWiederherstellen->text(), QStringLiteral("&Wiederherstellen"));
     EXPECT_EQ(win->mnuERückgängig->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_EQ(win->mnuEWiederherstellen->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
     Q_EMIT win->mnuExtras->aboutToHide();
