@@ -48,6 +48,7 @@
 #include "store/clsDatabaseRead.h"
 #include "store/clsDbEngine.h"
 #include "store/clsStore.h"
+#include "store/clsUndo.h"
 #include "store/frmPasswortschutz.h"
 #include "store/frmRepairDB.h"
 #include "tree/clsBaumstruktLoadStruct.h"
@@ -189,6 +190,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_store(std::make_uniqu
     BuildEditPanel();
     BuildMenus();
     ConnectTree();
+    BuildUndoMenu();
     ConnectDesktop();
 
     // Load: the recent list, then the menus without a store, the captions and the placement.
@@ -342,6 +344,16 @@ template <typename Dialog> std::function<void()> ShowModal(QWidget* owner) {
         dlg.exec();
     };
 }
+
+// An import dialog: what it adds to the store is one undo step.
+template <typename Dialog> std::function<void()> ShowImport(QWidget* owner) {
+    return [owner] {
+        clsUndoStep step(MainStore(), QStringLiteral("Import"));
+        Dialog dlg(owner);
+        dlg.exec();
+        step.Commit();
+    };
+}
 } // namespace
 
 void frmMain::On(QAction* action, QMenu* topMenu, std::function<void()> command) {
@@ -461,11 +473,11 @@ void frmMain::BuildMenus() {
     On(mnuDBeenden, mnuDatei, [this] { close(); });
 
     // Exchange with browsers and files; each dialog works on the open store.
-    On(mnuDINetscape, mnuDImport, ShowModal<frmImportNetscape>(this));
-    On(mnuDIOpera, mnuDImport, ShowModal<frmImportOpera>(this));
-    On(mnuDIInternetExplorer, mnuDImport, ShowModal<frmImportInternetExplorer>(this));
-    On(mnuDILinkhort, mnuDImport, ShowModal<frmImportLinkhort>(this));
-    On(mnuDIHTML, mnuDImport, ShowModal<frmImportHTML>(this));
+    On(mnuDINetscape, mnuDImport, ShowImport<frmImportNetscape>(this));
+    On(mnuDIOpera, mnuDImport, ShowImport<frmImportOpera>(this));
+    On(mnuDIInternetExplorer, mnuDImport, ShowImport<frmImportInternetExplorer>(this));
+    On(mnuDILinkhort, mnuDImport, ShowImport<frmImportLinkhort>(this));
+    On(mnuDIHTML, mnuDImport, ShowImport<frmImportHTML>(this));
     On(mnuDENetscape, mnuDExport, ShowModal<frmExportNetscape>(this));
     On(mnuDEOpera, mnuDExport, ShowModal<frmExportOpera>(this));
     On(mnuDEInternetExplorer, mnuDExport, ShowModal<frmExportInternetExplorer>(this));
@@ -524,12 +536,26 @@ void frmMain::ConnectTree() {
         return dlg.lngMoveTo();
     };
     hooks.fnShowProperties = [this](long lngId) { ShowBookmarkProperties(lngId); };
-    hooks.fnImportFile = ImportDroppedFile;
+    hooks.fnImportFile = [](const QString& strFormat, const QString& strPath, long lngFolder) {
+        // A dropped bookmark file is an import: one step to undo.
+        clsUndoStep step(MainStore(), QStringLiteral("Import"));
+        const bool imported = ImportDroppedFile(strFormat, strPath, lngFolder);
+        step.Commit();
+        return imported;
+    };
     hooks.fnCheckLink = [this](long lngId, bool blnFolder) {
         if (blnFolder)
             ShowCheckLinks(lngId);
         else
             CheckSingleLink(lngId);
+    };
+    hooks.fnSendMailEntries = [this](const QList<std::pair<long, bool>>& entries) {
+        QList<MailEntry> all;
+        for (const auto& [id, folder] : entries)
+            all += SendLinksEntries(*m_store->db(), id, folder);
+        frmSendMail dlg(this);
+        dlg.SendThisItem(all);
+        dlg.exec();
     };
     hooks.fnSendMail = [this](long lngId, bool blnFolder) {
         frmSendMail dlg(this);
@@ -1011,7 +1037,11 @@ void frmMain::mnuEPapierkorbLeeren_Click() {
     const long trash = m_store->cDatabaseRead().GetTrashId();
     if (trash <= 0)
         return;
-    m_store->cDatabaseData().EmptyFolder(trash);
+    {
+        clsUndoStep step(m_store.get(), QStringLiteral("Papierkorb leeren"));
+        m_store->cDatabaseData().EmptyFolder(trash);
+        step.Commit();
+    }
     ctlBaumstruktur->GiveStruct(trash, 2, false);
 }
 
@@ -1164,9 +1194,11 @@ void frmMain::ShowDuplicates() {
 
 void frmMain::ShowBookmarkProperties(long lngId) {
     cErrors->Guard([&] {
+        clsUndoStep step(m_store.get(), QStringLiteral("Eigenschaften"));
         frmBookmarkEigenschaften dlg(this);
         dlg.ShowProperties(lngId);
         dlg.exec();
+        step.Commit();
     });
     // The dialog wrote the entry itself: the record behind the edit panel is read again unless
     // it holds changes of its own.
@@ -1334,7 +1366,9 @@ void frmMain::cmdUpdate_Click() {
         ValidateField(field);
     if (clsBookmark* record = Record(); record && record->lngId() != 0) {
         try {
+            clsUndoStep step(m_store.get(), QStringLiteral("Bearbeiten"));
             record->Save();
+            step.Commit();
         } catch (const DbError& e) {
             // Gone (another program deleted it): nothing left to save it to. Otherwise the edit
             // stays pending and the tree shows what the store holds.

@@ -255,4 +255,15 @@ private:
     int m_bytLastWindowState = 0;
     QRect m_lastNormal;
     bool m_unloaded = false;
+
+public:
+    // Undo and redo in the Extras menu, and how many entries are selected (frmMainUndo.cpp).
+    QAction* mnuERückgängig = nullptr;
+    QAction* mnuEWiederherstellen = nullptr;
+    QLabel* lblSelectionCount = nullptr;
+
+private:
+    void BuildUndoMenu();
+    void UndoStep(bool blnRedo);
+    void ShowSelectionCount();
 };

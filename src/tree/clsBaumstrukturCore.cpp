@@ -12,6 +12,7 @@
 #include "store/clsDatabaseRead.h"
 #include "store/clsDbEngine.h"
 #include "store/clsStore.h"
+#include "store/clsUndo.h"
 #include "tree/BaumstrukturView.h"
 #include "tree/clsBaumstrukt.h"
 #include "tree/clsBaumstruktLoadStruct.h"
@@ -239,7 +240,9 @@ void clsBaumstrukturCore::CallNodeClick() {
             }
             if (save) {
                 try {
+                    clsUndoStep step(store, QStringLiteral("Bearbeiten"));
                     m_selected->Save();
+                    step.Commit();
                 } catch (const DbError& e) {
                     // The edit stays pending on its entry, which stays selected, so that the next
                     // save or the next move away asks again. An entry that is gone has nothing
@@ -369,8 +372,10 @@ bool clsBaumstrukturCore::DropEntry(const QString& strDraggedKey, const QString&
     if (target <= 0 || entry->lngId() == 0 || !entry->blnCanDelete() || target == draggedId ||
         target == entry->lngParent() || store->cDatabaseRead().EntryIsChild(target, draggedId))
         return false;
+    clsUndoStep step(store, QStringLiteral("Verschieben"));
     if (!store->cDatabaseData().MoveEntry(draggedId, target))
         return false;
+    step.Commit();
     const QString moved = SetParent(strDraggedKey, target, true);
     if (!moved.isEmpty()) {
         m_view->SelectNode(moved);

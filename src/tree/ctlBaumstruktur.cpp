@@ -22,6 +22,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
@@ -186,7 +188,7 @@ ctlBaumstruktur::ctlBaumstruktur(QWidget* parent)
     trvBaumstruktur->setObjectName(QStringLiteral("trvBaumstruktur"));
     trvBaumstruktur->setColumnCount(1);
     trvBaumstruktur->setHeaderHidden(true);
-    trvBaumstruktur->setSelectionMode(QAbstractItemView::SingleSelection);
+    trvBaumstruktur->setSelectionMode(QAbstractItemView::ExtendedSelection);
     trvBaumstruktur->setEditTriggers(QAbstractItemView::NoEditTriggers);
     trvBaumstruktur->setDragDropMode(QAbstractItemView::NoDragDrop);
     // The right button is handled on its press, the menu key by the keyboard table.
@@ -347,7 +349,7 @@ void ctlBaumstruktur::InitLanguage() {
     set(mnuPÖmNetscapeCommunicator, GetLanguageText(QStringLiteral("BrowserNC")), "Umschalt+F3");
     set(mnuPÖmOpera, GetLanguageText(QStringLiteral("BrowserOP")), "Umschalt+F4");
     set(mnuPNeuerBookmark, GetLanguageText(QStringLiteral("NewBookmark"), S), "Strg+N");
-    set(mnuPNeuerOrdner, GetLanguageText(QStringLiteral("NewFolder"), S), "Strg+A");
+    set(mnuPNeuerOrdner, GetLanguageText(QStringLiteral("NewFolder"), S), "Strg+Umschalt+N");
     set(mnuPLöschen, GetLanguageText(QStringLiteral("Delete"), S), "Entf");
     set(mnuPLeeren, GetLanguageText(QStringLiteral("EmptyFolder"), S), "Umschalt+Entf");
     set(mnuPUmbenennen, GetLanguageText(QStringLiteral("Rename"), S), "F2");
@@ -551,7 +553,9 @@ void ctlBaumstruktur::SelectNode(const QString& strKey) {
     if (!item)
         return;
     Busy busy(this);
-    trvBaumstruktur->setCurrentItem(item);
+    // Explicit: without it the view reads the keyboard, and a Ctrl still held from the key that
+    // ran the command would add the node to the selection instead.
+    trvBaumstruktur->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
     trvBaumstruktur->scrollToItem(item);
 }
 
@@ -618,7 +622,7 @@ void ctlBaumstruktur::MoveNodeBefore(const QString& strKey, const QString& strBe
         if (QTreeWidgetItem* e = m_items.value(key))
             e->setExpanded(true);
     if (current) {
-        trvBaumstruktur->setCurrentItem(item);
+        trvBaumstruktur->setCurrentItem(item, 0, QItemSelectionModel::Select);
         trvBaumstruktur->scrollToItem(item);
     }
 }
@@ -766,7 +770,10 @@ bool ctlBaumstruktur::OnMouse(QEvent* event) {
         if (QTreeWidgetItem* item = ItemAt(pos)) {
             {
                 Busy busy(this);
-                trvBaumstruktur->setCurrentItem(item);
+                // The menu of a selection of several acts on all of them.
+                const bool keep = item->isSelected() && trvBaumstruktur->selectedItems().size() > 1;
+                trvBaumstruktur->setCurrentItem(
+                    item, 0, keep ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect);
             }
             cErrors->Guard([this] { m_core->CallNodeClick(); });
         }
@@ -776,6 +783,10 @@ bool ctlBaumstruktur::OnMouse(QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         if (Dragging() || me->button() != Qt::LeftButton)
             return false;
+        if (SelectWithModifiers(ItemAt(pos), me->modifiers())) {
+            m_blnPressTaken = true;
+            return true;
+        }
         QTreeWidgetItem* item = ItemAt(pos);
         m_armedButton = Qt::NoButton;
         m_strArmedKey.clear();
@@ -807,11 +818,14 @@ bool ctlBaumstruktur::OnMouse(QEvent* event) {
             TryStartDrag(pos);
             return true;
         }
-        return false;
+        // Nor from a node that cannot be dragged: a sweep would select a range.
+        return (me->buttons() & Qt::LeftButton) != 0;
     }
     // Release.
     m_armedButton = Qt::NoButton;
     m_strArmedKey.clear();
+    if (std::exchange(m_blnPressTaken, false))
+        return true;
     if (Dragging()) {
         EndDrag(true);
         return true;
@@ -832,13 +846,15 @@ bool ctlBaumstruktur::TryStartDrag(const QPoint& viewportPos) {
     const QRect row = trvBaumstruktur->visualItemRect(item);
     const QFontMetrics fm(trvBaumstruktur->font());
     const int iconSize = trvBaumstruktur->iconSize().isValid() ? trvBaumstruktur->iconSize().height() : 16;
-    const QString text = item->text(0);
+    QString text = item->text(0);
     if (!row.isValid() || viewportPos.x() > row.left() + iconSize + fm.horizontalAdvance(text) + 16)
         return false;
 
     m_strDragKey = m_strArmedKey;
     m_strLastHoverKey.clear();
     const QIcon icon = item->icon(0);
+    if (const int count = int(trvBaumstruktur->selectedItems().size()); count > 1 && item->isSelected())
+        text = QStringLiteral("%1 Einträge").arg(count);
     // Opaque: without a compositor a translucent window shows black.
     QPixmap image(2 + iconSize + 4 + fm.horizontalAdvance(text) + 6, std::max(iconSize, fm.height()) + 4);
     image.fill(trvBaumstruktur->palette().color(QPalette::Base));
@@ -968,7 +984,11 @@ void ctlBaumstruktur::EndDrag(bool blnDrop) {
     m_strLastHoverKey.clear();
     m_armedButton = Qt::NoButton;
     m_strArmedKey.clear();
-    if (blnDrop && m_core->IsValidDropTarget(dragged, target)) {
+    const QStringList selected = SelectedKeys();
+    if (blnDrop && selected.size() > 1 && selected.contains(dragged)) {
+        Busy busy(this);
+        cErrors->Guard([&] { m_core->DropEntries(selected, target); });
+    } else if (blnDrop && m_core->IsValidDropTarget(dragged, target)) {
         Busy busy(this);
         cErrors->Guard([&] { m_core->DropEntry(dragged, target); });
     }
@@ -1007,4 +1027,109 @@ bool ctlBaumstruktur::OnExternalDrop(QEvent* event) {
     de->acceptProposedAction();
     Q_EMIT OLEDragDrop(data, de->dropAction(), de->buttons(), de->modifiers(), pos.x(), pos.y());
     return true;
+}
+
+// --- several selected nodes --------------------------------------------------------------------
+
+QStringList ctlBaumstruktur::SelectedKeys() const {
+    QStringList keys;
+    QTreeWidgetItem* current = trvBaumstruktur->currentItem();
+    if (current && current->isSelected())
+        keys << KeyOfItem(current);
+    for (QTreeWidgetItem* item : trvBaumstruktur->selectedItems())
+        if (item != current)
+            keys << KeyOfItem(item);
+    if (keys.isEmpty() && current)
+        keys << KeyOfItem(current);
+    return keys;
+}
+
+void ctlBaumstruktur::SelectNodes(const QStringList& keys) {
+    Flush();
+    QList<QTreeWidgetItem*> items;
+    for (const QString& key : keys)
+        if (QTreeWidgetItem* item = m_items.value(key))
+            items << item;
+    if (items.isEmpty())
+        return;
+    Busy busy(this);
+    trvBaumstruktur->setCurrentItem(items.constFirst(), 0, QItemSelectionModel::ClearAndSelect);
+    // One selection change for all of them, in runs of neighbours: a folder of many thousand
+    // entries selected one by one would report as many changes (and finding an item's row costs
+    // the length of its level, so each level is walked once).
+    const QSet<QTreeWidgetItem*> wanted(items.begin(), items.end());
+    QSet<QTreeWidgetItem*> parents;
+    for (QTreeWidgetItem* item : std::as_const(items))
+        parents.insert(item->parent());
+    const std::function<QModelIndex(QTreeWidgetItem*)> indexOf = [&](QTreeWidgetItem* item) -> QModelIndex {
+        if (!item)
+            return QModelIndex();
+        QTreeWidgetItem* parent = item->parent();
+        const int row = parent ? parent->indexOfChild(item) : trvBaumstruktur->indexOfTopLevelItem(item);
+        return trvBaumstruktur->model()->index(row, 0, indexOf(parent));
+    };
+    QItemSelection selection;
+    for (QTreeWidgetItem* parent : std::as_const(parents)) {
+        const QModelIndex parentIndex = indexOf(parent);
+        const int count = parent ? parent->childCount() : trvBaumstruktur->topLevelItemCount();
+        const auto child = [&](int i) { return parent ? parent->child(i) : trvBaumstruktur->topLevelItem(i); };
+        for (int i = 0; i < count;) {
+            if (!wanted.contains(child(i))) {
+                ++i;
+                continue;
+            }
+            int j = i;
+            while (j + 1 < count && wanted.contains(child(j + 1)))
+                ++j;
+            selection.select(trvBaumstruktur->model()->index(i, 0, parentIndex),
+                             trvBaumstruktur->model()->index(j, 0, parentIndex));
+            i = j + 1;
+        }
+    }
+    trvBaumstruktur->selectionModel()->select(selection, QItemSelectionModel::Select);
+    trvBaumstruktur->scrollToItem(items.constFirst());
+}
+
+bool ctlBaumstruktur::SelectWithModifiers(QTreeWidgetItem* item, Qt::KeyboardModifiers modifiers) {
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool shift = modifiers & Qt::ShiftModifier;
+    QTreeWidgetItem* current = trvBaumstruktur->currentItem();
+    if (!item || !(ctrl || shift) || !current || ShowOnlyFolders())
+        return false;
+    trvBaumstruktur->setFocus(Qt::MouseFocusReason);
+    Busy busy(this);
+    if (shift) {
+        // From the current node to the clicked one, in the order the tree shows them.
+        const bool down = trvBaumstruktur->visualItemRect(item).top() >= trvBaumstruktur->visualItemRect(current).top();
+        if (!ctrl)
+            trvBaumstruktur->clearSelection();
+        for (QTreeWidgetItem* i = current; i;
+             i = down ? trvBaumstruktur->itemBelow(i) : trvBaumstruktur->itemAbove(i)) {
+            i->setSelected(true);
+            if (i == item)
+                break;
+        }
+        return true;
+    }
+    if (item == current && !item->isSelected()) {
+        item->setSelected(true);
+        return true;
+    }
+    item->setSelected(!item->isSelected());
+    // The edit panel shows a selected entry: when the current one is taken out, the next
+    // selected one takes its place.
+    if (!current->isSelected()) {
+        const QList<QTreeWidgetItem*> selected = trvBaumstruktur->selectedItems();
+        if (!selected.isEmpty()) {
+            trvBaumstruktur->setCurrentItem(selected.constFirst(), 0, QItemSelectionModel::NoUpdate);
+            cErrors->Guard([this] { m_core->CallNodeClick(); });
+        }
+    }
+    return true;
+}
+
+void ctlBaumstruktur::setShowOnlyFolders(bool v) {
+    m_core->setShowOnlyFolders(v);
+    // A tree that picks a folder picks one.
+    trvBaumstruktur->setSelectionMode(v ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
 }

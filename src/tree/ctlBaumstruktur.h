@@ -51,7 +51,7 @@ public:
 
     // Design-time flags (set them before LoadTree).
     bool ShowOnlyFolders() const { return m_core->ShowOnlyFolders(); }
-    void setShowOnlyFolders(bool v) { m_core->setShowOnlyFolders(v); }
+    void setShowOnlyFolders(bool v);
     bool ShowTrash() const { return m_core->ShowTrash(); }
     void setShowTrash(bool v) { m_core->setShowTrash(v); }
     bool UseGlobalDB() const { return m_core->UseGlobalDB(); }
@@ -131,6 +131,8 @@ public:
     void ShowPopupMenuAt(const QPoint& globalPos);
     QString ClipboardText() override;
     void SetClipboardText(const QString& strText) override;
+    QStringList SelectedKeys() const override;
+    void SelectNodes(const QStringList& keys) override;
 
     // The icons of the image list by key ("folder_c", "folder_o", "trash_empty", ...).
     static QIcon IconForKey(const QString& strIcon);
@@ -194,6 +196,11 @@ private:
     void ForgetSubtree(QTreeWidgetItem* item);
     // Adds the nodes collected during an update to their parents, one batch per parent.
     void Flush();
+
+    // Ctrl+click and Shift+click select several nodes; the current node (the one the edit panel
+    // shows) stays. True when the press was taken for that.
+    bool SelectWithModifiers(QTreeWidgetItem* item, Qt::KeyboardModifiers modifiers);
+    bool m_blnPressTaken = false;
 
     // Dragging inside the tree.
     bool TryStartDrag(const QPoint& viewportPos);

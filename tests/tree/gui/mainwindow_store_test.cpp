@@ -56,7 +56,7 @@ TEST_F(MainWindowTest, MenusFollowTheOpenStore) {
                            "mnuDIInternetExplorer", "mnuDINetscape", "mnuDIOpera", "mnuDIHTML", "mnuDILinkhort",
                            "mnuDEInternetExplorer", "mnuDENetscape", "mnuDEOpera", "mnuDEHTML", "mnuESuchen",
                            "mnuEDublettenKontrolle", "mnuEPapierkorbLeeren", "mnuEKennwortschutz", "mnuESynchronisieren",
-                           "mnuECheckLinks", "mnuEModifiedDocuments"}));
+                           "mnuECheckLinks", "mnuEModifiedDocuments", "mnuERückgängig", "mnuEWiederherstellen"}));
     EXPECT_TRUE(names(items, false).isEmpty());
     EXPECT_EQ(win->windowTitle(), QStringLiteral("Linkhort 3.0 [Links]"));
 
@@ -166,7 +166,7 @@ TEST_F(MainWindowTest, CompactReopensAndSparesAStoreInUse) {
     ASSERT_NE(store()->db(), nullptr);
     EXPECT_NE(idOf(QStringLiteral("Alpha")), 0);
     EXPECT_EQ(other->Scalar(QStringLiteral("SELECT count(*) FROM Favoriten")).toInt(), 6);
-    EXPECT_EQ(names(win->StoreDependentItems(), true).size(), 22);
+    EXPECT_EQ(names(win->StoreDependentItems(), true).size(), 24);
 }
 
 TEST_F(MainWindowTest, StoresThatCannotBeOpenedLeaveTheOpenStoreOpen) {
