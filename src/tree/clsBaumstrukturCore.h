@@ -145,9 +145,16 @@ public:
     // The visit colour on a node at once, when the visit highlight is on.
     void MarkVisited(const QString& strKey);
 
+    // True while the view shows a filtered tree: opening a folder then shows what the filter
+    // put there instead of loading its level. A load of the whole tree ends it.
+    bool FilterShown() const { return m_blnFilterShown; }
+    void setFilterShown(bool v) { m_blnFilterShown = v; }
+
 Q_SIGNALS:
     void SelectionChange();
     void Changed();
+    // The whole tree was loaded again (another store, a reload).
+    void TreeLoaded();
 
 private:
     void SetSelectedRecord(std::unique_ptr<clsBookmark> record);
@@ -177,6 +184,7 @@ private:
     bool m_blnShowOnlyFolders = false;
     bool m_blnShowTrash = false;
     bool m_blnUseGlobalDB = true;
+    bool m_blnFilterShown = false;
 };
 
 // Reads an Internet shortcut file: the title is the file name before its last ".", the address
