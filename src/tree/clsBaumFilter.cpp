@@ -108,15 +108,34 @@ const QList<int>& clsBaumFilter::Match(const QString& strText) {
 
 QHash<long, QList<int>> clsBaumFilter::Shown(const QList<int>& matches) const {
     QList<bool> shown(m_entries.size(), false);
+    QList<int> chain;
     for (int i : matches) {
-        // Up to the top or to a folder already taken; a damaged chain that loops ends when it
-        // meets an entry it has marked.
+        // Up to the top or to a folder already taken. A chain that breaks off (the parent is
+        // not in the index: the trash switched off, a damaged store) or loops shows nothing:
+        // the tree could not show it either.
+        chain.clear();
         int at = i;
-        for (int guard = 0; at >= 0 && !shown.at(at) && guard <= m_entries.size(); ++guard) {
-            shown[at] = true;
+        bool reaches = false;
+        while (true) {
+            if (shown.at(at)) {
+                reaches = true;
+                break;
+            }
+            if (chain.size() > m_entries.size())
+                break;
+            chain << at;
             const long parent = m_entries.at(at).lngParent;
-            at = parent > 0 ? m_indexOfId.value(parent, -1) : -1;
+            if (parent <= 0) {
+                reaches = true;
+                break;
+            }
+            at = m_indexOfId.value(parent, -1);
+            if (at < 0)
+                break;
         }
+        if (reaches)
+            for (int c : std::as_const(chain))
+                shown[c] = true;
     }
     QHash<long, QList<int>> children;
     for (int i = 0; i < m_entries.size(); ++i)

@@ -22,7 +22,7 @@ TEST_F(FilterIndexTest, EveryWordMustBeInTitleAddressOrKeywords) {
     keywords(bookmark(f, QStringLiteral("Brot backen"), QStringLiteral("http://brot.example/sauerteig")),
              QStringLiteral("roggen"));
     // The title decomposed (U+0308 after U), as some programs store it.
-    bookmark(f, QStringLiteral("U\u0308bersicht Straße"), QStringLiteral("http://strasse.example/"));
+    bookmark(f, QStringLiteral("U\u0308bersicht Straße"), QStringLiteral("http://karte.example/"));
     const long cake = bookmark(f, QStringLiteral("Kuchen"), QStringLiteral("http://kuchen.example/"));
     setField(cake, QStringLiteral("Beschreibung"), QStringLiteral("sauerteig roggen"));
     clsBaumFilter filter;

@@ -65,13 +65,10 @@ TEST_F(FilterBoxTest, TypingNarrowsAndEscapeRestoresFoldersAndSelection) {
     };
     const QString main = tree()->Treeview()->topLevelItem(0)->text(0);
     const std::vector<Step> steps = {
-        {"a folder's title and a keyword",
+        {"a folder's title and a keyword: a matching folder shows without its content",
          QStringLiteral("BALL"),
-         {main, QStringLiteral("  Sport"), QStringLiteral("    Fußball"), QStringLiteral("      Bundesliga"),
-          QStringLiteral("    Tennis")}},
-        {"a second word narrows",
-         QStringLiteral(" liga"),
-         {main, QStringLiteral("  Sport"), QStringLiteral("    Fußball"), QStringLiteral("      Bundesliga")}},
+         {main, QStringLiteral("  Sport"), QStringLiteral("    Fußball"), QStringLiteral("    Tennis")}},
+        {"a second word narrows", QStringLiteral(" tennis"), {main, QStringLiteral("  Sport"), QStringLiteral("    Tennis")}},
         {"nothing matches", QStringLiteral("x"), {}},
     };
     for (const Step& step : steps) {
@@ -81,13 +78,13 @@ TEST_F(FilterBoxTest, TypingNarrowsAndEscapeRestoresFoldersAndSelection) {
     }
     // Backspace widens again; the first match is selected and shown in the panel.
     QTest::keyClick(box(), Qt::Key_Backspace);
-    EXPECT_EQ(shown().size(), 4);
-    EXPECT_EQ(win->txtEditTitel->text(), QStringLiteral("Fußball"));
+    EXPECT_EQ(shown().size(), 3);
+    EXPECT_EQ(win->txtEditTitel->text(), QStringLiteral("Tennis"));
     // Opening a folder in the filtered tree does not load the rest of it.
     const QString sportKey = clsBaumstruktLoadStruct::FolderKey(idOf(QStringLiteral("Sport")));
     tree()->CollapseNode(sportKey);
     tree()->ExpandNode(sportKey);
-    EXPECT_EQ(shown().size(), 4);
+    EXPECT_EQ(shown().size(), 3);
 
     QTest::keyClick(box(), Qt::Key_Escape);
     EXPECT_TRUE(box()->text().isEmpty());
