@@ -173,12 +173,13 @@ void ctlBaumFilter::TreeReloaded() {
     if (m_restoring)
         return;
     m_engine.Invalidate();
-    if (!m_filtering)
-        return;
-    // Another store or a fresh load under a filtered view: the filter starts over on what was
-    // loaded, and clearing it returns to that.
+    // Another store or a fresh load: a filter in the box starts over on what was loaded, and
+    // clearing it returns to that.
     m_filtering = false;
-    m_tree->Core().setFilterShown(false);
+    m_savedExpanded.clear();
+    m_savedSelected.clear();
+    if (clsBaumFilter::Words(text()).isEmpty())
+        return;
     QTimer::singleShot(0, this, [this] {
         if (!m_filtering)
             Apply();
