@@ -52,6 +52,7 @@
 #include "store/frmPasswortschutz.h"
 #include "store/frmRepairDB.h"
 #include "tree/clsBaumstruktLoadStruct.h"
+#include "tree/ctlBaumFilter.h"
 #include "tree/ctlBaumstruktur.h"
 #include "tree/frmBookmarkEigenschaften.h"
 #include "tree/frmDateiEigenschaften.h"
@@ -181,6 +182,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_store(std::make_uniqu
     m_content->installEventFilter(this);
     setCentralWidget(m_content);
     ctlBaumstruktur = new ::ctlBaumstruktur(m_content);
+    txtFilter = new ctlBaumFilter(ctlBaumstruktur, m_content);
     picSplitter = new QFrame(m_content);
     picSplitter->setObjectName(QStringLiteral("picSplitter"));
     picSplitter->setCursor(Qt::SizeHorCursor);
@@ -1485,6 +1487,7 @@ void frmMain::LayoutContent() {
     const int panelX = m_splitterX + kSplitterWidth;
     fraSelectedEntry->setGeometry(panelX, kMargin, std::max(width - panelX - kMargin, 0), inner);
     ctlBaumstruktur->setGeometry(kMargin, kMargin, std::max(m_splitterX - kMargin, 0), inner);
+    txtFilter->PlaceAbove();
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {

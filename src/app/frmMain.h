@@ -29,6 +29,7 @@ class clsRecent;
 class clsRecentMenu;
 class clsStore;
 class ctlBaumstruktur;
+class ctlBaumFilter;
 class frmCheckLinks;
 class frmDublettenkontrolle;
 class frmFind;
@@ -103,6 +104,8 @@ public:
 
     // Children, in member order of the window.
     ::ctlBaumstruktur* ctlBaumstruktur = nullptr;
+    // The filter box above the tree.
+    ctlBaumFilter* txtFilter = nullptr;
     QFrame* picSplitter = nullptr;
     QGroupBox* fraSelectedEntry = nullptr;
     QLabel* lblTitel = nullptr;

@@ -68,6 +68,7 @@ void clsSettings::LoadSettings(bool blnAskFirstRun) {
     m_strInstallierteNetscape = rs("LocNetscape");
     m_strInstallierteOpera = rs("LocOpera");
     m_blnWatchClipboard = rb("WatchClipboard", false);
+    m_blnFetchTitle = rb("FetchTitle", false);
     m_blnAutoUpdate = rb("bAutoUpdate", true);
     m_intAutoUpdate = int(rl("iAutoUpdate", -5));
 
@@ -160,6 +161,7 @@ void clsSettings::SaveSettings() {
         ws("LocNetscape", m_strInstallierteNetscape);
         ws("LocOpera", m_strInstallierteOpera);
         wb("WatchClipboard", m_blnWatchClipboard);
+        wb("FetchTitle", m_blnFetchTitle);
         wb("bAutoUpdate", m_blnAutoUpdate);
         wl("iAutoUpdate", m_intAutoUpdate);
         ws("strPathStandard", m_strPathStandard);

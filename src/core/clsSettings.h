@@ -79,6 +79,9 @@ public:
 
     bool blnWatchClipboard() const { return m_blnWatchClipboard; }
     void setBlnWatchClipboard(bool v) { m_blnWatchClipboard = v; }
+    // Bookmarks pasted as addresses get their page's title, fetched in the background.
+    bool blnFetchTitle() const { return m_blnFetchTitle; }
+    void setBlnFetchTitle(bool v) { m_blnFetchTitle = v; }
     bool blnAutoUpdate() const { return m_blnAutoUpdate; }
     void setBlnAutoUpdate(bool v) { m_blnAutoUpdate = v; }
     int intAutoUpdate() const { return m_intAutoUpdate; }
@@ -173,6 +176,7 @@ private:
     QString m_strInstallierteOpera;
     bool m_blnUseGlobalShortcuts = false;
     bool m_blnWatchClipboard = false;
+    bool m_blnFetchTitle = false;
     bool m_blnAutoUpdate = true;
     int m_intAutoUpdate = -5;
     QString m_strPathStandard;

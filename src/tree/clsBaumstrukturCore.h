@@ -158,10 +158,16 @@ public:
     // dropped first (the save question), then the tree is read again with the step's first
     // entry selected. false when there was nothing to do or the step was refused.
     bool UndoStep(bool blnRedo);
+    // True while the view shows a filtered tree: opening a folder then shows what the filter
+    // put there instead of loading its level. A load of the whole tree ends it.
+    bool FilterShown() const { return m_blnFilterShown; }
+    void setFilterShown(bool v) { m_blnFilterShown = v; }
 
 Q_SIGNALS:
     void SelectionChange();
     void Changed();
+    // The whole tree was loaded again (another store, a reload).
+    void TreeLoaded();
 
 private:
     void SetSelectedRecord(std::unique_ptr<clsBookmark> record);
@@ -192,6 +198,7 @@ private:
     bool m_blnShowOnlyFolders = false;
     bool m_blnShowTrash = false;
     bool m_blnUseGlobalDB = true;
+    bool m_blnFilterShown = false;
 };
 
 // Reads an Internet shortcut file: the title is the file name before its last ".", the address

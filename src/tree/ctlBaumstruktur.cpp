@@ -13,6 +13,8 @@
 #include "net/clsSiteIcons.h"
 #include "tree/clsBaumstruktLoadStruct.h"
 #include "tree/gui/modSiteIconView.h"
+#include "tree/modAddresses.h"
+#include "tree/modOpenAll.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -274,6 +276,7 @@ void ctlBaumstruktur::BuildMenu() {
     mnuPÖmInternetExplorer = MenuAction(mnuPÖffnenMit, "mnuPÖmInternetExplorer");
     mnuPÖmNetscapeCommunicator = MenuAction(mnuPÖffnenMit, "mnuPÖmNetscapeCommunicator");
     mnuPÖmOpera = MenuAction(mnuPÖffnenMit, "mnuPÖmOpera");
+    mnuPAlleÖffnen = MenuAction(mnuPopup, "mnuPAlleÖffnen");
     mnuPTrenn1 = mnuPopup->addSeparator();
     mnuPTrenn1->setObjectName(QStringLiteral("mnuPTrenn1"));
     mnuPNeuerBookmark = MenuAction(mnuPopup, "mnuPNeuerBookmark");
@@ -309,6 +312,8 @@ void ctlBaumstruktur::BuildMenu() {
         mnuPÖmNetscapeCommunicator, [this] { Commands().OpenLinkWithBrowser(2); }, false);
     on(
         mnuPÖmOpera, [this] { Commands().OpenLinkWithBrowser(3); }, false);
+    on(
+        mnuPAlleÖffnen, [this] { OpenAllInSelectedFolder(*m_core); }, false);
     on(
         mnuPNeuerBookmark, [this] { Commands().NewBookmark(0, QString(), QString(), true); }, true);
     on(
@@ -348,6 +353,7 @@ void ctlBaumstruktur::InitLanguage() {
     set(mnuPÖmInternetExplorer, GetLanguageText(QStringLiteral("BrowserIE")), "Umschalt+F2");
     set(mnuPÖmNetscapeCommunicator, GetLanguageText(QStringLiteral("BrowserNC")), "Umschalt+F3");
     set(mnuPÖmOpera, GetLanguageText(QStringLiteral("BrowserOP")), "Umschalt+F4");
+    set(mnuPAlleÖffnen, QStringLiteral("Alle öffnen"), nullptr);
     set(mnuPNeuerBookmark, GetLanguageText(QStringLiteral("NewBookmark"), S), "Strg+N");
     set(mnuPNeuerOrdner, GetLanguageText(QStringLiteral("NewFolder"), S), "Strg+Umschalt+N");
     set(mnuPLöschen, GetLanguageText(QStringLiteral("Delete"), S), "Entf");
@@ -647,7 +653,11 @@ QString ctlBaumstruktur::ClipboardText() {
 void ctlBaumstruktur::SetClipboardText(const QString& strText) {
     QClipboard* cb = QGuiApplication::clipboard();
     cb->clear();
-    cb->setText(strText);
+    // Marked as the tree's own copy, so that Ctrl+V pastes the entry and not its address.
+    auto* data = new QMimeData;
+    data->setText(strText);
+    data->setData(TreeEntryMimeType(), QByteArray::number(qlonglong(SelectedId())));
+    cb->setMimeData(data);
 }
 
 void ctlBaumstruktur::ShowPopupMenu() {
@@ -747,6 +757,8 @@ bool ctlBaumstruktur::OnKeyPress(QKeyEvent* event) {
         cErrors->Guard([&] { handled = m_core->EscapePressed(); });
         return handled;
     }
+    if (event->key() == Qt::Key_V && event->modifiers() == Qt::ControlModifier && PasteAddresses())
+        return true;
     int key = VirtualKey(event);
     bool handled = false;
     if (key != 0)
@@ -899,6 +911,14 @@ void ctlBaumstruktur::SetDropHighlight(QTreeWidgetItem* item) {
 }
 
 void ctlBaumstruktur::TrackDrag(const QPoint& viewportPos) {
+    // Beyond the window the entry goes to another program, as addresses.
+    const QPoint global = trvBaumstruktur->viewport()->mapToGlobal(viewportPos);
+    if (!window()->frameGeometry().contains(global) && m_strDragKey.startsWith(QLatin1String("fi_"))) {
+        const long id = Loader::IdOfNodeKey(m_strDragKey);
+        EndDrag(false);
+        StartExternalDrag({id});
+        return;
+    }
     m_lastDragPos = viewportPos;
     QTreeWidgetItem* item = ItemAt(viewportPos);
     SetDropHighlight(item);

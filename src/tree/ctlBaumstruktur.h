@@ -97,6 +97,17 @@ public:
     // True while an entry is being dragged inside the tree.
     bool Dragging() const { return !m_strDragKey.isEmpty(); }
 
+    // Ctrl+V with addresses on the clipboard and no entry the tree copied there: one bookmark
+    // per address in the selected folder, its page's title fetched when "Titel holen" is on.
+    // False when the clipboard is the tree's own copy or holds no line at all.
+    bool PasteAddresses();
+    // Hands entries to the system's drag and drop as addresses (a drag that left the window).
+    void StartExternalDrag(const QList<long>& ids);
+    // Takes the data of a drag out of the window instead of the system (tests).
+    std::function<void(QMimeData*)> fnExternalDrag;
+    // Fetches the titles of pasted addresses; created on first use.
+    class clsTitleFetcher* TitleFetcher();
+
     // BaumstrukturView.
     bool HasNode(const QString& strKey) const override { return m_items.contains(strKey); }
     bool AddNode(const QString& strParentKey, const QString& strKey, const QString& strText,
@@ -146,6 +157,7 @@ public:
     QAction* mnuPÖmInternetExplorer = nullptr;
     QAction* mnuPÖmNetscapeCommunicator = nullptr;
     QAction* mnuPÖmOpera = nullptr;
+    QAction* mnuPAlleÖffnen = nullptr;
     QAction* mnuPTrenn1 = nullptr;
     QAction* mnuPNeuerBookmark = nullptr;
     QAction* mnuPNeuerOrdner = nullptr;
@@ -233,4 +245,5 @@ private:
     QLabel* m_dragImage = nullptr;
     QPoint m_dragHotspot;
     QPoint m_lastDragPos;
+    class clsTitleFetcher* m_titleFetcher = nullptr;
 };

@@ -50,6 +50,8 @@ Paths (a leading "/b/<anything>" is ignored, so that many distinct addresses sha
   /icons/<kind>           that kind of icon answer
   /pagehtml               HEAD 405; GET a text/html page whose <link rel="icon"> names
                           /icons/png24?from=page
+  /page?t=<title>         200 with an HTML page titled <title> (UTF-8; &cs=latin1 sends it in
+                          ISO-8859-1 and says so only in a meta element)
 """
 
 import argparse
@@ -375,6 +377,11 @@ class Handler(socketserver.BaseRequestHandler):
                 send(answer(200, "OK", ["Content-Type: text/plain"], body, is_head))
             else:
                 send(answer(404, "Not Found", [], b"no update file\n", is_head))
+        elif path == "/page":
+            charset = "iso-8859-1" if q("cs") == "latin1" else "utf-8"
+            html = ('<!DOCTYPE html>\n<html><head><meta charset="%s">\n<TITLE lang="de">%s</TITLE></head>'
+                    "<body><title>not this</title></body></html>\n" % (charset, q("t")))
+            send(answer(200, "OK", ["Content-Type: text/html"], html.encode(charset), is_head))
         else:
             send(answer(404, "Not Found", [], b"not found\n", is_head))
         return kept[0]
