@@ -21,6 +21,7 @@
 #include "desktop/gui/clsMainWindowDesktop.h"
 #include "exchange/frmExportHTML.h"
 #include "exchange/frmExportInternetExplorer.h"
+#include "exchange/frmBrowserProfileExchange.h"
 #include "exchange/frmExportNetscape.h"
 #include "exchange/frmExportOpera.h"
 #include "exchange/frmImportHTML.h"
@@ -394,12 +395,15 @@ void frmMain::BuildMenus() {
     separator(mnuDImport, "mnuDITrenn1");
     mnuDIHTML = Item(mnuDImport, "mnuDIHTML");
     mnuDILinkhort = Item(mnuDImport, "mnuDILinkhort");
+    mnuDIFirefox = Item(mnuDImport, "mnuDIFirefox");
+    mnuDIChromium = Item(mnuDImport, "mnuDIChromium");
     mnuDExport = sub(mnuDatei, "mnuDExport");
     mnuDEInternetExplorer = Item(mnuDExport, "mnuDEInternetExplorer");
     mnuDENetscape = Item(mnuDExport, "mnuDENetscape");
     mnuDEOpera = Item(mnuDExport, "mnuDEOpera");
     separator(mnuDExport, "mnuDETrenn1");
     mnuDEHTML = Item(mnuDExport, "mnuDEHTML");
+    mnuDEChromium = Item(mnuDExport, "mnuDEChromium");
     mnuDTrenn5 = separator(mnuDatei, "mnuDTrenn5");
     mnuDTrenn3 = separator(mnuDatei, "mnuDTrenn3");
     mnuDBeenden = Item(mnuDatei, "mnuDBeenden", QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -432,6 +436,7 @@ void frmMain::BuildMenus() {
         mnuDILinkhort,  mnuDEInternetExplorer,  mnuDENetscape,        mnuDEOpera,         mnuDEHTML,
         mnuESuchen,     mnuEDublettenKontrolle, mnuEPapierkorbLeeren, mnuEKennwortschutz, mnuESynchronisieren,
         mnuECheckLinks, mnuEModifiedDocuments};
+    m_storeItems += {mnuDIFirefox, mnuDIChromium, mnuDEChromium};
     // Every command of the menus has its window now.
     m_unavailable = {};
     for (QAction* a : std::as_const(m_unavailable))
@@ -470,6 +475,9 @@ void frmMain::BuildMenus() {
     On(mnuDEOpera, mnuDExport, ShowModal<frmExportOpera>(this));
     On(mnuDEInternetExplorer, mnuDExport, ShowModal<frmExportInternetExplorer>(this));
     On(mnuDEHTML, mnuDExport, ShowModal<frmExportHTML>(this));
+    On(mnuDIFirefox, mnuDImport, ShowModal<frmImportFirefox>(this));
+    On(mnuDIChromium, mnuDImport, ShowModal<frmImportChromium>(this));
+    On(mnuDEChromium, mnuDExport, ShowModal<frmExportChromium>(this));
 
     connect(mnuExtras, &QMenu::aboutToShow, this, [this] { cErrors->Guard([this] { mnuExtras_AboutToShow(); }); });
     On(mnuESuchen, mnuExtras, [this] { ShowSearch(); });
@@ -579,6 +587,9 @@ void frmMain::InitLanguage() {
     mnuDENetscape->setText(T("mnuNetscape"));
     mnuDEOpera->setText(T("mnuOpera"));
     mnuDEHTML->setText(T("mnuHTMLFile"));
+    mnuDIFirefox->setText(QStringLiteral("&Firefox-Profil"));
+    mnuDIChromium->setText(QStringLiteral("&Chromium-Profil"));
+    mnuDEChromium->setText(QStringLiteral("&Chromium-Profil"));
     mnuDBeenden->setText(WithHint(T("mnuExit"), "Strg+Q"));
 
     mnuExtras->setTitle(T("mnuExtras"));

@@ -137,6 +137,9 @@ public:
     QAction* mnuDIOpera = nullptr;
     QAction* mnuDIHTML = nullptr;
     QAction* mnuDILinkhort = nullptr;
+    QAction* mnuDIFirefox = nullptr;
+    QAction* mnuDIChromium = nullptr;
+    QAction* mnuDEChromium = nullptr;
     QMenu* mnuDExport = nullptr;
     QAction* mnuDEInternetExplorer = nullptr;
     QAction* mnuDENetscape = nullptr;

@@ -21,9 +21,10 @@
 
 namespace {
 const QStringList kImportFormats{QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"),
-                                 QStringLiteral("html"), QStringLiteral("store")};
+                                 QStringLiteral("html"), QStringLiteral("store"), QStringLiteral("firefox"),
+                                 QStringLiteral("chromium")};
 const QStringList kExportFormats{QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"),
-                                 QStringLiteral("store"), QStringLiteral("html")};
+                                 QStringLiteral("store"), QStringLiteral("html"), QStringLiteral("chromium")};
 
 // A bar on stderr while a long import or export runs, only when a person watches it.
 class TerminalProgress {
@@ -117,7 +118,8 @@ int runImport(const LkhArgs& a) {
     const QStringList ratingFormats{QStringLiteral("netscape"), QStringLiteral("opera")};
     if (!onlyFor(a, QStringLiteral("rating"), false, format, ratingFormats) ||
         !onlyFor(a, QStringLiteral("overwrite"), true, format,
-                 {QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites")}) ||
+                 {QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"),
+                  QStringLiteral("firefox"), QStringLiteral("chromium")}) ||
         !onlyFor(a, QStringLiteral("from"), false, format, {QStringLiteral("store")}) ||
         !onlyFor(a, QStringLiteral("no-subfolders"), true, format, {QStringLiteral("favorites")}))
         return LkhUsage;
@@ -138,6 +140,10 @@ int runImport(const LkhArgs& a) {
             ok = cImport->InternetExplorer(source, long(*to), !a.has(QStringLiteral("no-subfolders")), overwrite);
         } else if (format == QLatin1String("html")) {
             ok = cImport->HTML(source, long(*to), QString());
+        } else if (format == QLatin1String("firefox")) {
+            ok = cImport->Firefox(source, long(*to), overwrite);
+        } else if (format == QLatin1String("chromium")) {
+            ok = cImport->Chromium(source, long(*to), overwrite);
         } else {
             clsStore other;
             if (!openStore(other, source, false) || !isFolder(other, *from))
@@ -194,6 +200,8 @@ int runExport(const LkhArgs& a) {
             ok = cExport->InternetExplorer(long(*folder), target, true, overwrite);
         } else if (format == QLatin1String("store")) {
             ok = cExport->Linkhort(long(*folder), target, true, overwrite);
+        } else if (format == QLatin1String("chromium")) {
+            ok = cExport->Chromium(long(*folder), target);
         } else {
             QString templ;
             if (a.values.contains(QStringLiteral("template"))) {
@@ -214,10 +222,10 @@ int runExport(const LkhArgs& a) {
 }
 
 const LkhRegistration regImport({QStringLiteral("import"),
-                                 QStringLiteral("netscape|opera|favorites|html|store STORE SOURCE --to ID "
+                                 QStringLiteral("netscape|opera|favorites|html|store|firefox|chromium STORE SOURCE --to ID "
                                                 "[--overwrite] [--rating N] [--from ID] [--no-subfolders]"),
-                                 QStringLiteral("import a bookmark file, favorites folder, HTML page or store folder "
-                                                "into folder ID (--from: source folder of a store, default 1)"),
+                                 QStringLiteral("import a bookmark file, favorites folder, HTML page, store folder or "
+                                                "browser profile folder into folder ID (--from: source folder of a store, default 1)"),
                                  {QStringLiteral("to"), QStringLiteral("rating"), QStringLiteral("from")},
                                  {QStringLiteral("overwrite"), QStringLiteral("no-subfolders")},
                                  3,
@@ -225,11 +233,11 @@ const LkhRegistration regImport({QStringLiteral("import"),
                                  runImport});
 
 const LkhRegistration regExport({QStringLiteral("export"),
-                                 QStringLiteral("netscape|opera|favorites|store|html STORE TARGET --folder ID "
+                                 QStringLiteral("netscape|opera|favorites|store|html|chromium STORE TARGET --folder ID "
                                                 "[--overwrite] [--type static|tree|pages] [--template FILE] "
                                                 "[--no-subfolders]"),
-                                 QStringLiteral("export folder ID as a bookmark file, favorites folder, store or "
-                                                "HTML pages (--type, --template and --no-subfolders for html)"),
+                                 QStringLiteral("export folder ID as a bookmark file, favorites folder, store, "
+                                                "browser profile or HTML pages (--type, --template and --no-subfolders for html)"),
                                  {QStringLiteral("folder"), QStringLiteral("type"), QStringLiteral("template")},
                                  {QStringLiteral("overwrite"), QStringLiteral("no-subfolders")},
                                  3,

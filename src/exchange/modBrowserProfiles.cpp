@@ -1,0 +1,115 @@
+#include "exchange/modBrowserProfiles.h"
+
+#include "desktop/clsBrowserPage.h"
+#include "exchange/modExchangeStore.h"
+#include "store/clsDbEngine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+// Microseconds between 1601-01-01 and 1970-01-01.
+constexpr qint64 kChromiumEpochOffset = 11644473600LL * 1000000LL;
+
+QString homeOr(const QString& strHome) {
+    return strHome.isEmpty() ? QDir::homePath() : strHome;
+}
+
+QDateTime fromUnixMicroseconds(qint64 us) {
+    if (us == 0)
+        return {};
+    const QDateTime dt = QDateTime::fromMSecsSinceEpoch(us / 1000, Qt::UTC).toLocalTime();
+    if (dt.date().year() < 1800 || dt.date().year() > 9999)
+        return {};
+    return dt;
+}
+
+} // namespace
+
+QStringList FirefoxProfileRoots(const QString& strHome) {
+    const QDir home(homeOr(strHome));
+    return {home.filePath(QStringLiteral(".mozilla/firefox")),
+            home.filePath(QStringLiteral(".config/mozilla/firefox")),
+            home.filePath(QStringLiteral(".mozilla/firefox-esr")),
+            home.filePath(QStringLiteral(".var/app/org.mozilla.firefox/.mozilla/firefox")),
+            home.filePath(QStringLiteral(".var/app/org.mozilla.firefox/config/mozilla/firefox")),
+            home.filePath(QStringLiteral("snap/firefox/common/.mozilla/firefox"))};
+}
+
+QString FirefoxDefaultProfileFolder(const QString& strHome) {
+    for (const QString& root : FirefoxProfileRoots(strHome)) {
+        const QString found = FirefoxDefaultProfile(root);
+        if (!found.isEmpty() && QFileInfo(found).isDir())
+            return QDir::cleanPath(QFileInfo(found).absoluteFilePath());
+    }
+    return QString();
+}
+
+QString ChromiumDefaultProfile(const QString& strHome) {
+    const QDir home(homeOr(strHome));
+    for (const char* name : {".config/chromium", ".config/google-chrome", ".config/BraveSoftware/Brave-Browser",
+                             ".config/microsoft-edge", ".config/vivaldi",
+                             ".var/app/org.chromium.Chromium/config/chromium", "snap/chromium/common/chromium"}) {
+        const QString profile = home.filePath(QLatin1String(name) + QStringLiteral("/Default"));
+        if (QFileInfo(profile).isDir())
+            return profile;
+    }
+    return QString();
+}
+
+bool ChromiumProfileInUse(const QString& strProfileDir) {
+    // The lock lives in the user data folder, the profile's parent; someone may also name the
+    // user data folder itself.
+    const QDir profile(strProfileDir);
+    for (const QString& lock : {profile.filePath(QStringLiteral("../SingletonLock")),
+                                profile.filePath(QStringLiteral("SingletonLock"))}) {
+        const QFileInfo info(QDir::cleanPath(lock));
+        if (!info.isSymLink())
+            continue;
+        // The link's target, which exists nowhere, is "host-pid".
+        char buf[512];
+        const ssize_t n = ::readlink(QFile::encodeName(info.filePath()).constData(), buf, sizeof buf - 1);
+        const QString name = n > 0 ? QString::fromLocal8Bit(buf, n) : QString();
+        const qsizetype dash = name.lastIndexOf(QLatin1Char('-'));
+        bool ok = false;
+        const long pid = dash > 0 ? name.mid(dash + 1).toLong(&ok) : 0;
+        char host[256] = {};
+        ::gethostname(host, sizeof host - 1);
+        if (!ok || pid <= 0 || name.left(dash) != QString::fromLocal8Bit(host))
+            return true;
+        if (::kill(pid_t(pid), 0) == 0 || errno == EPERM)
+            return true;
+    }
+    return false;
+}
+
+QDateTime DateFromPRTime(qint64 us) {
+    return fromUnixMicroseconds(us);
+}
+
+QDateTime DateFromChromiumTime(qint64 us) {
+    return us == 0 ? QDateTime() : fromUnixMicroseconds(us - kChromiumEpochOffset);
+}
+
+qint64 ChromiumTimeFromDate(const QDateTime& dt) {
+    return dt.isValid() ? dt.toMSecsSinceEpoch() * 1000 + kChromiumEpochOffset : 0;
+}
+
+void SetImportedDates(long lngId, const QDateTime& datAdded, const QDateTime& datEdited) {
+    if (lngId <= 0)
+        return;
+    clsDbDatabase* db = MainDb();
+    if (datAdded.isValid()) {
+        const QString added = DbDate(datAdded).toString();
+        db->ExecuteValues(QStringLiteral("UPDATE Favoriten SET datAdded=? WHERE Id=?"), {added, qlonglong(lngId)});
+    }
+    if (datEdited.isValid()) {
+        const QString edited = DbDate(datEdited).toString();
+        db->ExecuteValues(QStringLiteral("UPDATE Favoriten SET datEdited=? WHERE Id=?"), {edited, qlonglong(lngId)});
+    }
+}
