@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QList>
 #include <QSaveFile>
+#include <QSet>
 #include <QUuid>
 #include <memory>
 #include <vector>
@@ -70,17 +71,22 @@ struct Entry {
     std::vector<int> children;
 };
 
-// The entries of the old file, found again by where they are, their title and address.
+// The entries of the old file, found again by where they are, their title and address; an
+// address whose title was changed (or filled in on import) is found by the address alone.
 class OldEntries {
 public:
     void Index(const QJsonArray& children, const QString& path) {
         for (const QJsonValue& v : children) {
             const QJsonObject node = v.toObject();
-            m_maxId = std::max(m_maxId, node.value(QLatin1String("id")).toString().toLongLong());
+            NoteId(node);
             const bool folder = node.value(QLatin1String("type")).toString() == QLatin1String("folder");
-            const QString key = Key(path, node.value(QLatin1String("name")).toString(),
-                                    folder ? QString() : node.value(QLatin1String("url")).toString(), folder);
-            m_byKey[key].append(node);
+            const QString url = folder ? QString() : node.value(QLatin1String("url")).toString();
+            const QString key = Key(path, node.value(QLatin1String("name")).toString(), url, folder);
+            const int index = int(m_nodes.size());
+            m_nodes.push_back(node);
+            m_byKey[key].append(index);
+            if (!folder)
+                m_byKey[Key(path, QString(), url, false) + QLatin1Char('\x1d')].append(index);
             if (folder)
                 Index(node.value(QLatin1String("children")).toArray(), key);
         }
@@ -89,11 +95,11 @@ public:
         m_maxId = std::max(m_maxId, node.value(QLatin1String("id")).toString().toLongLong());
     }
     // The old node for this entry (each old node is handed out once), or an empty object.
-    QJsonObject Take(const QString& key) {
-        auto it = m_byKey.find(key);
-        if (it == m_byKey.end() || it->isEmpty())
-            return {};
-        return it->takeFirst();
+    QJsonObject Take(const QString& path, const QString& title, const QString& url, bool folder) {
+        QJsonObject node = take(Key(path, title, url, folder));
+        if (node.isEmpty() && !folder)
+            node = take(Key(path, QString(), url, false) + QLatin1Char('\x1d'));
+        return node;
     }
     static QString Key(const QString& path, const QString& title, const QString& url, bool folder) {
         return path + QLatin1Char('\x1f') + (folder ? QStringLiteral("F") : QStringLiteral("U")) + title +
@@ -102,7 +108,22 @@ public:
     qint64 NextId() { return ++m_maxId; }
 
 private:
-    QHash<QString, QList<QJsonObject>> m_byKey;
+    QJsonObject take(const QString& key) {
+        auto it = m_byKey.find(key);
+        if (it == m_byKey.end())
+            return {};
+        while (!it->isEmpty()) {
+            const int index = it->takeFirst();
+            if (!m_used.contains(index)) {
+                m_used.insert(index);
+                return m_nodes[size_t(index)];
+            }
+        }
+        return {};
+    }
+    std::vector<QJsonObject> m_nodes;
+    QHash<QString, QList<int>> m_byKey;
+    QSet<int> m_used;
     qint64 m_maxId = 0;
 };
 
@@ -120,7 +141,7 @@ public:
 private:
     QJsonObject Node(const Entry& e, const QString& path) {
         const QString key = OldEntries::Key(path, e.strTitle, e.blnFolder ? QString() : e.strURL, e.blnFolder);
-        QJsonObject node = m_old.Take(key);
+        QJsonObject node = m_old.Take(path, e.strTitle, e.blnFolder ? QString() : e.strURL, e.blnFolder);
         const bool known = !node.isEmpty();
         if (!known) {
             node.insert(QLatin1String("id"), QString::number(m_old.NextId()));
