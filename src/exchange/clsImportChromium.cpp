@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <ctime>
 
 namespace {
 // Dates are numbers written as texts; very old files wrote plain numbers.
@@ -30,8 +31,8 @@ public:
             const QJsonObject node = v.toObject();
             const QString type = node.value(QLatin1String("type")).toString();
             const QString name = node.value(QLatin1String("name")).toString();
-            const QDateTime added = DateFromChromiumTime(timeOf(node, QLatin1String("date_added")));
-            const QDateTime modified = DateFromChromiumTime(timeOf(node, QLatin1String("date_modified")));
+            const QString added = StoreDateFromChromiumTime(timeOf(node, QLatin1String("date_added")));
+            const QString modified = StoreDateFromChromiumTime(timeOf(node, QLatin1String("date_modified")));
             if ((++m_count & 1023) == 0)
                 ExchangeProgress(m_count, m_count + 1);
             if (type == QLatin1String("folder")) {
@@ -100,6 +101,7 @@ bool clsImportChromium::DoImport(const QString& strProfile, long lngToFolder, bo
         return false;
     const QJsonObject roots = top.value(QLatin1String("roots")).toObject();
 
+    ::tzset();
     clsDatabaseData& data = MainData();
     clsImportRun run(data);
     auto trans = MainDb()->BeginTrans();

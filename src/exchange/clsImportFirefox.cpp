@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -110,8 +111,8 @@ public:
             const Item& item = m_p.items[size_t(index)];
             if ((++m_count & 1023) == 0)
                 ExchangeProgress(m_count, qint64(m_p.items.size()));
-            const QDateTime added = DateFromPRTime(item.added);
-            const QDateTime modified = DateFromPRTime(item.modified);
+            const QString added = StoreDateFromPRTime(item.added);
+            const QString modified = StoreDateFromPRTime(item.modified);
             const QString description = m_p.descriptions.value(item.id);
             if (item.type == Folder) {
                 // An untitled folder keeps its entries in the enclosing one, as the file imports do.
@@ -187,6 +188,8 @@ bool clsImportFirefox::DoImport(const QString& strProfile, long lngToFolder, boo
         return false;
     }
 
+    // localtime_r, unlike QDateTime, reads the time zone only when asked to.
+    ::tzset();
     clsImportRun run(MainData());
     auto trans = MainDb()->BeginTrans();
     const long target = lngToFolder == 0 ? 1 : lngToFolder;

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <csignal>
 #include <unistd.h>
 
@@ -20,13 +22,22 @@ QString homeOr(const QString& strHome) {
     return strHome.isEmpty() ? QDir::homePath() : strHome;
 }
 
-QDateTime fromUnixMicroseconds(qint64 us) {
+QString storeDateFromUnixMicroseconds(qint64 us) {
     if (us == 0)
-        return {};
-    const QDateTime dt = QDateTime::fromMSecsSinceEpoch(us / 1000, Qt::UTC).toLocalTime();
-    if (dt.date().year() < 1800 || dt.date().year() > 9999)
-        return {};
-    return dt;
+        return QString();
+    // Floor division: dates before 1970 are negative.
+    const qint64 seconds = us >= 0 ? us / 1000000 : -((-us + 999999) / 1000000);
+    const time_t t = time_t(seconds);
+    struct tm local {};
+    if (!::localtime_r(&t, &local))
+        return QString();
+    const int year = local.tm_year + 1900;
+    if (year < 1800 || year > 9999)
+        return QString();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour, local.tm_min, local.tm_sec);
+    return QString::fromLatin1(text);
 }
 
 } // namespace
@@ -88,28 +99,27 @@ bool ChromiumProfileInUse(const QString& strProfileDir) {
     return false;
 }
 
-QDateTime DateFromPRTime(qint64 us) {
-    return fromUnixMicroseconds(us);
+QString StoreDateFromPRTime(qint64 us) {
+    return storeDateFromUnixMicroseconds(us);
 }
 
-QDateTime DateFromChromiumTime(qint64 us) {
-    return us == 0 ? QDateTime() : fromUnixMicroseconds(us - kChromiumEpochOffset);
+QString StoreDateFromChromiumTime(qint64 us) {
+    return us == 0 ? QString() : storeDateFromUnixMicroseconds(us - kChromiumEpochOffset);
 }
 
 qint64 ChromiumTimeFromDate(const QDateTime& dt) {
     return dt.isValid() ? dt.toMSecsSinceEpoch() * 1000 + kChromiumEpochOffset : 0;
 }
 
-void SetImportedDates(long lngId, const QDateTime& datAdded, const QDateTime& datEdited) {
-    if (lngId <= 0)
+void SetImportedDates(long lngId, const QString& strAdded, const QString& strEdited) {
+    if (lngId <= 0 || (strAdded.isEmpty() && strEdited.isEmpty()))
         return;
     clsDbDatabase* db = MainDb();
-    if (datAdded.isValid()) {
-        const QString added = DbDate(datAdded).toString();
-        db->ExecuteValues(QStringLiteral("UPDATE Favoriten SET datAdded=? WHERE Id=?"), {added, qlonglong(lngId)});
-    }
-    if (datEdited.isValid()) {
-        const QString edited = DbDate(datEdited).toString();
-        db->ExecuteValues(QStringLiteral("UPDATE Favoriten SET datEdited=? WHERE Id=?"), {edited, qlonglong(lngId)});
-    }
+    if (strEdited.isEmpty())
+        db->ExecuteValues(QStringLiteral("UPDATE Favoriten SET datAdded=? WHERE Id=?"), {strAdded, qlonglong(lngId)});
+    else if (strAdded.isEmpty())
+        db->ExecuteValues(QStringLiteral("UPDATE Favoriten SET datEdited=? WHERE Id=?"), {strEdited, qlonglong(lngId)});
+    else
+        db->ExecuteValues(QStringLiteral("UPDATE Favoriten SET datAdded=?, datEdited=? WHERE Id=?"),
+                          {strAdded, strEdited, qlonglong(lngId)});
 }

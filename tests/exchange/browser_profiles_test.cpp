@@ -485,3 +485,68 @@ TEST_F(BrowserProfileTest, PlacesWrittenByFirefoxImports) {
 }
 
 } // namespace
+
+namespace {
+// Our Netscape export with dates and keywords, imported by a fresh Firefox profile, read back
+// from the places.sqlite that Firefox wrote (skipped without Firefox).
+TEST_F(BrowserProfileTest, NetscapeExportKeepsDatesAndTagsInFirefox) {
+    const long what = folder(1, QStringLiteral("Für Firefox"));
+    const long sub = folder(what, QStringLiteral("Werkzeuge & Co"));
+    const struct {
+        long parent;
+        const char* title;
+        const char* url;
+        const char* keywords;
+        qint64 added; // Unix seconds
+    } rows[] = {
+        {what, "Seite Ä \"zitiert\"", "https://example.org/a?x=1&y=2", "alpha, beta", 1500000000},
+        {sub, "日本語", "https://example.net/jp", "", 1510000000},
+        {sub, "Ohne Stichworte <b>", "https://example.com/plain", "gamma", 1400000000},
+    };
+    for (const auto& r : rows) {
+        const long id = bookmark(r.parent, QString::fromUtf8(r.title), QString::fromUtf8(r.url));
+        db()->Execute(QStringLiteral("UPDATE Favoriten SET Stichworte=?, datAdded=? WHERE Id=?"),
+                      {QString::fromUtf8(r.keywords), localText(r.added), qlonglong(id)});
+    }
+    const QString html = tempPath(QStringLiteral("export.html"));
+    ASSERT_TRUE(cExport->Netscape(what, html, true, true));
+
+    const QString profile = tempPath(QStringLiteral("roundtrip"));
+    QProcess driver;
+    driver.start(QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                      : QStringLiteral("python3"),
+                 {QStringLiteral(LKH_SERVERS_DIR "/../support/firefox_profile.py"), profile, html});
+    ASSERT_TRUE(driver.waitForFinished(150000));
+    if (driver.exitCode() == 2)
+        GTEST_SKIP() << "no Firefox installed";
+    ASSERT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
+
+    // Firefox's own tables, from a copy (with its log) as the import reads them.
+    QTemporaryDir copyDir;
+    const QString copy = copyDir.filePath(QStringLiteral("places.sqlite"));
+    ASSERT_TRUE(QFile::copy(profile + QStringLiteral("/places.sqlite"), copy));
+    if (QFileInfo::exists(profile + QStringLiteral("/places.sqlite-wal")))
+        ASSERT_TRUE(QFile::copy(profile + QStringLiteral("/places.sqlite-wal"), copy + QStringLiteral("-wal")));
+    auto places = clsDbDatabase::Open(copy, false, QString());
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.title);
+        auto rs = places->OpenRecordset(QStringLiteral("SELECT b.title, b.dateAdded, b.fk FROM moz_bookmarks b JOIN "
+                                                       "moz_places p ON p.id = b.fk WHERE p.url = ? AND b.title IS "
+                                                       "NOT NULL AND b.parent NOT IN (SELECT id FROM moz_bookmarks "
+                                                       "WHERE parent = (SELECT id FROM moz_bookmarks WHERE guid = "
+                                                       "'tags________'))"),
+                                        {QString::fromUtf8(r.url)});
+        ASSERT_FALSE(rs->EOF_());
+        EXPECT_EQ(rs->Text(QStringLiteral("title")), QString::fromUtf8(r.title));
+        EXPECT_EQ(rs->Long(QStringLiteral("dateAdded")) / 1000000, r.added);
+        QStringList tags;
+        auto ts = places->OpenRecordset(
+            QStringLiteral("SELECT t.title FROM moz_bookmarks b JOIN moz_bookmarks t ON t.id = b.parent WHERE b.fk = ? "
+                           "AND t.parent = (SELECT id FROM moz_bookmarks WHERE guid = 'tags________') ORDER BY t.title"),
+            {rs->Long(QStringLiteral("fk"))});
+        for (; !ts->EOF_(); ts->MoveNext())
+            tags << ts->Text(QStringLiteral("title"));
+        EXPECT_EQ(tags.join(QStringLiteral(", ")), QString::fromUtf8(r.keywords));
+    }
+}
+} // namespace
