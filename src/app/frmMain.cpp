@@ -27,6 +27,8 @@
 #include "exchange/frmImportInternetExplorer.h"
 #include "exchange/frmImportLinkhort.h"
 #include "exchange/frmImportNetscape.h"
+#include "exchange/frmImportXBEL.h"
+#include "exchange/frmExportXBEL.h"
 #include "exchange/frmImportOpera.h"
 #include "exchange/frmSynchronize.h"
 #include "exchange/gui/modSynchronizeGui.h"
@@ -391,6 +393,7 @@ void frmMain::BuildMenus() {
     mnuDIInternetExplorer = Item(mnuDImport, "mnuDIInternetExplorer");
     mnuDINetscape = Item(mnuDImport, "mnuDINetscape");
     mnuDIOpera = Item(mnuDImport, "mnuDIOpera");
+    mnuDIXBEL = Item(mnuDImport, "mnuDIXBEL");
     separator(mnuDImport, "mnuDITrenn1");
     mnuDIHTML = Item(mnuDImport, "mnuDIHTML");
     mnuDILinkhort = Item(mnuDImport, "mnuDILinkhort");
@@ -398,6 +401,7 @@ void frmMain::BuildMenus() {
     mnuDEInternetExplorer = Item(mnuDExport, "mnuDEInternetExplorer");
     mnuDENetscape = Item(mnuDExport, "mnuDENetscape");
     mnuDEOpera = Item(mnuDExport, "mnuDEOpera");
+    mnuDEXBEL = Item(mnuDExport, "mnuDEXBEL");
     separator(mnuDExport, "mnuDETrenn1");
     mnuDEHTML = Item(mnuDExport, "mnuDEHTML");
     mnuDTrenn5 = separator(mnuDatei, "mnuDTrenn5");
@@ -432,6 +436,7 @@ void frmMain::BuildMenus() {
         mnuDILinkhort,  mnuDEInternetExplorer,  mnuDENetscape,        mnuDEOpera,         mnuDEHTML,
         mnuESuchen,     mnuEDublettenKontrolle, mnuEPapierkorbLeeren, mnuEKennwortschutz, mnuESynchronisieren,
         mnuECheckLinks, mnuEModifiedDocuments};
+    m_storeItems << mnuDIXBEL << mnuDEXBEL;
     // Every command of the menus has its window now.
     m_unavailable = {};
     for (QAction* a : std::as_const(m_unavailable))
@@ -470,6 +475,8 @@ void frmMain::BuildMenus() {
     On(mnuDEOpera, mnuDExport, ShowModal<frmExportOpera>(this));
     On(mnuDEInternetExplorer, mnuDExport, ShowModal<frmExportInternetExplorer>(this));
     On(mnuDEHTML, mnuDExport, ShowModal<frmExportHTML>(this));
+    On(mnuDIXBEL, mnuDImport, ShowModal<frmImportXBEL>(this));
+    On(mnuDEXBEL, mnuDExport, ShowModal<frmExportXBEL>(this));
 
     connect(mnuExtras, &QMenu::aboutToShow, this, [this] { cErrors->Guard([this] { mnuExtras_AboutToShow(); }); });
     On(mnuESuchen, mnuExtras, [this] { ShowSearch(); });
@@ -579,6 +586,8 @@ void frmMain::InitLanguage() {
     mnuDENetscape->setText(T("mnuNetscape"));
     mnuDEOpera->setText(T("mnuOpera"));
     mnuDEHTML->setText(T("mnuHTMLFile"));
+    mnuDIXBEL->setText(QStringLiteral("&XBEL-Datei"));
+    mnuDEXBEL->setText(QStringLiteral("&XBEL-Datei"));
     mnuDBeenden->setText(WithHint(T("mnuExit"), "Strg+Q"));
 
     mnuExtras->setTitle(T("mnuExtras"));

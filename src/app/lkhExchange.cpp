@@ -21,9 +21,9 @@
 
 namespace {
 const QStringList kImportFormats{QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"),
-                                 QStringLiteral("html"), QStringLiteral("store")};
+                                 QStringLiteral("html"),     QStringLiteral("store"), QStringLiteral("xbel")};
 const QStringList kExportFormats{QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"),
-                                 QStringLiteral("store"), QStringLiteral("html")};
+                                 QStringLiteral("store"),    QStringLiteral("html"),  QStringLiteral("xbel")};
 
 // A bar on stderr while a long import or export runs, only when a person watches it.
 class TerminalProgress {
@@ -114,10 +114,11 @@ int runImport(const LkhArgs& a) {
         return LkhUsage;
     if (*rating < 0 || *rating > 4)
         return LkhUsageError(QStringLiteral("--rating takes 0 to 4"));
-    const QStringList ratingFormats{QStringLiteral("netscape"), QStringLiteral("opera")};
+    const QStringList ratingFormats{QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("xbel")};
     if (!onlyFor(a, QStringLiteral("rating"), false, format, ratingFormats) ||
         !onlyFor(a, QStringLiteral("overwrite"), true, format,
-                 {QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites")}) ||
+                 {QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"),
+                  QStringLiteral("xbel")}) ||
         !onlyFor(a, QStringLiteral("from"), false, format, {QStringLiteral("store")}) ||
         !onlyFor(a, QStringLiteral("no-subfolders"), true, format, {QStringLiteral("favorites")}))
         return LkhUsage;
@@ -138,6 +139,8 @@ int runImport(const LkhArgs& a) {
             ok = cImport->InternetExplorer(source, long(*to), !a.has(QStringLiteral("no-subfolders")), overwrite);
         } else if (format == QLatin1String("html")) {
             ok = cImport->HTML(source, long(*to), QString());
+        } else if (format == QLatin1String("xbel")) {
+            ok = cImport->XBEL(source, long(*to), int(*rating), overwrite);
         } else {
             clsStore other;
             if (!openStore(other, source, false) || !isFolder(other, *from))
@@ -168,7 +171,7 @@ int runExport(const LkhArgs& a) {
         !onlyFor(a, QStringLiteral("no-subfolders"), true, format, html) ||
         !onlyFor(a, QStringLiteral("overwrite"), true, format,
                  {QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"),
-                  QStringLiteral("store")}))
+                  QStringLiteral("store"), QStringLiteral("xbel")}))
         return LkhUsage;
     int type = 0;
     if (format == QLatin1String("html")) {
@@ -194,6 +197,8 @@ int runExport(const LkhArgs& a) {
             ok = cExport->InternetExplorer(long(*folder), target, true, overwrite);
         } else if (format == QLatin1String("store")) {
             ok = cExport->Linkhort(long(*folder), target, true, overwrite);
+        } else if (format == QLatin1String("xbel")) {
+            ok = cExport->XBEL(long(*folder), target, true, overwrite);
         } else {
             QString templ;
             if (a.values.contains(QStringLiteral("template"))) {
@@ -214,7 +219,7 @@ int runExport(const LkhArgs& a) {
 }
 
 const LkhRegistration regImport({QStringLiteral("import"),
-                                 QStringLiteral("netscape|opera|favorites|html|store STORE SOURCE --to ID "
+                                 QStringLiteral("netscape|opera|favorites|html|store|xbel STORE SOURCE --to ID "
                                                 "[--overwrite] [--rating N] [--from ID] [--no-subfolders]"),
                                  QStringLiteral("import a bookmark file, favorites folder, HTML page or store folder "
                                                 "into folder ID (--from: source folder of a store, default 1)"),
@@ -225,7 +230,7 @@ const LkhRegistration regImport({QStringLiteral("import"),
                                  runImport});
 
 const LkhRegistration regExport({QStringLiteral("export"),
-                                 QStringLiteral("netscape|opera|favorites|store|html STORE TARGET --folder ID "
+                                 QStringLiteral("netscape|opera|favorites|store|html|xbel STORE TARGET --folder ID "
                                                 "[--overwrite] [--type static|tree|pages] [--template FILE] "
                                                 "[--no-subfolders]"),
                                  QStringLiteral("export folder ID as a bookmark file, favorites folder, store or "

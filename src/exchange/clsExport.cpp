@@ -9,6 +9,7 @@
 #include "exchange/clsExportLinkhort.h"
 #include "exchange/clsExportNetscape.h"
 #include "exchange/clsExportOpera.h"
+#include "exchange/clsExportXBEL.h"
 #include "exchange/modExchangeText.h"
 
 namespace {
@@ -104,4 +105,11 @@ bool clsExport::HTML(int ExpType, long lngFolder, bool blnIncludeSubfolders, con
     default:
         return false;
     }
+}
+
+bool clsExport::XBEL(long lngFolder, const QString& strToFileName, bool blnIncludeSubfolders, bool blnOverwrite) {
+    clsSanduhr hourglass;
+    if (folderMissing(folderOf(strToFileName)))
+        return false;
+    return clsExportXBEL().DoExport(lngFolder, strToFileName, blnIncludeSubfolders, blnOverwrite);
 }

@@ -9,6 +9,7 @@
 #include "exchange/clsImportLKH.h"
 #include "exchange/clsImportNetscape.h"
 #include "exchange/clsImportOpera.h"
+#include "exchange/clsImportXBEL.h"
 #include "store/clsStore.h"
 
 namespace {
@@ -83,4 +84,11 @@ bool clsImport::Linkhort(clsStore* db, long lngImportFolder, long lngToFolder) {
     }
     clsSanduhr hourglass;
     return m_lkh->DoImport(db, lngImportFolder, lngToFolder);
+}
+
+bool clsImport::XBEL(const QString& strFilename, long lngToFolder, int intBewertung, bool blnOverwrite) {
+    if (noTarget(lngToFolder) || missingFile(strFilename))
+        return false;
+    clsSanduhr hourglass;
+    return clsImportXBEL().DoImport(strFilename, lngToFolder, intBewertung, blnOverwrite);
 }

@@ -26,6 +26,8 @@ public:
     bool HTML(const QString& strFilename, long lngToFolder, const QString& strInput);
     // db is another open store; its subtree below lngImportFolder is copied.
     bool Linkhort(clsStore* db, long lngImportFolder, long lngToFolder);
+    // An XBEL file; the same checks as for the other bookmark files.
+    bool XBEL(const QString& strFilename, long lngToFolder, int intBewertung, bool blnOverwrite);
 
     clsImportInternetExplorer& cImportInternetExplorer() { return *m_ie; }
     clsImportOpera& cImportOpera() { return *m_opera; }
