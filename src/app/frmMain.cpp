@@ -28,6 +28,8 @@
 #include "exchange/frmImportInternetExplorer.h"
 #include "exchange/frmImportLinkhort.h"
 #include "exchange/frmImportNetscape.h"
+#include "exchange/frmImportXBEL.h"
+#include "exchange/frmExportXBEL.h"
 #include "exchange/frmImportOpera.h"
 #include "exchange/frmSynchronize.h"
 #include "exchange/gui/modSynchronizeGui.h"
@@ -392,6 +394,7 @@ void frmMain::BuildMenus() {
     mnuDIInternetExplorer = Item(mnuDImport, "mnuDIInternetExplorer");
     mnuDINetscape = Item(mnuDImport, "mnuDINetscape");
     mnuDIOpera = Item(mnuDImport, "mnuDIOpera");
+    mnuDIXBEL = Item(mnuDImport, "mnuDIXBEL");
     separator(mnuDImport, "mnuDITrenn1");
     mnuDIHTML = Item(mnuDImport, "mnuDIHTML");
     mnuDILinkhort = Item(mnuDImport, "mnuDILinkhort");
@@ -401,6 +404,7 @@ void frmMain::BuildMenus() {
     mnuDEInternetExplorer = Item(mnuDExport, "mnuDEInternetExplorer");
     mnuDENetscape = Item(mnuDExport, "mnuDENetscape");
     mnuDEOpera = Item(mnuDExport, "mnuDEOpera");
+    mnuDEXBEL = Item(mnuDExport, "mnuDEXBEL");
     separator(mnuDExport, "mnuDETrenn1");
     mnuDEHTML = Item(mnuDExport, "mnuDEHTML");
     mnuDEChromium = Item(mnuDExport, "mnuDEChromium");
@@ -437,6 +441,7 @@ void frmMain::BuildMenus() {
         mnuESuchen,     mnuEDublettenKontrolle, mnuEPapierkorbLeeren, mnuEKennwortschutz, mnuESynchronisieren,
         mnuECheckLinks, mnuEModifiedDocuments};
     m_storeItems += {mnuDIFirefox, mnuDIChromium, mnuDEChromium};
+    m_storeItems << mnuDIXBEL << mnuDEXBEL;
     // Every command of the menus has its window now.
     m_unavailable = {};
     for (QAction* a : std::as_const(m_unavailable))
@@ -478,6 +483,8 @@ void frmMain::BuildMenus() {
     On(mnuDIFirefox, mnuDImport, ShowModal<frmImportFirefox>(this));
     On(mnuDIChromium, mnuDImport, ShowModal<frmImportChromium>(this));
     On(mnuDEChromium, mnuDExport, ShowModal<frmExportChromium>(this));
+    On(mnuDIXBEL, mnuDImport, ShowModal<frmImportXBEL>(this));
+    On(mnuDEXBEL, mnuDExport, ShowModal<frmExportXBEL>(this));
 
     connect(mnuExtras, &QMenu::aboutToShow, this, [this] { cErrors->Guard([this] { mnuExtras_AboutToShow(); }); });
     On(mnuESuchen, mnuExtras, [this] { ShowSearch(); });
@@ -590,6 +597,8 @@ void frmMain::InitLanguage() {
     mnuDIFirefox->setText(QStringLiteral("&Firefox-Profil"));
     mnuDIChromium->setText(QStringLiteral("&Chromium-Profil"));
     mnuDEChromium->setText(QStringLiteral("&Chromium-Profil"));
+    mnuDIXBEL->setText(QStringLiteral("&XBEL-Datei"));
+    mnuDEXBEL->setText(QStringLiteral("&XBEL-Datei"));
     mnuDBeenden->setText(WithHint(T("mnuExit"), "Strg+Q"));
 
     mnuExtras->setTitle(T("mnuExtras"));

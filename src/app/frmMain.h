@@ -145,6 +145,8 @@ public:
     QAction* mnuDENetscape = nullptr;
     QAction* mnuDEOpera = nullptr;
     QAction* mnuDEHTML = nullptr;
+    QAction* mnuDIXBEL = nullptr;
+    QAction* mnuDEXBEL = nullptr;
     QAction* mnuDTrenn5 = nullptr;
     // Shown only while the recent entries are; the entries stand before it.
     QAction* mnuDTrenn3 = nullptr;

@@ -144,6 +144,7 @@ public:
 
 private:
     void setBrowser(int index, bool v);
+    void LoadBrowserPaths();
     void LoadShortcuts();
     void AskFirstRunQuestion();
     void ApplyAutostart();

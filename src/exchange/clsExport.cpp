@@ -10,6 +10,7 @@
 #include "exchange/clsExportLinkhort.h"
 #include "exchange/clsExportNetscape.h"
 #include "exchange/clsExportOpera.h"
+#include "exchange/clsExportXBEL.h"
 #include "exchange/modExchangeText.h"
 
 namespace {
@@ -110,4 +111,11 @@ bool clsExport::HTML(int ExpType, long lngFolder, bool blnIncludeSubfolders, con
 bool clsExport::Chromium(long lngFolder, const QString& strProfile) {
     clsSanduhr hourglass;
     return clsExportChromium().DoExport(lngFolder, strProfile);
+}
+
+bool clsExport::XBEL(long lngFolder, const QString& strToFileName, bool blnIncludeSubfolders, bool blnOverwrite) {
+    clsSanduhr hourglass;
+    if (folderMissing(folderOf(strToFileName)))
+        return false;
+    return clsExportXBEL().DoExport(lngFolder, strToFileName, blnIncludeSubfolders, blnOverwrite);
 }

@@ -20,6 +20,7 @@ public:
     bool Netscape(long lngFolder, const QString& strToFileName, bool blnIncludeSubfolders, bool blnOverwrite);
     bool Opera(long lngFolder, const QString& strToFileName, bool blnIncludeSubfolders, bool blnOverwrite);
     bool Linkhort(long lngFolder, const QString& strToFileName, bool blnIncludeSubfolders, bool blnOverwrite);
+    bool XBEL(long lngFolder, const QString& strToFileName, bool blnIncludeSubfolders, bool blnOverwrite);
     // ExpType 1 static page, 2 scripted outline, 3 several pages. strTemplate is the template's
     // file name; strTitle is not used (the site title comes from the template).
     bool HTML(int ExpType, long lngFolder, bool blnIncludeSubfolders, const QString& strToPath, const QString& strTitle,

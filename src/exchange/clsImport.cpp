@@ -11,6 +11,7 @@
 #include "exchange/clsImportLKH.h"
 #include "exchange/clsImportNetscape.h"
 #include "exchange/clsImportOpera.h"
+#include "exchange/clsImportXBEL.h"
 #include "store/clsStore.h"
 
 namespace {
@@ -108,4 +109,11 @@ bool clsImport::Chromium(const QString& strProfile, long lngToFolder, bool blnOv
         return false;
     clsSanduhr hourglass;
     return clsImportChromium().DoImport(strProfile, lngToFolder, blnOverwrite);
+}
+
+bool clsImport::XBEL(const QString& strFilename, long lngToFolder, int intBewertung, bool blnOverwrite) {
+    if (noTarget(lngToFolder) || missingFile(strFilename))
+        return false;
+    clsSanduhr hourglass;
+    return clsImportXBEL().DoImport(strFilename, lngToFolder, intBewertung, blnOverwrite);
 }

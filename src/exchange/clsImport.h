@@ -29,6 +29,8 @@ public:
     // A browser profile folder (or its bookmark file); the browser's own files are only read.
     bool Firefox(const QString& strProfile, long lngToFolder, bool blnOverwrite);
     bool Chromium(const QString& strProfile, long lngToFolder, bool blnOverwrite);
+    // An XBEL file; the same checks as for the other bookmark files.
+    bool XBEL(const QString& strFilename, long lngToFolder, int intBewertung, bool blnOverwrite);
 
     clsImportInternetExplorer& cImportInternetExplorer() { return *m_ie; }
     clsImportOpera& cImportOpera() { return *m_opera; }

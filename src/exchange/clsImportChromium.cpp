@@ -3,6 +3,7 @@
 #include "core/clsErrors.h"
 #include "core/modClasses.h"
 #include "exchange/modBrowserProfiles.h"
+#include "exchange/modExchangeDates.h"
 #include "exchange/modExchangeStore.h"
 #include "exchange/modExchangeText.h"
 #include "store/clsDatabaseData.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <ctime>
 
 namespace {
 // Dates are numbers written as texts; very old files wrote plain numbers.
@@ -31,24 +31,22 @@ public:
             const QJsonObject node = v.toObject();
             const QString type = node.value(QLatin1String("type")).toString();
             const QString name = node.value(QLatin1String("name")).toString();
-            const QString added = StoreDateFromChromiumTime(timeOf(node, QLatin1String("date_added")));
-            const QString modified = StoreDateFromChromiumTime(timeOf(node, QLatin1String("date_modified")));
+            const EntryDates dates{StoreDateFromChromiumTime(timeOf(node, QLatin1String("date_added"))), QString(),
+                                   StoreDateFromChromiumTime(timeOf(node, QLatin1String("date_modified")))};
             if ((++m_count & 1023) == 0)
                 ExchangeProgress(m_count, m_count + 1);
             if (type == QLatin1String("folder")) {
                 long folder = target;
                 if (!name.isEmpty()) {
-                    folder = m_data.AddFolderToDb(target, name, QString(), QString(), 0, false, m_overwrite);
-                    SetImportedDates(folder, added, modified);
+                    folder = m_data.AddFolderToDb(target, name, QString(), QString(), 0, false, m_overwrite, &dates);
                 }
                 Children(node.value(QLatin1String("children")).toArray(), folder);
             } else if (type == QLatin1String("url")) {
                 const QString url = node.value(QLatin1String("url")).toString();
                 if (url.isEmpty())
                     continue;
-                const long id = AddImportedBookmark(target, name.isEmpty() ? url : name, url, QString(), 0, true,
-                                                    m_overwrite);
-                SetImportedDates(id, added, modified);
+                AddImportedBookmark(target, name.isEmpty() ? url : name, url, QString(), 0, true, m_overwrite,
+                                    QString(), &dates);
             }
         }
     }
@@ -101,7 +99,7 @@ bool clsImportChromium::DoImport(const QString& strProfile, long lngToFolder, bo
         return false;
     const QJsonObject roots = top.value(QLatin1String("roots")).toObject();
 
-    ::tzset();
+    ResetDateConversions();
     clsDatabaseData& data = MainData();
     clsImportRun run(data);
     auto trans = MainDb()->BeginTrans();

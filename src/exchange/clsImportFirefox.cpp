@@ -3,6 +3,7 @@
 #include "core/clsErrors.h"
 #include "core/modClasses.h"
 #include "exchange/modBrowserProfiles.h"
+#include "exchange/modExchangeDates.h"
 #include "exchange/modExchangeStore.h"
 #include "exchange/modExchangeText.h"
 #include "store/clsDatabaseData.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -111,15 +111,14 @@ public:
             const Item& item = m_p.items[size_t(index)];
             if ((++m_count & 1023) == 0)
                 ExchangeProgress(m_count, qint64(m_p.items.size()));
-            const QString added = StoreDateFromPRTime(item.added);
-            const QString modified = StoreDateFromPRTime(item.modified);
+            const EntryDates dates{StoreDateFromPRTime(item.added), QString(), StoreDateFromPRTime(item.modified)};
             const QString description = m_p.descriptions.value(item.id);
             if (item.type == Folder) {
                 // An untitled folder keeps its entries in the enclosing one, as the file imports do.
                 long folder = target;
                 if (!item.strTitle.isEmpty()) {
-                    folder = m_data.AddFolderToDb(target, item.strTitle, description, QString(), 0, false, m_overwrite);
-                    SetImportedDates(folder, added, modified);
+                    folder = m_data.AddFolderToDb(target, item.strTitle, description, QString(), 0, false, m_overwrite,
+                                                  &dates);
                 }
                 Children(item.id, folder);
             } else if (item.type == Bookmark) {
@@ -127,9 +126,8 @@ public:
                 if (item.strURL.isEmpty() || item.strURL.startsWith(QLatin1String("place:"), Qt::CaseInsensitive))
                     continue;
                 const QString title = item.strTitle.isEmpty() ? item.strURL : item.strTitle;
-                const long id = AddImportedBookmark(target, title, item.strURL, description, 0, true, m_overwrite,
-                                                    m_p.tags.value(item.fk).join(QStringLiteral(", ")));
-                SetImportedDates(id, added, modified);
+                AddImportedBookmark(target, title, item.strURL, description, 0, true, m_overwrite,
+                                    m_p.tags.value(item.fk).join(QStringLiteral(", ")), &dates);
             }
         }
     }
@@ -188,8 +186,7 @@ bool clsImportFirefox::DoImport(const QString& strProfile, long lngToFolder, boo
         return false;
     }
 
-    // localtime_r, unlike QDateTime, reads the time zone only when asked to.
-    ::tzset();
+    ResetDateConversions();
     clsImportRun run(MainData());
     auto trans = MainDb()->BeginTrans();
     const long target = lngToFolder == 0 ? 1 : lngToFolder;

@@ -1,16 +1,13 @@
 #include "exchange/modBrowserProfiles.h"
 
 #include "desktop/clsBrowserPage.h"
-#include "exchange/modExchangeStore.h"
-#include "store/clsDbEngine.h"
+#include "exchange/modExchangeDates.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
-#include <ctime>
 #include <csignal>
 #include <unistd.h>
 
@@ -26,20 +23,8 @@ QString storeDateFromUnixMicroseconds(qint64 us) {
     if (us == 0)
         return QString();
     // Floor division: dates before 1970 are negative.
-    const qint64 seconds = us >= 0 ? us / 1000000 : -((-us + 999999) / 1000000);
-    const time_t t = time_t(seconds);
-    struct tm local {};
-    if (!::localtime_r(&t, &local))
-        return QString();
-    const int year = local.tm_year + 1900;
-    if (year < 1800 || year > 9999)
-        return QString();
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, local.tm_mon + 1, local.tm_mday,
-                  local.tm_hour, local.tm_min, local.tm_sec);
-    return QString::fromLatin1(text);
+    return UnixToDbDate(us >= 0 ? us / 1000000 : -((-us + 999999) / 1000000));
 }
-
 } // namespace
 
 QStringList FirefoxProfileRoots(const QString& strHome) {
@@ -111,15 +96,3 @@ qint64 ChromiumTimeFromDate(const QDateTime& dt) {
     return dt.isValid() ? dt.toMSecsSinceEpoch() * 1000 + kChromiumEpochOffset : 0;
 }
 
-void SetImportedDates(long lngId, const QString& strAdded, const QString& strEdited) {
-    if (lngId <= 0 || (strAdded.isEmpty() && strEdited.isEmpty()))
-        return;
-    clsDbDatabase* db = MainDb();
-    if (strEdited.isEmpty())
-        db->ExecuteValues(QStringLiteral("UPDATE Favoriten SET datAdded=? WHERE Id=?"), {strAdded, qlonglong(lngId)});
-    else if (strAdded.isEmpty())
-        db->ExecuteValues(QStringLiteral("UPDATE Favoriten SET datEdited=? WHERE Id=?"), {strEdited, qlonglong(lngId)});
-    else
-        db->ExecuteValues(QStringLiteral("UPDATE Favoriten SET datAdded=?, datEdited=? WHERE Id=?"),
-                          {strAdded, strEdited, qlonglong(lngId)});
-}

@@ -21,12 +21,9 @@ QString ChromiumDefaultProfile(const QString& strHome = QString());
 bool ChromiumProfileInUse(const QString& strProfileDir);
 
 // Firefox counts microseconds since 1970 (UTC), Chromium microseconds since 1601 (UTC). 0 and
-// values outside the years 1800 to 9999 are no date. The texts are the store's local date
-// texts, made without QDateTime, whose local time asks the system for its time zone on every
-// conversion (a file access each, which a 100,000-bookmark import cannot afford).
+// values without a four-digit year are no date. The texts are the store's local date texts,
+// made without a QDateTime each (its local time reads the zone file on every conversion).
 QString StoreDateFromPRTime(qint64 us);
 QString StoreDateFromChromiumTime(qint64 us);
 qint64 ChromiumTimeFromDate(const QDateTime& dt);
 
-// Sets the dates of an entry an import just wrote; an empty text leaves the stored value.
-void SetImportedDates(long lngId, const QString& strAdded, const QString& strEdited);

@@ -51,7 +51,7 @@ TEST_F(MainWindowTest, MenusFollowTheOpenStore) {
                            "mnuDIInternetExplorer", "mnuDINetscape", "mnuDIOpera", "mnuDIHTML", "mnuDILinkhort",
                            "mnuDEInternetExplorer", "mnuDENetscape", "mnuDEOpera", "mnuDEHTML", "mnuESuchen",
                            "mnuEDublettenKontrolle", "mnuEPapierkorbLeeren", "mnuEKennwortschutz", "mnuESynchronisieren",
-                           "mnuECheckLinks", "mnuEModifiedDocuments"}));
+                           "mnuECheckLinks", "mnuEModifiedDocuments", "mnuDIXBEL", "mnuDEXBEL"}));
     EXPECT_TRUE(names(items, false).isEmpty());
     EXPECT_EQ(win->windowTitle(), QStringLiteral("Linkhort 3.0 [Links]"));
 
