@@ -890,6 +890,12 @@ void frmMain::CloseDB(bool blnNoExport) {
     // An open tray menu holds items of the store that is gone now.
     if (cMenuLoadStruct)
         cMenuLoadStruct->StoreChanged();
+    // Windows kept by "Gehe zu" name entries of this store by number; in the next store those
+    // numbers are other entries. They end here as if closed (their settings are saved).
+    if (m_frmFind && !m_frmFind->isVisible())
+        delete m_frmFind.data();
+    if (m_frmDubletten && !m_frmDubletten->isVisible())
+        delete m_frmDubletten.data();
 
     ctlBaumstruktur->LoadTree();
     if (m_docked)
