@@ -21,12 +21,15 @@
 #include "desktop/gui/clsMainWindowDesktop.h"
 #include "exchange/frmExportHTML.h"
 #include "exchange/frmExportInternetExplorer.h"
+#include "exchange/frmBrowserProfileExchange.h"
 #include "exchange/frmExportNetscape.h"
 #include "exchange/frmExportOpera.h"
 #include "exchange/frmImportHTML.h"
 #include "exchange/frmImportInternetExplorer.h"
 #include "exchange/frmImportLinkhort.h"
 #include "exchange/frmImportNetscape.h"
+#include "exchange/frmImportXBEL.h"
+#include "exchange/frmExportXBEL.h"
 #include "exchange/frmImportOpera.h"
 #include "exchange/frmSynchronize.h"
 #include "exchange/gui/modSynchronizeGui.h"
@@ -405,15 +408,20 @@ void frmMain::BuildMenus() {
     mnuDIInternetExplorer = Item(mnuDImport, "mnuDIInternetExplorer");
     mnuDINetscape = Item(mnuDImport, "mnuDINetscape");
     mnuDIOpera = Item(mnuDImport, "mnuDIOpera");
+    mnuDIXBEL = Item(mnuDImport, "mnuDIXBEL");
     separator(mnuDImport, "mnuDITrenn1");
     mnuDIHTML = Item(mnuDImport, "mnuDIHTML");
     mnuDILinkhort = Item(mnuDImport, "mnuDILinkhort");
+    mnuDIFirefox = Item(mnuDImport, "mnuDIFirefox");
+    mnuDIChromium = Item(mnuDImport, "mnuDIChromium");
     mnuDExport = sub(mnuDatei, "mnuDExport");
     mnuDEInternetExplorer = Item(mnuDExport, "mnuDEInternetExplorer");
     mnuDENetscape = Item(mnuDExport, "mnuDENetscape");
     mnuDEOpera = Item(mnuDExport, "mnuDEOpera");
+    mnuDEXBEL = Item(mnuDExport, "mnuDEXBEL");
     separator(mnuDExport, "mnuDETrenn1");
     mnuDEHTML = Item(mnuDExport, "mnuDEHTML");
+    mnuDEChromium = Item(mnuDExport, "mnuDEChromium");
     mnuDTrenn5 = separator(mnuDatei, "mnuDTrenn5");
     mnuDTrenn3 = separator(mnuDatei, "mnuDTrenn3");
     mnuDBeenden = Item(mnuDatei, "mnuDBeenden", QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -446,6 +454,8 @@ void frmMain::BuildMenus() {
         mnuDILinkhort,  mnuDEInternetExplorer,  mnuDENetscape,        mnuDEOpera,         mnuDEHTML,
         mnuESuchen,     mnuEDublettenKontrolle, mnuEPapierkorbLeeren, mnuEKennwortschutz, mnuESynchronisieren,
         mnuECheckLinks, mnuEModifiedDocuments};
+    m_storeItems += {mnuDIFirefox, mnuDIChromium, mnuDEChromium};
+    m_storeItems << mnuDIXBEL << mnuDEXBEL;
     // Every command of the menus has its window now.
     m_unavailable = {};
     for (QAction* a : std::as_const(m_unavailable))
@@ -484,6 +494,11 @@ void frmMain::BuildMenus() {
     On(mnuDEOpera, mnuDExport, ShowModal<frmExportOpera>(this));
     On(mnuDEInternetExplorer, mnuDExport, ShowModal<frmExportInternetExplorer>(this));
     On(mnuDEHTML, mnuDExport, ShowModal<frmExportHTML>(this));
+    On(mnuDIFirefox, mnuDImport, ShowModal<frmImportFirefox>(this));
+    On(mnuDIChromium, mnuDImport, ShowModal<frmImportChromium>(this));
+    On(mnuDEChromium, mnuDExport, ShowModal<frmExportChromium>(this));
+    On(mnuDIXBEL, mnuDImport, ShowModal<frmImportXBEL>(this));
+    On(mnuDEXBEL, mnuDExport, ShowModal<frmExportXBEL>(this));
 
     connect(mnuExtras, &QMenu::aboutToShow, this, [this] { cErrors->Guard([this] { mnuExtras_AboutToShow(); }); });
     On(mnuESuchen, mnuExtras, [this] { ShowSearch(); });
@@ -607,6 +622,11 @@ void frmMain::InitLanguage() {
     mnuDENetscape->setText(T("mnuNetscape"));
     mnuDEOpera->setText(T("mnuOpera"));
     mnuDEHTML->setText(T("mnuHTMLFile"));
+    mnuDIFirefox->setText(QStringLiteral("&Firefox-Profil"));
+    mnuDIChromium->setText(QStringLiteral("&Chromium-Profil"));
+    mnuDEChromium->setText(QStringLiteral("&Chromium-Profil"));
+    mnuDIXBEL->setText(QStringLiteral("&XBEL-Datei"));
+    mnuDEXBEL->setText(QStringLiteral("&XBEL-Datei"));
     mnuDBeenden->setText(WithHint(T("mnuExit"), "Strg+Q"));
 
     mnuExtras->setTitle(T("mnuExtras"));

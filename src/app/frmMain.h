@@ -140,11 +140,16 @@ public:
     QAction* mnuDIOpera = nullptr;
     QAction* mnuDIHTML = nullptr;
     QAction* mnuDILinkhort = nullptr;
+    QAction* mnuDIFirefox = nullptr;
+    QAction* mnuDIChromium = nullptr;
+    QAction* mnuDEChromium = nullptr;
     QMenu* mnuDExport = nullptr;
     QAction* mnuDEInternetExplorer = nullptr;
     QAction* mnuDENetscape = nullptr;
     QAction* mnuDEOpera = nullptr;
     QAction* mnuDEHTML = nullptr;
+    QAction* mnuDIXBEL = nullptr;
+    QAction* mnuDEXBEL = nullptr;
     QAction* mnuDTrenn5 = nullptr;
     // Shown only while the recent entries are; the entries stand before it.
     QAction* mnuDTrenn3 = nullptr;

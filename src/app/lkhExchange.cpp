@@ -21,9 +21,11 @@
 
 namespace {
 const QStringList kImportFormats{QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"),
-                                 QStringLiteral("html"), QStringLiteral("store")};
+                                 QStringLiteral("html"), QStringLiteral("store"), QStringLiteral("xbel"),
+                                 QStringLiteral("firefox"), QStringLiteral("chromium")};
 const QStringList kExportFormats{QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"),
-                                 QStringLiteral("store"), QStringLiteral("html")};
+                                 QStringLiteral("store"), QStringLiteral("html"), QStringLiteral("xbel"),
+                                 QStringLiteral("chromium")};
 
 // A bar on stderr while a long import or export runs, only when a person watches it.
 class TerminalProgress {
@@ -114,10 +116,11 @@ int runImport(const LkhArgs& a) {
         return LkhUsage;
     if (*rating < 0 || *rating > 4)
         return LkhUsageError(QStringLiteral("--rating takes 0 to 4"));
-    const QStringList ratingFormats{QStringLiteral("netscape"), QStringLiteral("opera")};
+    const QStringList ratingFormats{QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("xbel")};
     if (!onlyFor(a, QStringLiteral("rating"), false, format, ratingFormats) ||
         !onlyFor(a, QStringLiteral("overwrite"), true, format,
-                 {QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites")}) ||
+                 {QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"),
+                  QStringLiteral("xbel"), QStringLiteral("firefox"), QStringLiteral("chromium")}) ||
         !onlyFor(a, QStringLiteral("from"), false, format, {QStringLiteral("store")}) ||
         !onlyFor(a, QStringLiteral("no-subfolders"), true, format, {QStringLiteral("favorites")}))
         return LkhUsage;
@@ -138,6 +141,12 @@ int runImport(const LkhArgs& a) {
             ok = cImport->InternetExplorer(source, long(*to), !a.has(QStringLiteral("no-subfolders")), overwrite);
         } else if (format == QLatin1String("html")) {
             ok = cImport->HTML(source, long(*to), QString());
+        } else if (format == QLatin1String("firefox")) {
+            ok = cImport->Firefox(source, long(*to), overwrite);
+        } else if (format == QLatin1String("chromium")) {
+            ok = cImport->Chromium(source, long(*to), overwrite);
+        } else if (format == QLatin1String("xbel")) {
+            ok = cImport->XBEL(source, long(*to), int(*rating), overwrite);
         } else {
             clsStore other;
             if (!openStore(other, source, false) || !isFolder(other, *from))
@@ -168,7 +177,7 @@ int runExport(const LkhArgs& a) {
         !onlyFor(a, QStringLiteral("no-subfolders"), true, format, html) ||
         !onlyFor(a, QStringLiteral("overwrite"), true, format,
                  {QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"),
-                  QStringLiteral("store")}))
+                  QStringLiteral("store"), QStringLiteral("xbel")}))
         return LkhUsage;
     int type = 0;
     if (format == QLatin1String("html")) {
@@ -194,6 +203,10 @@ int runExport(const LkhArgs& a) {
             ok = cExport->InternetExplorer(long(*folder), target, true, overwrite);
         } else if (format == QLatin1String("store")) {
             ok = cExport->Linkhort(long(*folder), target, true, overwrite);
+        } else if (format == QLatin1String("chromium")) {
+            ok = cExport->Chromium(long(*folder), target);
+        } else if (format == QLatin1String("xbel")) {
+            ok = cExport->XBEL(long(*folder), target, true, overwrite);
         } else {
             QString templ;
             if (a.values.contains(QStringLiteral("template"))) {
@@ -214,10 +227,11 @@ int runExport(const LkhArgs& a) {
 }
 
 const LkhRegistration regImport({QStringLiteral("import"),
-                                 QStringLiteral("netscape|opera|favorites|html|store STORE SOURCE --to ID "
+                                 QStringLiteral("netscape|opera|favorites|html|store|xbel|firefox|chromium STORE SOURCE "
+                                                "--to ID "
                                                 "[--overwrite] [--rating N] [--from ID] [--no-subfolders]"),
-                                 QStringLiteral("import a bookmark file, favorites folder, HTML page or store folder "
-                                                "into folder ID (--from: source folder of a store, default 1)"),
+                                 QStringLiteral("import a bookmark file, favorites folder, HTML page, store folder or "
+                                                "browser profile folder into folder ID (--from: source folder of a store, default 1)"),
                                  {QStringLiteral("to"), QStringLiteral("rating"), QStringLiteral("from")},
                                  {QStringLiteral("overwrite"), QStringLiteral("no-subfolders")},
                                  3,
@@ -225,11 +239,12 @@ const LkhRegistration regImport({QStringLiteral("import"),
                                  runImport});
 
 const LkhRegistration regExport({QStringLiteral("export"),
-                                 QStringLiteral("netscape|opera|favorites|store|html STORE TARGET --folder ID "
+                                 QStringLiteral("netscape|opera|favorites|store|html|xbel|chromium STORE TARGET "
+                                                "--folder ID "
                                                 "[--overwrite] [--type static|tree|pages] [--template FILE] "
                                                 "[--no-subfolders]"),
-                                 QStringLiteral("export folder ID as a bookmark file, favorites folder, store or "
-                                                "HTML pages (--type, --template and --no-subfolders for html)"),
+                                 QStringLiteral("export folder ID as a bookmark file, favorites folder, store, "
+                                                "browser profile or HTML pages (--type, --template and --no-subfolders for html)"),
                                  {QStringLiteral("folder"), QStringLiteral("type"), QStringLiteral("template")},
                                  {QStringLiteral("overwrite"), QStringLiteral("no-subfolders")},
                                  3,

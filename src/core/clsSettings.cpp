@@ -2,6 +2,8 @@
 
 #include "core/clsErrors.h"
 #include "core/clsMailPassword.h"
+#include "core/clsSecurity.h"
+#include "core/modBrowserDefaults.h"
 #include "core/modClasses.h"
 #include "core/modFunctions.h"
 #include "core/modSettingsStore.h"
@@ -64,9 +66,7 @@ void clsSettings::LoadSettings(bool blnAskFirstRun) {
 
     m_blnUseNewWindow = rb("UseNewWindow", false);
     m_blnMaximizeBrowser = rb("MaximizeBrowser", false);
-    m_strInstallierteInternetExplorer = rs("LocInternetExplorer");
-    m_strInstallierteNetscape = rs("LocNetscape");
-    m_strInstallierteOpera = rs("LocOpera");
+    LoadBrowserPaths();
     m_blnWatchClipboard = rb("WatchClipboard", false);
     m_blnFetchTitle = rb("FetchTitle", false);
     m_blnAutoUpdate = rb("bAutoUpdate", true);
@@ -109,6 +109,25 @@ void clsSettings::LoadSettings(bool blnAskFirstRun) {
     LoadShortcuts();
     m_lngLinkCheckerCheckDeep = rl("LinkCheckerCheckDeep", 10);
     m_intLinkCheckerPerHost = int(std::clamp<qint64>(rl("LinkCheckerPerHost", 4), 1, 64));
+}
+
+void clsSettings::LoadBrowserPaths() {
+    // A slot that has never been set starts with a browser of this machine; one the user
+    // emptied stays empty.
+    QStringList found;
+    bool looked = false;
+    const auto path = [&](const char* key, int slot) {
+        if (HasSetting(S, QLatin1String(key)))
+            return rs(key);
+        if (!looked) {
+            found = FindInstalledBrowsers();
+            looked = true;
+        }
+        return slot < found.size() ? found.at(slot) : QString();
+    };
+    m_strInstallierteInternetExplorer = path("LocInternetExplorer", 0);
+    m_strInstallierteNetscape = path("LocNetscape", 1);
+    m_strInstallierteOpera = path("LocOpera", 2);
 }
 
 void clsSettings::AskFirstRunQuestion() {

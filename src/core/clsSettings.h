@@ -150,6 +150,7 @@ public:
 
 private:
     void setBrowser(int index, bool v);
+    void LoadBrowserPaths();
     void LoadShortcuts();
     void AskFirstRunQuestion();
     void ApplyAutostart();

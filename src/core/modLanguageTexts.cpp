@@ -62,6 +62,7 @@ void FillGermanLanguageTable() {
     AddLanguageText(QStringLiteral("Linkhort Datenbank (*.lkh)|*.lkh|Alle Dateien (*.*)|*.*"), QStringLiteral("FilterLKH"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Netscape Bookmark-Datei (*.htm;*.html)|*.htm;*.html|Alle Dateien (*.*)|*.*"), QStringLiteral("FilterNetscape"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Opera Hotlist (*.adr)|*.adr|Alle Dateien (*.*)|*.*"), QStringLiteral("FilterOpera"), QStringLiteral("misc"));
+    AddLanguageText(QStringLiteral("XBEL-Datei (*.xbel;*.xml)|*.xbel;*.xml|Alle Dateien (*.*)|*.*"), QStringLiteral("FilterXBEL"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("HTML-Dateien (*.htm;*.html)|*.htm;*.html|Alle Dateien (*.*)|*.*"), QStringLiteral("FilterHTML"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Internet Explorer (iexplore.exe)|iexplore.exe|Alle Dateien (*.*)|*.*"), QStringLiteral("FilterIEEXE"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Netscape Navigator (netscape.exe)|netscape.exe|Alle Dateien (*.*)|*.*"), QStringLiteral("FilterNetscapeEXE"), QStringLiteral("misc"));
@@ -159,6 +160,9 @@ void FillGermanLanguageTable() {
     AddLanguageText(QStringLiteral("Zu importierendes Verzeichnis:"), QStringLiteral("ImportFrom"), QStringLiteral("frmImportInternetExplorer"));
     AddLanguageText(QStringLiteral("(Keine Favoriten im Ordner)"), QStringLiteral("NoFavoritesInFolder"), QStringLiteral("frmImportInternetExplorer"));
 
+    // frmImportXBEL, frmExportXBEL
+    AddLanguageText(QStringLiteral("XBEL-Lesezeichen importieren"), QStringLiteral("Caption"), QStringLiteral("frmImportXBEL"));
+    AddLanguageText(QStringLiteral("Nach XBEL exportieren"), QStringLiteral("Caption"), QStringLiteral("frmExportXBEL"));
     // frmImportNetscape
     AddLanguageText(QStringLiteral("Netscape-Bookmarks importieren"), QStringLiteral("Caption"), QStringLiteral("frmImportNetscape"));
 

@@ -4,11 +4,13 @@
 #include "core/modApplication.h"
 #include "core/modClasses.h"
 #include "core/modFunctions.h"
+#include "exchange/clsExportChromium.h"
 #include "exchange/clsExportHTML.h"
 #include "exchange/clsExportInternetExplorer.h"
 #include "exchange/clsExportLinkhort.h"
 #include "exchange/clsExportNetscape.h"
 #include "exchange/clsExportOpera.h"
+#include "exchange/clsExportXBEL.h"
 #include "exchange/modExchangeText.h"
 
 namespace {
@@ -104,4 +106,16 @@ bool clsExport::HTML(int ExpType, long lngFolder, bool blnIncludeSubfolders, con
     default:
         return false;
     }
+}
+
+bool clsExport::Chromium(long lngFolder, const QString& strProfile) {
+    clsSanduhr hourglass;
+    return clsExportChromium().DoExport(lngFolder, strProfile);
+}
+
+bool clsExport::XBEL(long lngFolder, const QString& strToFileName, bool blnIncludeSubfolders, bool blnOverwrite) {
+    clsSanduhr hourglass;
+    if (folderMissing(folderOf(strToFileName)))
+        return false;
+    return clsExportXBEL().DoExport(lngFolder, strToFileName, blnIncludeSubfolders, blnOverwrite);
 }

@@ -20,10 +20,13 @@ public:
     bool Netscape(long lngFolder, const QString& strToFileName, bool blnIncludeSubfolders, bool blnOverwrite);
     bool Opera(long lngFolder, const QString& strToFileName, bool blnIncludeSubfolders, bool blnOverwrite);
     bool Linkhort(long lngFolder, const QString& strToFileName, bool blnIncludeSubfolders, bool blnOverwrite);
+    bool XBEL(long lngFolder, const QString& strToFileName, bool blnIncludeSubfolders, bool blnOverwrite);
     // ExpType 1 static page, 2 scripted outline, 3 several pages. strTemplate is the template's
     // file name; strTitle is not used (the site title comes from the template).
     bool HTML(int ExpType, long lngFolder, bool blnIncludeSubfolders, const QString& strToPath, const QString& strTitle,
               const QString& strTemplate);
+    // strProfile is a profile folder of a Chromium-family browser (or its Bookmarks file).
+    bool Chromium(long lngFolder, const QString& strProfile);
 
     clsExportInternetExplorer& cExportInternetExplorer() { return *m_ie; }
     clsExportNetscape& cExportNetscape() { return *m_netscape; }

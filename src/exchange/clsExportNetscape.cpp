@@ -3,11 +3,14 @@
 #include "core/modFunctions.h"
 #include "core/modLanguage.h"
 #include "exchange/clsImportNetscape.h"
+#include "exchange/modExchangeDates.h"
 #include "exchange/modExchangeStore.h"
 #include "exchange/modExchangeText.h"
 #include "exchange/modExportWalk.h"
 #include "store/clsDatabaseData.h"
 #include "store/clsDbEngine.h"
+
+#include <charconv>
 
 namespace {
 // The entries are written as the store's bytes, without a text made of each: the escaped
@@ -129,6 +132,33 @@ void appendText(QByteArray& out, QByteArrayView b) {
     QByteArray holder;
     appendEscaped(out, asWritten(b, holder));
 }
+
+void appendDate(QByteArray& out, const char* name, QByteArrayView date) {
+    qint64 secs = 0;
+    if (!DbDateToUnix(date, secs))
+        return;
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, secs).ptr;
+    out.append(name);
+    out.append(digits, end - digits);
+    out.append('"');
+}
+
+// The attributes that browsers read beside the address: the dates that are set, and the
+// keywords as tags.
+void appendExtras(QByteArray& out, const WalkBytes& e) {
+    appendDate(out, " ADD_DATE=\"", e.added);
+    appendDate(out, " LAST_VISIT=\"", e.visited);
+    appendDate(out, " LAST_MODIFIED=\"", e.edited);
+    if (e.keywords.isEmpty())
+        return;
+    const QByteArray tags = TagsFromKeywords(QString::fromUtf8(e.keywords)).toUtf8();
+    if (tags.isEmpty())
+        return;
+    out.append(" TAGS=\"");
+    appendEscaped(out, tags);
+    out.append('"');
+}
 } // namespace
 
 QString clsExportNetscape::DescriptionText(const QString& strDescription) {
@@ -146,6 +176,7 @@ QString clsExportNetscape::DescriptionText(const QString& strDescription) {
 
 bool clsExportNetscape::DoExport(long lngFolder, const QString& strToFileName, bool blnIncludeSubfolders,
                                  bool blnOverwrite) {
+    ResetDateConversions();
     Q_UNUSED(blnIncludeSubfolders);
     clsDbDatabase* db = MainDb();
     auto trans = db->BeginTrans();
@@ -189,7 +220,9 @@ bool clsExportNetscape::DoExport(long lngFolder, const QString& strToFileName, b
     walk.onEntryBytes = [&](const WalkBytes& e) {
         if (e.blnFolder) {
             appendTabs(buffer, e.intLevel + 1);
-            buffer.append("<DT><H3>");
+            buffer.append("<DT><H3");
+            appendExtras(buffer, e);
+            buffer.append(">");
             appendText(buffer, e.title);
             buffer.append("</H3>\r\n");
             appendDescription(buffer, e.description);
@@ -199,7 +232,9 @@ bool clsExportNetscape::DoExport(long lngFolder, const QString& strToFileName, b
             appendTabs(buffer, e.intLevel);
             buffer.append("<DT><A HREF=\"");
             appendText(buffer, e.url);
-            buffer.append("\">");
+            buffer.append("\"");
+            appendExtras(buffer, e);
+            buffer.append(">");
             appendText(buffer, e.title);
             buffer.append("</A>\r\n");
             appendDescription(buffer, e.description);

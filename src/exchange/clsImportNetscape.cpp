@@ -3,6 +3,7 @@
 #include "core/clsErrors.h"
 #include "core/modClasses.h"
 #include "core/modLanguage.h"
+#include "exchange/modExchangeDates.h"
 #include "exchange/modExchangeStore.h"
 #include "exchange/modExchangeText.h"
 #include "store/clsDatabaseData.h"
@@ -156,6 +157,16 @@ QString attribute(QStringView tag, QLatin1String name) {
     }
 }
 
+// What a folder or bookmark tag carries beside its address: the dates browsers write and
+// the tags (as keywords). A file without them gives no dates, so its entries are dated now.
+void readExtras(QStringView tag, EntryDates& dates, QString& keywords) {
+    dates.datAdded = DbDateOfAttribute(attribute(tag, QLatin1String("add_date")));
+    dates.LastAccess = DbDateOfAttribute(attribute(tag, QLatin1String("last_visit")));
+    dates.datEdited = DbDateOfAttribute(attribute(tag, QLatin1String("last_modified")));
+    const QString tags = attribute(tag, QLatin1String("tags"));
+    keywords = tags.isEmpty() ? QString() : KeywordsFromTags(DecodeEntities(tags));
+}
+
 // A description as written: raw line ends become CR LF, a "<br>" becomes one (also when the
 // writer put a line end right after it), the blanks that end the text before the next tag go.
 class Description {
@@ -217,6 +228,7 @@ QString clsImportNetscape::ExtractHref(const QString& strLine) {
 
 bool clsImportNetscape::DoImport(const QString& strFilename, long lngToFolder, int intBewertung,
                                  bool blnDoNotDisplayErrors, bool blnOverwrite) {
+    ResetDateConversions();
     QString text;
     const FileRead read = ReadTextFile(strFilename, text);
     if (read != FileRead::Ok) {
@@ -252,6 +264,8 @@ bool clsImportNetscape::DoImport(const QString& strFilename, long lngToFolder, i
     enum class Kind { Nothing, Folder, Bookmark } pending = Kind::Nothing;
     QString title;
     QString url;
+    EntryDates dates;
+    QString keywords;
     Description description;
     long pendingFolder = -1; // the stored folder waiting for its "<DL>"; 0 for an untitled one
     bool inDescription = false;
@@ -261,10 +275,10 @@ bool clsImportNetscape::DoImport(const QString& strFilename, long lngToFolder, i
         const QString desc = description.Take();
         if (pending == Kind::Folder) {
             pendingFolder = title.isEmpty() ? stack.last()
-                                            : data.AddFolderToDb(stack.last(), title, desc, QString(), intBewertung,
-                                                                 false, blnOverwrite);
+                                            : data.AddFolderToDb(stack.last(), title, desc, keywords, intBewertung,
+                                                                 false, blnOverwrite, &dates);
         } else if (pending == Kind::Bookmark && !title.isEmpty()) {
-            AddImportedBookmark(stack.last(), title, url, desc, intBewertung, true, blnOverwrite);
+            AddImportedBookmark(stack.last(), title, url, desc, intBewertung, true, blnOverwrite, keywords, &dates);
         }
         pending = Kind::Nothing;
     };
@@ -314,6 +328,7 @@ bool clsImportNetscape::DoImport(const QString& strFilename, long lngToFolder, i
         case Tag::H3: {
             flush();
             pendingFolder = -1;
+            readExtras(QStringView(text).mid(t.begin, t.end - t.begin), dates, keywords);
             title = DecodeEntities(elementText(Tag::EndH3));
             pending = Kind::Folder;
             break;
@@ -322,6 +337,7 @@ bool clsImportNetscape::DoImport(const QString& strFilename, long lngToFolder, i
             flush();
             pendingFolder = -1;
             url = DecodeEntities(attribute(QStringView(text).mid(t.begin, t.end - t.begin), QLatin1String("href")));
+            readExtras(QStringView(text).mid(t.begin, t.end - t.begin), dates, keywords);
             title = DecodeEntities(elementText(Tag::EndA));
             pending = Kind::Bookmark;
             break;

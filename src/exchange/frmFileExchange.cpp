@@ -30,6 +30,10 @@ QString windowName(frmFileExchange::Kind kind) {
         return QStringLiteral("frmImportOpera");
     case frmFileExchange::Kind::ExportNetscape:
         return QStringLiteral("frmExportNetscape");
+    case frmFileExchange::Kind::ImportXBEL:
+        return QStringLiteral("frmImportXBEL");
+    case frmFileExchange::Kind::ExportXBEL:
+        return QStringLiteral("frmExportXBEL");
     case frmFileExchange::Kind::ExportOpera:
         break;
     }
@@ -119,6 +123,10 @@ QString frmFileExchange::SettingKey() const {
         return QStringLiteral("opIn");
     case Kind::ExportNetscape:
         return QStringLiteral("ncEx");
+    case Kind::ImportXBEL:
+        return QStringLiteral("xbIn");
+    case Kind::ExportXBEL:
+        return QStringLiteral("xbEx");
     case Kind::ExportOpera:
         break;
     }
@@ -127,6 +135,8 @@ QString frmFileExchange::SettingKey() const {
 
 QString frmFileExchange::OverwriteKey() const {
     // "nx" is the key the Netscape export has always been remembered under.
+    if (m_kind == Kind::ExportXBEL)
+        return QStringLiteral("xbExOver");
     return m_kind == Kind::ExportNetscape ? QStringLiteral("nxExOver") : QStringLiteral("opExOver");
 }
 
@@ -150,7 +160,10 @@ void frmFileExchange::Browse() {
     FileDialogRequest request;
     request.blnSave = !blnImport();
     request.strCaption = windowTitle();
-    request.strFilter = GetLanguageText(netscape ? QStringLiteral("FilterNetscape") : QStringLiteral("FilterOpera"));
+    const bool xbel = m_kind == Kind::ImportXBEL || m_kind == Kind::ExportXBEL;
+    request.strFilter = GetLanguageText(xbel       ? QStringLiteral("FilterXBEL")
+                                        : netscape ? QStringLiteral("FilterNetscape")
+                                                   : QStringLiteral("FilterOpera"));
     request.strFile = txtFilename->text();
     const QString chosen = ShowFileDialog(this, request);
     if (!chosen.isEmpty())
@@ -181,6 +194,12 @@ void frmFileExchange::Run() {
             break;
         case Kind::ExportOpera:
             ok = cExport->Opera(folder, file, true, chkOverwrite->isChecked());
+            break;
+        case Kind::ImportXBEL:
+            ok = cImport->XBEL(file, folder, 0, true);
+            break;
+        case Kind::ExportXBEL:
+            ok = cExport->XBEL(folder, file, true, chkOverwrite->isChecked());
             break;
         }
     });

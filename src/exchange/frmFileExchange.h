@@ -1,5 +1,5 @@
 #pragma once
-// The one-pane exchange dialogs with a file name: Netscape and Opera, import and export. Each
+// The one-pane exchange dialogs with a file name: Netscape, Opera and XBEL, import and export. Each
 // names its file, picks the store folder in an embedded tree and runs the front end; after a
 // success it either says so and stays for more, or closes, as the user's settings say.
 
@@ -14,12 +14,14 @@ class ctlBaumstruktur;
 class frmFileExchange : public QDialog {
     Q_OBJECT
 public:
-    enum class Kind { ImportNetscape, ImportOpera, ExportNetscape, ExportOpera };
+    enum class Kind { ImportNetscape, ImportOpera, ExportNetscape, ExportOpera, ImportXBEL, ExportXBEL };
 
     frmFileExchange(Kind kind, QWidget* parent);
 
     Kind kind() const { return m_kind; }
-    bool blnImport() const { return m_kind == Kind::ImportNetscape || m_kind == Kind::ImportOpera; }
+    bool blnImport() const {
+        return m_kind == Kind::ImportNetscape || m_kind == Kind::ImportOpera || m_kind == Kind::ImportXBEL;
+    }
 
     // Import dialogs have lblImportFrom, lblImportTo and cmdImport; export dialogs lblExportTo,
     // lblExportWhat, chkOverwrite and cmdExport. The others stay null.

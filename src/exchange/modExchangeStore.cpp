@@ -19,7 +19,8 @@ clsDatabaseData& MainData() {
 }
 
 long AddImportedBookmark(long lngParent, const QString& strTitle, const QString& strURL, const QString& strDescription,
-                         int intBewertung, bool blnForceAdding, bool blnOverwrite, const QString& strKeywords) {
+                         int intBewertung, bool blnForceAdding, bool blnOverwrite, const QString& strKeywords,
+                         const EntryDates* dates) {
     if (strURL.size() > kMaxImportedURLLength) {
         cErrors->ErrorMsg(
             QStringLiteral("Der Eintrag \"%1\" wurde nicht übernommen: seine Adresse ist länger als 64 KB.")
@@ -33,5 +34,5 @@ long AddImportedBookmark(long lngParent, const QString& strTitle, const QString&
     title.remove(QChar(0));
     url.remove(QChar(0));
     return MainData().AddFileToDb(lngParent, title, url, strDescription, strKeywords, intBewertung, blnForceAdding,
-                                  blnOverwrite);
+                                  blnOverwrite, dates);
 }

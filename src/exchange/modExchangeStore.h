@@ -3,6 +3,7 @@
 
 class clsDatabaseData;
 class clsDbDatabase;
+struct EntryDates;
 
 // The main store's connection; throws DbError when no store is open.
 clsDbDatabase* MainDb();
@@ -18,4 +19,4 @@ constexpr int kMaxImportedURLLength = 64 * 1024;
 // refused with a message naming the entry (0 is returned, nothing is stored).
 long AddImportedBookmark(long lngParent, const QString& strTitle, const QString& strURL, const QString& strDescription,
                          int intBewertung, bool blnForceAdding, bool blnOverwrite,
-                         const QString& strKeywords = QString());
+                         const QString& strKeywords = QString(), const EntryDates* dates = nullptr);

@@ -15,9 +15,11 @@ void clsExportWalk::ReadAll() {
     // One statement for the whole walk, in the table's own order (a plain scan of the file):
     // a read per folder, or the engine sorting through its index with a lookup per row, cost
     // more than the writing itself. Grouping and sorting happen below. Every column only for a
-    // copy of whole rows; the writers need six.
-    const QString columns = m_options.blnWithRows ? QStringLiteral("*")
-                                                  : QStringLiteral("Id, Titel, URL, Beschreibung, Stichworte, Ordner");
+    // copy of whole rows; the writers need nine.
+    const QString columns =
+        m_options.blnWithRows
+            ? QStringLiteral("*")
+            : QStringLiteral("Id, Titel, URL, Beschreibung, Stichworte, Ordner, datAdded, LastAccess, datEdited");
     QString sql;
     QVariantList params;
     if (!m_options.blnIncludeSubfolders) {
@@ -47,7 +49,8 @@ void clsExportWalk::ReadAll() {
         return -1;
     };
     const int iId = index("Id"), iOrdner = index("Ordner");
-    const int iText[4] = {index("Titel"), index("URL"), index("Beschreibung"), index("Stichworte")};
+    const int iText[kFields] = {index("Titel"),    index("URL"),        index("Beschreibung"), index("Stichworte"),
+                                index("datAdded"), index("LastAccess"), index("datEdited")};
 
     // The texts of all rows go into one buffer and stay the engine's bytes; texts are made only
     // for writers that ask for them, one entry at a time.
@@ -68,7 +71,7 @@ void clsExportWalk::ReadAll() {
         Node n;
         n.id = rs->Int64(iId);
         n.parent = rs->Int64(parentColumn);
-        for (int f = 0; f < 4; ++f) {
+        for (int f = 0; f < kFields; ++f) {
             n.text[f] = m_text.size();
             if (iText[f] >= 0) {
                 const QByteArrayView t = rs->TextBytes(iText[f]);
@@ -145,6 +148,9 @@ WalkItem clsExportWalk::Item(size_t node, int intLevel) const {
     item.strURL = text(1);
     item.strBeschreibung = text(2);
     item.strStichworte = text(3);
+    item.datAdded = text(4);
+    item.LastAccess = text(5);
+    item.datEdited = text(6);
     item.blnFolder = n.folder;
     item.intLevel = intLevel;
     if (m_options.blnWithRows)
@@ -154,7 +160,8 @@ WalkItem clsExportWalk::Item(size_t node, int intLevel) const {
 
 WalkBytes clsExportWalk::Bytes(size_t node, int intLevel) const {
     const Node& n = m_nodes[node];
-    return WalkBytes{long(n.id), n.folder, intLevel, Text(n, 0), Text(n, 1), Text(n, 2), Text(n, 3)};
+    return WalkBytes{long(n.id), n.folder,   intLevel,   Text(n, 0), Text(n, 1),
+                     Text(n, 2), Text(n, 3), Text(n, 4), Text(n, 5), Text(n, 6)};
 }
 
 void clsExportWalk::Run() {

@@ -20,6 +20,10 @@ struct WalkItem {
     QString strURL;
     QString strBeschreibung;
     QString strStichworte;
+    // The store's date texts, empty when not set.
+    QString datAdded;
+    QString LastAccess;
+    QString datEdited;
     bool blnFolder = false;
     int intLevel = 0; // 0 for the chosen folder's children
     QVariantList row; // every column, only when asked for
@@ -37,6 +41,9 @@ struct WalkBytes {
     QByteArrayView url;
     QByteArrayView description;
     QByteArrayView keywords;
+    QByteArrayView added; // the store's date texts, empty when not set
+    QByteArrayView visited;
+    QByteArrayView edited;
 };
 
 struct WalkOptions {
@@ -64,12 +71,14 @@ public:
     qint64 CountEntries();
 
 private:
+    static constexpr int kFields = 7;
     // One row of the walk; its texts are slices of m_text.
     struct Node {
         qint64 id = 0;
         qint64 parent = 0;
-        qsizetype text[4] = {}; // title, address, description, keywords: offset into m_text
-        int length[4] = {};
+        // title, address, description, keywords, added, visited, edited: offset into m_text
+        qsizetype text[kFields] = {};
+        int length[kFields] = {};
         qsizetype keyAt = 0; // the title's primary sort key in m_keys
         int keyLength = 0;
         bool folder = false;

@@ -21,8 +21,8 @@ const QString kSameTitle =
 
 // One statement text for every new entry, so that an import of many rows prepares it once.
 const QString kInsertEntry =
-    QStringLiteral("INSERT INTO Favoriten (Titel,URL,Beschreibung,Stichworte,bytBewertung,Ordner,Trash,datAdded,Parent) "
-                   "VALUES (?,?,?,?,?,?,?,?,?)");
+    QStringLiteral("INSERT INTO Favoriten (Titel,URL,Beschreibung,Stichworte,bytBewertung,Ordner,Trash,datAdded,Parent,"
+                   "LastAccess,datEdited) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
 
 bool ask(const QString& key) {
     return cErrors->Ask(GetLanguageText(key), QLatin1String(kMessageCaption), false);
@@ -58,6 +58,25 @@ const QString& nowText() {
     }
     return text;
 }
+// The values of a new row that come from the source's dates.
+DbValue addedOrNow(const EntryDates* dates) {
+    return dates && !dates->datAdded.isNull() ? DbValue(dates->datAdded) : DbValue(nowText());
+}
+DbValue given(const EntryDates* dates, QString EntryDates::*field) {
+    return dates && !(dates->*field).isNull() ? DbValue(dates->*field) : DbValue(nullptr);
+}
+QVariant orNull(const QString& date) {
+    return date.isNull() ? QVariant() : QVariant(date);
+}
+
+// An overwritten entry takes the dates its source gives and keeps the others.
+void overwriteDates(clsDbDatabase* d, long lngId, const EntryDates* dates) {
+    if (!dates || !dates->Any())
+        return;
+    d->Execute(QStringLiteral("UPDATE Favoriten SET datAdded=coalesce(?,datAdded), LastAccess=coalesce(?,LastAccess), "
+                              "datEdited=coalesce(?,datEdited) WHERE Id=?"),
+               {orNull(dates->datAdded), orNull(dates->LastAccess), orNull(dates->datEdited), qlonglong(lngId)});
+}
 } // namespace
 
 clsDbDatabase* clsDatabaseData::db() const {
@@ -75,7 +94,7 @@ void clsDatabaseData::RequireFolder(long lngId) {
 
 long clsDatabaseData::AddFileToDb(long lngParent, const QString& strTitle, const QString& strURL,
                                   const QString& strDescription, const QString& strKeywords, int intBewertung,
-                                  bool blnForceAdding, bool blnOverwrite) {
+                                  bool blnForceAdding, bool blnOverwrite, const EntryDates* dates) {
     clsDbDatabase* d = db();
     // Forced adding without overwriting ignores a namesake, so it need not be looked for.
     std::unique_ptr<clsBookmark> match;
@@ -98,6 +117,7 @@ long clsDatabaseData::AddFileToDb(long lngParent, const QString& strTitle, const
     if (match && blnOverwrite) {
         match->setStrURL(strURL);
         overwrite(*match, strTitle, strDescription, strKeywords, intBewertung);
+        overwriteDates(d, match->lngId(), dates);
         if (m_importRuns > 0)
             m_takenInRun.insert(match->lngId());
         return match->lngId();
@@ -105,7 +125,8 @@ long clsDatabaseData::AddFileToDb(long lngParent, const QString& strTitle, const
     if (match && !blnForceAdding)
         return match->lngId();
     d->ExecuteValues(kInsertEntry, {storedTitle(strTitle), strURL, strDescription, strKeywords, intBewertung,
-                                    DbBool(false), DbBool(false), nowText(), lngParent});
+                                    DbBool(false), DbBool(false), addedOrNow(dates), lngParent,
+                                    given(dates, &EntryDates::LastAccess), given(dates, &EntryDates::datEdited)});
     const long id = long(d->LastInsertId());
     // Rows added by the run are known by their ids (see BeginImportRun) where that could be
     // read; remembering each one cost a set entry per imported row.
@@ -141,19 +162,23 @@ void clsDatabaseData::EndImportRun() {
 }
 
 long clsDatabaseData::AddFolderToDb(long lngParent, const QString& strTitle, const QString& strDescription,
-                                    const QString& strKeywords, int intBewertung, bool blnForceAdding, bool blnOverwrite) {
+                                    const QString& strKeywords, int intBewertung, bool blnForceAdding,
+                                    bool blnOverwrite, const EntryDates* dates) {
     clsDbDatabase* d = db();
     if (!blnForceAdding) {
         auto match = m_parent->cDatabaseRead().GetBookmarkFromQuery(kSameTitle.arg(DbBool(true)),
                                                                      {qlonglong(lngParent), storedTitle(strTitle)});
         if (match) {
-            if (blnOverwrite)
+            if (blnOverwrite) {
                 overwrite(*match, strTitle, strDescription, strKeywords, intBewertung);
+                overwriteDates(d, match->lngId(), dates);
+            }
             return match->lngId();
         }
     }
     d->ExecuteValues(kInsertEntry, {storedTitle(strTitle), QString(), strDescription, strKeywords, intBewertung,
-                                    DbBool(true), DbBool(false), nowText(), lngParent});
+                                    DbBool(true), DbBool(false), addedOrNow(dates), lngParent,
+                                    given(dates, &EntryDates::LastAccess), given(dates, &EntryDates::datEdited)});
     return long(d->LastInsertId());
 }
 

@@ -8,6 +8,15 @@
 class clsDbDatabase;
 class clsStore;
 
+// Dates that an import brings along from its source, as store date texts; a null value is not
+// given (a new entry then gets the current time as its creation date and no other date).
+struct EntryDates {
+    QString datAdded;
+    QString LastAccess;
+    QString datEdited;
+    bool Any() const { return !datAdded.isNull() || !LastAccess.isNull() || !datEdited.isNull(); }
+};
+
 class clsDatabaseData {
 public:
     explicit clsDatabaseData(clsStore* parent = nullptr) : m_parent(parent) {}
@@ -16,10 +25,14 @@ public:
     // Throws "Der Eintrag wurde inzwischen gelöscht." when the folder is gone (another program
     // deleted it since the tree was loaded), so nothing is added that no folder holds.
     void RequireFolder(long lngId);
+    // dates: what the source knows of the entry; they are stored with a new entry and with one
+    // that is overwritten, never on an entry that is only reused.
     long AddFileToDb(long lngParent, const QString& strTitle, const QString& strURL, const QString& strDescription,
-                     const QString& strKeywords, int intBewertung, bool blnForceAdding, bool blnOverwrite);
+                     const QString& strKeywords, int intBewertung, bool blnForceAdding, bool blnOverwrite,
+                     const EntryDates* dates = nullptr);
     long AddFolderToDb(long lngParent, const QString& strTitle, const QString& strDescription,
-                       const QString& strKeywords, int intBewertung, bool blnForceAdding, bool blnOverwrite);
+                       const QString& strKeywords, int intBewertung, bool blnForceAdding, bool blnOverwrite,
+                       const EntryDates* dates = nullptr);
     // The trash Id when moved into the trash, -1 when the user said No, 0 when deleted for
     // good (and for Id 0).
     long DeleteEntry(long lngId, bool blnNeverAsk, bool blnDontUseTrash);

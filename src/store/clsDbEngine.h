@@ -61,10 +61,11 @@ struct DbColumnInfo {
 class clsDbRecordset;
 class clsDbTransaction;
 
-// A value for ExecuteValues: a text (stored as text even when null, as Execute stores it) or a
-// number.
+// A value for ExecuteValues: a text (stored as text even when null, as Execute stores it), a
+// number or nullptr for NULL.
 struct DbValue {
     DbValue(const QString& value) : text(&value) {}
+    DbValue(std::nullptr_t) {} // SQL NULL
     DbValue(int value) : number(value), isNumber(true) {}
     DbValue(long value) : number(value), isNumber(true) {}
     DbValue(long long value) : number(value), isNumber(true) {}

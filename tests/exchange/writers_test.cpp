@@ -2,6 +2,7 @@
 // step with an existing target file, and the same-title rules of repeated imports.
 
 #include "ExchangeTest.h"
+#include "LocalZone.h"
 
 #include "core/modFunctions.h"
 #include "exchange/clsExport.h"
@@ -9,8 +10,10 @@
 #include "exchange/clsImport.h"
 #include "exchange/modExchangeText.h"
 
+#include <QDateTime>
 #include <QDirIterator>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <functional>
 
 namespace {
@@ -75,6 +78,8 @@ protected:
 
 TEST_F(WritersTest, NetscapeAndOperaFileTexts) {
     const long x = smallTree();
+    // Entries without dates: the file is the same whenever the test runs.
+    db()->Execute(QStringLiteral("UPDATE Favoriten SET datAdded=NULL"));
     // Neither the exported folder's own trash-free walk nor the order depends on creation order.
     const QString netscape = tempPath(QStringLiteral("out.html"));
     ASSERT_TRUE(cExport->Netscape(x, netscape, true, true));
@@ -132,8 +137,11 @@ TEST_F(WritersTest, NetscapeAndOperaFileTexts) {
 // exactly what writing each entry's texts gives, in the order the store's own title sort gives,
 // on a tree of many levels with every kind of awkward title: markup characters, line breaks,
 // leading blanks, letters that fold (umlauts, sharp s, dotted I, decomposed accents), characters
-// outside the basic plane, case twins, numbers, bytes that are no valid UTF-8, a byte-order mark.
+// outside the basic plane, case twins, numbers, bytes that are no valid UTF-8, a byte-order mark;
+// with dates of every kind (unset, the store's "no date", around the changes of summer time, not
+// a date) and keywords that become tags.
 TEST_F(WritersTest, NetscapeFileIsWhatWritingTheTextsGives) {
+    LocalZone zone("Europe/Berlin");
     const QStringList titles{
         QStringLiteral("Alpha"), QStringLiteral("alpha"), QStringLiteral("ALPHA"), QStringLiteral("Äpfel & Birnen"),
         QStringLiteral("apfel"), QStringLiteral("Straße"), QStringLiteral("strasse"), QStringLiteral("İstanbul"),
@@ -164,8 +172,9 @@ TEST_F(WritersTest, NetscapeFileIsWhatWritingTheTextsGives) {
                          "X'C3'"};
     for (const char* value : raw)
         for (long parent : {x, folders.at(5)}) {
-            db()->Execute(QStringLiteral("INSERT INTO Favoriten (Titel, URL, Beschreibung, Ordner, Trash, Parent) "
-                                         "VALUES (CAST(%1 AS TEXT), CAST(%1 AS TEXT), CAST(%1 AS TEXT), 0, 0, ?)")
+            db()->Execute(QStringLiteral("INSERT INTO Favoriten (Titel, URL, Beschreibung, Stichworte, Ordner, Trash, "
+                                         "Parent) VALUES (CAST(%1 AS TEXT), CAST(%1 AS TEXT), CAST(%1 AS TEXT), "
+                                         "CAST(%1 AS TEXT), 0, 0, ?)")
                               .arg(QLatin1String(value)),
                           {qlonglong(parent)});
             db()->Execute(QStringLiteral("INSERT INTO Favoriten (Titel, Beschreibung, Ordner, Trash, Parent) "
@@ -174,6 +183,57 @@ TEST_F(WritersTest, NetscapeFileIsWhatWritingTheTextsGives) {
                           {qlonglong(parent)});
         }
     bookmark(store().cDatabaseRead().GetTrashId(), QStringLiteral("Alpha"), QStringLiteral("http://trash/"));
+    const QVariant dates[] = {QVariant(),
+                              QStringLiteral(""),
+                              QStringLiteral("1800-01-01 00:00:00"),
+                              QStringLiteral("2026-03-29 01:59:59"),
+                              QStringLiteral("2026-03-29 02:30:00"),
+                              QStringLiteral("2026-03-29 03:00:00"),
+                              QStringLiteral("2026-10-25 02:30:00"),
+                              QStringLiteral("2026-10-25 03:00:00"),
+                              QStringLiteral("2024-02-29 23:59:59"),
+                              QStringLiteral("2024-02-30 10:00:00"),
+                              QStringLiteral("gestern"),
+                              QStringLiteral("2021-06-01"),
+                              QStringLiteral("1969-07-20 21:17:40"),
+                              QStringLiteral("0001-01-01 00:00:00"),
+                              QStringLiteral("9999-12-31 23:59:59")};
+    const QStringList keywords{QString(),
+                               QStringLiteral("a, b"),
+                               QStringLiteral(" ,x,,y\r\nz "),
+                               QStringLiteral("<b>&\"</b>"),
+                               QStringLiteral("Ümlaut,😀"),
+                               QStringLiteral(","),
+                               QStringLiteral("\t")};
+    const auto pickDate = [&rng, &dates] { return dates[rng.bounded(int(std::size(dates)))]; };
+    for (const QVariant& id : [this] {
+             QVariantList ids;
+             for (auto rs = db()->OpenRecordset(QStringLiteral("SELECT Id FROM Favoriten WHERE Stichworte IS NULL OR "
+                                                               "Stichworte=''"));
+                  !rs->EOF_(); rs->MoveNext())
+                 ids << rs->Field(0);
+             return ids;
+         }())
+        db()->Execute(QStringLiteral("UPDATE Favoriten SET datAdded=?, LastAccess=?, datEdited=?, Stichworte=? "
+                                     "WHERE Id=?"),
+                      {pickDate(), pickDate(), pickDate(), pick(keywords), id});
+    // The attributes as a browser reads them: the dates that are set as seconds, the keywords as tags.
+    const auto extras = [](const QVariantList& r, int from) {
+        QString out;
+        const char* names[] = {" ADD_DATE=\"", " LAST_VISIT=\"", " LAST_MODIFIED=\""};
+        for (int i = 0; i < 3; ++i) {
+            const QDateTime d = DbParseDate(r.at(from + i));
+            if (d.isValid() && d.date() != QDate(1800, 1, 1))
+                out += QLatin1String(names[i]) + QString::number(d.toSecsSinceEpoch()) + QLatin1Char('"');
+        }
+        QStringList tags;
+        for (const QString& part : r.at(from + 3).toString().split(QRegularExpression(QStringLiteral("[,\r\n]"))))
+            if (!part.trimmed().isEmpty())
+                tags << part.trimmed();
+        if (!tags.isEmpty())
+            out += QStringLiteral(" TAGS=\"") + EscapeMarkup(tags.join(QLatin1Char(','))) + QLatin1Char('"');
+        return out;
+    };
 
     // The expected file, entry by entry through texts; each folder's entries in the order the
     // store's connection sorts them.
@@ -190,17 +250,20 @@ TEST_F(WritersTest, NetscapeFileIsWhatWritingTheTextsGives) {
     const std::function<void(long, int)> write = [&](long parent, int level) {
         QList<QVariantList> rows;
         {
-            auto rs = db()->OpenRecordset(QStringLiteral("SELECT Id, Titel, URL, Beschreibung, Ordner FROM Favoriten "
+            auto rs = db()->OpenRecordset(QStringLiteral("SELECT Id, Titel, URL, Beschreibung, Ordner, datAdded, "
+                                                         "LastAccess, datEdited, Stichworte FROM Favoriten "
                                                          "WHERE Parent=? AND Trash=0 ORDER BY Ordner=0, Titel, Id"),
                                           {qlonglong(parent)});
             for (; !rs->EOF_(); rs->MoveNext())
-                rows.append({rs->Field(0), rs->Field(1), rs->Field(2), rs->Field(3), rs->Field(4)});
+                rows.append({rs->Field(0), rs->Field(1), rs->Field(2), rs->Field(3), rs->Field(4), rs->Field(5),
+                             rs->Field(6), rs->Field(7), rs->Field(8)});
         }
         for (const QVariantList& r : rows) {
             const QString tabs(r.at(4).toLongLong() != 0 ? level + 1 : level, QLatin1Char('\t'));
             const QString description = r.at(3).toString();
             if (r.at(4).toLongLong() != 0) {
-                expected += tabs + QStringLiteral("<DT><H3>") + EscapeMarkup(r.at(1).toString()) + QStringLiteral("</H3>\r\n");
+                expected += tabs + QStringLiteral("<DT><H3") + extras(r, 5) + QLatin1Char('>') +
+                            EscapeMarkup(r.at(1).toString()) + QStringLiteral("</H3>\r\n");
                 if (!description.isEmpty())
                     expected += QStringLiteral("<DD>") + clsExportNetscape::DescriptionText(description) + QStringLiteral("\r\n");
                 expected += tabs + QStringLiteral("<DL><P>\r\n");
@@ -208,7 +271,8 @@ TEST_F(WritersTest, NetscapeFileIsWhatWritingTheTextsGives) {
                 expected += QString(level, QLatin1Char('\t')) + QStringLiteral("</DL><p>\r\n");
             } else {
                 expected += tabs + QStringLiteral("<DT><A HREF=\"") + EscapeMarkup(r.at(2).toString()) +
-                            QStringLiteral("\">") + EscapeMarkup(r.at(1).toString()) + QStringLiteral("</A>\r\n");
+                            QLatin1Char('"') + extras(r, 5) + QLatin1Char('>') + EscapeMarkup(r.at(1).toString()) +
+                            QStringLiteral("</A>\r\n");
                 if (!description.isEmpty())
                     expected += QStringLiteral("<DD>") + clsExportNetscape::DescriptionText(description) + QStringLiteral("\r\n");
             }
@@ -246,7 +310,7 @@ TEST_F(WritersTest, RoundTripGivesBackTheTree) {
     bookmark(store().cDatabaseRead().GetTrashId(), QStringLiteral("im Papierkorb"), QStringLiteral("http://trash/"));
     const QString all = tempPath(QStringLiteral("all.html"));
     ASSERT_TRUE(cExport->Netscape(1, all, true, true));
-    EXPECT_TRUE(readAll(all).contains("<DT><H3>X</H3>"));
+    EXPECT_TRUE(readAll(all).contains("\">X</H3>"));
     EXPECT_FALSE(readAll(all).contains("Papierkorb"));
 
     struct Row {

@@ -56,7 +56,8 @@ TEST_F(MainWindowTest, MenusFollowTheOpenStore) {
                            "mnuDIInternetExplorer", "mnuDINetscape", "mnuDIOpera", "mnuDIHTML", "mnuDILinkhort",
                            "mnuDEInternetExplorer", "mnuDENetscape", "mnuDEOpera", "mnuDEHTML", "mnuESuchen",
                            "mnuEDublettenKontrolle", "mnuEPapierkorbLeeren", "mnuEKennwortschutz", "mnuESynchronisieren",
-                           "mnuECheckLinks", "mnuEModifiedDocuments", "mnuERückgängig", "mnuEWiederherstellen"}));
+                           "mnuECheckLinks", "mnuEModifiedDocuments", "mnuERückgängig", "mnuEWiederherstellen",
+                           "mnuDIXBEL", "mnuDEXBEL"}));
     EXPECT_TRUE(names(items, false).isEmpty());
     EXPECT_EQ(win->windowTitle(), QStringLiteral("Linkhort 3.0 [Links]"));
 
