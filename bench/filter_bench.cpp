@@ -10,6 +10,7 @@
 #include "core/modClasses.h"
 #include "desktop/clsBrowserTransport.h"
 #include "desktop/clsExecuteBrowser.h"
+#include "store/clsDbEngine.h"
 #include "store/clsStore.h"
 #include "tree/clsBaumFilter.h"
 #include "tree/ctlBaumFilter.h"
