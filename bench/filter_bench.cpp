@@ -10,6 +10,7 @@
 #include "core/modClasses.h"
 #include "desktop/clsBrowserTransport.h"
 #include "desktop/clsExecuteBrowser.h"
+#include "store/clsDbEngine.h"
 #include "store/clsStore.h"
 #include "tree/clsBaumFilter.h"
 #include "tree/ctlBaumFilter.h"
@@ -75,9 +76,9 @@ void Settle() {
     QApplication::processEvents();
 }
 
-// Typed one character at a time; the first narrows to a few hundred entries, the second matches
+// Typed one character at a time (plain letters: the test library types only those); the first narrows to a few hundred entries, the second matches
 // every bookmark (the tree then shows the first ctlBaumFilter::kMaxShown), the third nothing.
-const char* const kTexts[] = {"garten größe 1234", "example", "kein treffer xyz"};
+const char* const kTexts[] = {"garten seite-1234", "example", "kein treffer xyz"};
 } // namespace
 
 int main(int argc, char** argv) {
