@@ -21,6 +21,7 @@
 #include "desktop/gui/clsMainWindowDesktop.h"
 #include "exchange/frmExportHTML.h"
 #include "exchange/frmExportInternetExplorer.h"
+#include "exchange/frmBrowserProfileExchange.h"
 #include "exchange/frmExportNetscape.h"
 #include "exchange/frmExportOpera.h"
 #include "exchange/frmImportHTML.h"
@@ -50,9 +51,11 @@
 #include "store/clsDatabaseRead.h"
 #include "store/clsDbEngine.h"
 #include "store/clsStore.h"
+#include "store/clsUndo.h"
 #include "store/frmPasswortschutz.h"
 #include "store/frmRepairDB.h"
 #include "tree/clsBaumstruktLoadStruct.h"
+#include "tree/ctlBaumFilter.h"
 #include "tree/ctlBaumstruktur.h"
 #include "tree/frmBookmarkEigenschaften.h"
 #include "tree/frmDateiEigenschaften.h"
@@ -182,6 +185,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_store(std::make_uniqu
     m_content->installEventFilter(this);
     setCentralWidget(m_content);
     ctlBaumstruktur = new ::ctlBaumstruktur(m_content);
+    txtFilter = new ctlBaumFilter(ctlBaumstruktur, m_content);
     picSplitter = new QFrame(m_content);
     picSplitter->setObjectName(QStringLiteral("picSplitter"));
     picSplitter->setCursor(Qt::SizeHorCursor);
@@ -191,6 +195,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_store(std::make_uniqu
     BuildEditPanel();
     BuildMenus();
     ConnectTree();
+    BuildUndoMenu();
     ConnectDesktop();
 
     // Load: the recent list, then the menus without a store, the captions and the placement.
@@ -344,6 +349,16 @@ template <typename Dialog> std::function<void()> ShowModal(QWidget* owner) {
         dlg.exec();
     };
 }
+
+// An import dialog: what it adds to the store is one undo step.
+template <typename Dialog> std::function<void()> ShowImport(QWidget* owner) {
+    return [owner] {
+        clsUndoStep step(MainStore(), QStringLiteral("Import"));
+        Dialog dlg(owner);
+        dlg.exec();
+        step.Commit();
+    };
+}
 } // namespace
 
 void frmMain::On(QAction* action, QMenu* topMenu, std::function<void()> command) {
@@ -397,6 +412,8 @@ void frmMain::BuildMenus() {
     separator(mnuDImport, "mnuDITrenn1");
     mnuDIHTML = Item(mnuDImport, "mnuDIHTML");
     mnuDILinkhort = Item(mnuDImport, "mnuDILinkhort");
+    mnuDIFirefox = Item(mnuDImport, "mnuDIFirefox");
+    mnuDIChromium = Item(mnuDImport, "mnuDIChromium");
     mnuDExport = sub(mnuDatei, "mnuDExport");
     mnuDEInternetExplorer = Item(mnuDExport, "mnuDEInternetExplorer");
     mnuDENetscape = Item(mnuDExport, "mnuDENetscape");
@@ -404,6 +421,7 @@ void frmMain::BuildMenus() {
     mnuDEXBEL = Item(mnuDExport, "mnuDEXBEL");
     separator(mnuDExport, "mnuDETrenn1");
     mnuDEHTML = Item(mnuDExport, "mnuDEHTML");
+    mnuDEChromium = Item(mnuDExport, "mnuDEChromium");
     mnuDTrenn5 = separator(mnuDatei, "mnuDTrenn5");
     mnuDTrenn3 = separator(mnuDatei, "mnuDTrenn3");
     mnuDBeenden = Item(mnuDatei, "mnuDBeenden", QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -436,6 +454,7 @@ void frmMain::BuildMenus() {
         mnuDILinkhort,  mnuDEInternetExplorer,  mnuDENetscape,        mnuDEOpera,         mnuDEHTML,
         mnuESuchen,     mnuEDublettenKontrolle, mnuEPapierkorbLeeren, mnuEKennwortschutz, mnuESynchronisieren,
         mnuECheckLinks, mnuEModifiedDocuments};
+    m_storeItems += {mnuDIFirefox, mnuDIChromium, mnuDEChromium};
     m_storeItems << mnuDIXBEL << mnuDEXBEL;
     // Every command of the menus has its window now.
     m_unavailable = {};
@@ -466,15 +485,18 @@ void frmMain::BuildMenus() {
     On(mnuDBeenden, mnuDatei, [this] { close(); });
 
     // Exchange with browsers and files; each dialog works on the open store.
-    On(mnuDINetscape, mnuDImport, ShowModal<frmImportNetscape>(this));
-    On(mnuDIOpera, mnuDImport, ShowModal<frmImportOpera>(this));
-    On(mnuDIInternetExplorer, mnuDImport, ShowModal<frmImportInternetExplorer>(this));
-    On(mnuDILinkhort, mnuDImport, ShowModal<frmImportLinkhort>(this));
-    On(mnuDIHTML, mnuDImport, ShowModal<frmImportHTML>(this));
+    On(mnuDINetscape, mnuDImport, ShowImport<frmImportNetscape>(this));
+    On(mnuDIOpera, mnuDImport, ShowImport<frmImportOpera>(this));
+    On(mnuDIInternetExplorer, mnuDImport, ShowImport<frmImportInternetExplorer>(this));
+    On(mnuDILinkhort, mnuDImport, ShowImport<frmImportLinkhort>(this));
+    On(mnuDIHTML, mnuDImport, ShowImport<frmImportHTML>(this));
     On(mnuDENetscape, mnuDExport, ShowModal<frmExportNetscape>(this));
     On(mnuDEOpera, mnuDExport, ShowModal<frmExportOpera>(this));
     On(mnuDEInternetExplorer, mnuDExport, ShowModal<frmExportInternetExplorer>(this));
     On(mnuDEHTML, mnuDExport, ShowModal<frmExportHTML>(this));
+    On(mnuDIFirefox, mnuDImport, ShowModal<frmImportFirefox>(this));
+    On(mnuDIChromium, mnuDImport, ShowModal<frmImportChromium>(this));
+    On(mnuDEChromium, mnuDExport, ShowModal<frmExportChromium>(this));
     On(mnuDIXBEL, mnuDImport, ShowModal<frmImportXBEL>(this));
     On(mnuDEXBEL, mnuDExport, ShowModal<frmExportXBEL>(this));
 
@@ -531,12 +553,26 @@ void frmMain::ConnectTree() {
         return dlg.lngMoveTo();
     };
     hooks.fnShowProperties = [this](long lngId) { ShowBookmarkProperties(lngId); };
-    hooks.fnImportFile = ImportDroppedFile;
+    hooks.fnImportFile = [](const QString& strFormat, const QString& strPath, long lngFolder) {
+        // A dropped bookmark file is an import: one step to undo.
+        clsUndoStep step(MainStore(), QStringLiteral("Import"));
+        const bool imported = ImportDroppedFile(strFormat, strPath, lngFolder);
+        step.Commit();
+        return imported;
+    };
     hooks.fnCheckLink = [this](long lngId, bool blnFolder) {
         if (blnFolder)
             ShowCheckLinks(lngId);
         else
             CheckSingleLink(lngId);
+    };
+    hooks.fnSendMailEntries = [this](const QList<std::pair<long, bool>>& entries) {
+        QList<MailEntry> all;
+        for (const auto& [id, folder] : entries)
+            all += SendLinksEntries(*m_store->db(), id, folder);
+        frmSendMail dlg(this);
+        dlg.SendThisItem(all);
+        dlg.exec();
     };
     hooks.fnSendMail = [this](long lngId, bool blnFolder) {
         frmSendMail dlg(this);
@@ -586,6 +622,9 @@ void frmMain::InitLanguage() {
     mnuDENetscape->setText(T("mnuNetscape"));
     mnuDEOpera->setText(T("mnuOpera"));
     mnuDEHTML->setText(T("mnuHTMLFile"));
+    mnuDIFirefox->setText(QStringLiteral("&Firefox-Profil"));
+    mnuDIChromium->setText(QStringLiteral("&Chromium-Profil"));
+    mnuDEChromium->setText(QStringLiteral("&Chromium-Profil"));
     mnuDIXBEL->setText(QStringLiteral("&XBEL-Datei"));
     mnuDEXBEL->setText(QStringLiteral("&XBEL-Datei"));
     mnuDBeenden->setText(WithHint(T("mnuExit"), "Strg+Q"));
@@ -879,6 +918,12 @@ void frmMain::CloseDB(bool blnNoExport) {
     // An open tray menu holds items of the store that is gone now.
     if (cMenuLoadStruct)
         cMenuLoadStruct->StoreChanged();
+    // Windows kept by "Gehe zu" name entries of this store by number; in the next store those
+    // numbers are other entries. They end here as if closed (their settings are saved).
+    if (m_frmFind && !m_frmFind->isVisible())
+        delete m_frmFind.data();
+    if (m_frmDubletten && !m_frmDubletten->isVisible())
+        delete m_frmDubletten.data();
 
     ctlBaumstruktur->LoadTree();
     if (m_docked)
@@ -1014,7 +1059,11 @@ void frmMain::mnuEPapierkorbLeeren_Click() {
     const long trash = m_store->cDatabaseRead().GetTrashId();
     if (trash <= 0)
         return;
-    m_store->cDatabaseData().EmptyFolder(trash);
+    {
+        clsUndoStep step(m_store.get(), QStringLiteral("Papierkorb leeren"));
+        m_store->cDatabaseData().EmptyFolder(trash);
+        step.Commit();
+    }
     ctlBaumstruktur->GiveStruct(trash, 2, false);
 }
 
@@ -1167,9 +1216,11 @@ void frmMain::ShowDuplicates() {
 
 void frmMain::ShowBookmarkProperties(long lngId) {
     cErrors->Guard([&] {
+        clsUndoStep step(m_store.get(), QStringLiteral("Eigenschaften"));
         frmBookmarkEigenschaften dlg(this);
         dlg.ShowProperties(lngId);
         dlg.exec();
+        step.Commit();
     });
     // The dialog wrote the entry itself: the record behind the edit panel is read again unless
     // it holds changes of its own.
@@ -1215,13 +1266,12 @@ void frmMain::CheckSingleLink(long lngId) {
     if (!m_singleCheck) {
         m_singleCheck = new clsCheckLinks(this);
         connect(m_singleCheck, &clsCheckLinks::Progress, this,
-                [this, check = m_singleCheck.data()](int checked, int total, const QString& url, long status, long id,
-                                                     const QString&) {
+                [this](int checked, int total, const QString& url, long status, long id, const QString&) {
                     ctlBaumstruktur->Commands().cCheckLinks_Progress(checked, total, url, status, id);
-                    // The checker of single checks lives until it has reported every link.
-                    if (checked >= total)
-                        check->deleteLater();
                 });
+        // The checker of single checks lives until it has reported every link and fetched the
+        // site icons they called for.
+        connect(m_singleCheck, &clsCheckLinks::RunFinished, m_singleCheck, &QObject::deleteLater);
         connect(m_singleCheck, &clsCheckLinks::NeedToReloadStruct, this, [this] { m_blnNeedToReloadStruct = true; });
     }
     m_singleCheck->CheckLink(lngId);
@@ -1338,7 +1388,9 @@ void frmMain::cmdUpdate_Click() {
         ValidateField(field);
     if (clsBookmark* record = Record(); record && record->lngId() != 0) {
         try {
+            clsUndoStep step(m_store.get(), QStringLiteral("Bearbeiten"));
             record->Save();
+            step.Commit();
         } catch (const DbError& e) {
             // Gone (another program deleted it): nothing left to save it to. Otherwise the edit
             // stays pending and the tree shows what the store holds.
@@ -1455,6 +1507,7 @@ void frmMain::LayoutContent() {
     const int panelX = m_splitterX + kSplitterWidth;
     fraSelectedEntry->setGeometry(panelX, kMargin, std::max(width - panelX - kMargin, 0), inner);
     ctlBaumstruktur->setGeometry(kMargin, kMargin, std::max(m_splitterX - kMargin, 0), inner);
+    txtFilter->PlaceAbove();
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {

@@ -29,6 +29,7 @@ class clsRecent;
 class clsRecentMenu;
 class clsStore;
 class ctlBaumstruktur;
+class ctlBaumFilter;
 class frmCheckLinks;
 class frmDublettenkontrolle;
 class frmFind;
@@ -103,6 +104,8 @@ public:
 
     // Children, in member order of the window.
     ::ctlBaumstruktur* ctlBaumstruktur = nullptr;
+    // The filter box above the tree.
+    ctlBaumFilter* txtFilter = nullptr;
     QFrame* picSplitter = nullptr;
     QGroupBox* fraSelectedEntry = nullptr;
     QLabel* lblTitel = nullptr;
@@ -137,6 +140,9 @@ public:
     QAction* mnuDIOpera = nullptr;
     QAction* mnuDIHTML = nullptr;
     QAction* mnuDILinkhort = nullptr;
+    QAction* mnuDIFirefox = nullptr;
+    QAction* mnuDIChromium = nullptr;
+    QAction* mnuDEChromium = nullptr;
     QMenu* mnuDExport = nullptr;
     QAction* mnuDEInternetExplorer = nullptr;
     QAction* mnuDENetscape = nullptr;
@@ -257,4 +263,15 @@ private:
     int m_bytLastWindowState = 0;
     QRect m_lastNormal;
     bool m_unloaded = false;
+
+public:
+    // Undo and redo in the Extras menu, and how many entries are selected (frmMainUndo.cpp).
+    QAction* mnuERückgängig = nullptr;
+    QAction* mnuEWiederherstellen = nullptr;
+    QLabel* lblSelectionCount = nullptr;
+
+private:
+    void BuildUndoMenu();
+    void UndoStep(bool blnRedo);
+    void ShowSelectionCount();
 };

@@ -129,9 +129,9 @@ int runCheck(const LkhArgs& args) {
                              ++counter.at(size_t(clsCheckLinks::StatusClass(status)));
                              if (bar)
                                  drawProgress(checked, total);
-                             if (checked >= total)
-                                 loop.quit();
                          });
+        // The run ends once the site icons it fetches are in as well.
+        QObject::connect(&check, &clsCheckLinks::RunFinished, &loop, &QEventLoop::quit);
         QObject::connect(&check, &clsCheckLinks::WriteFailed, &loop, [&](long id, int number, const QString& message) {
             ++writeFailures;
             LkhErr(QStringLiteral("lkh: Ergebnis für Eintrag %1 nicht gespeichert (%2): %3")

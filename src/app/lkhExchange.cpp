@@ -21,9 +21,11 @@
 
 namespace {
 const QStringList kImportFormats{QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"),
-                                 QStringLiteral("html"),     QStringLiteral("store"), QStringLiteral("xbel")};
+                                 QStringLiteral("html"), QStringLiteral("store"), QStringLiteral("xbel"),
+                                 QStringLiteral("firefox"), QStringLiteral("chromium")};
 const QStringList kExportFormats{QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"),
-                                 QStringLiteral("store"),    QStringLiteral("html"),  QStringLiteral("xbel")};
+                                 QStringLiteral("store"), QStringLiteral("html"), QStringLiteral("xbel"),
+                                 QStringLiteral("chromium")};
 
 // A bar on stderr while a long import or export runs, only when a person watches it.
 class TerminalProgress {
@@ -118,7 +120,7 @@ int runImport(const LkhArgs& a) {
     if (!onlyFor(a, QStringLiteral("rating"), false, format, ratingFormats) ||
         !onlyFor(a, QStringLiteral("overwrite"), true, format,
                  {QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"),
-                  QStringLiteral("xbel")}) ||
+                  QStringLiteral("xbel"), QStringLiteral("firefox"), QStringLiteral("chromium")}) ||
         !onlyFor(a, QStringLiteral("from"), false, format, {QStringLiteral("store")}) ||
         !onlyFor(a, QStringLiteral("no-subfolders"), true, format, {QStringLiteral("favorites")}))
         return LkhUsage;
@@ -139,6 +141,10 @@ int runImport(const LkhArgs& a) {
             ok = cImport->InternetExplorer(source, long(*to), !a.has(QStringLiteral("no-subfolders")), overwrite);
         } else if (format == QLatin1String("html")) {
             ok = cImport->HTML(source, long(*to), QString());
+        } else if (format == QLatin1String("firefox")) {
+            ok = cImport->Firefox(source, long(*to), overwrite);
+        } else if (format == QLatin1String("chromium")) {
+            ok = cImport->Chromium(source, long(*to), overwrite);
         } else if (format == QLatin1String("xbel")) {
             ok = cImport->XBEL(source, long(*to), int(*rating), overwrite);
         } else {
@@ -197,6 +203,8 @@ int runExport(const LkhArgs& a) {
             ok = cExport->InternetExplorer(long(*folder), target, true, overwrite);
         } else if (format == QLatin1String("store")) {
             ok = cExport->Linkhort(long(*folder), target, true, overwrite);
+        } else if (format == QLatin1String("chromium")) {
+            ok = cExport->Chromium(long(*folder), target);
         } else if (format == QLatin1String("xbel")) {
             ok = cExport->XBEL(long(*folder), target, true, overwrite);
         } else {
@@ -219,10 +227,11 @@ int runExport(const LkhArgs& a) {
 }
 
 const LkhRegistration regImport({QStringLiteral("import"),
-                                 QStringLiteral("netscape|opera|favorites|html|store|xbel STORE SOURCE --to ID "
+                                 QStringLiteral("netscape|opera|favorites|html|store|xbel|firefox|chromium STORE SOURCE "
+                                                "--to ID "
                                                 "[--overwrite] [--rating N] [--from ID] [--no-subfolders]"),
-                                 QStringLiteral("import a bookmark file, favorites folder, HTML page or store folder "
-                                                "into folder ID (--from: source folder of a store, default 1)"),
+                                 QStringLiteral("import a bookmark file, favorites folder, HTML page, store folder or "
+                                                "browser profile folder into folder ID (--from: source folder of a store, default 1)"),
                                  {QStringLiteral("to"), QStringLiteral("rating"), QStringLiteral("from")},
                                  {QStringLiteral("overwrite"), QStringLiteral("no-subfolders")},
                                  3,
@@ -230,11 +239,12 @@ const LkhRegistration regImport({QStringLiteral("import"),
                                  runImport});
 
 const LkhRegistration regExport({QStringLiteral("export"),
-                                 QStringLiteral("netscape|opera|favorites|store|html|xbel STORE TARGET --folder ID "
+                                 QStringLiteral("netscape|opera|favorites|store|html|xbel|chromium STORE TARGET "
+                                                "--folder ID "
                                                 "[--overwrite] [--type static|tree|pages] [--template FILE] "
                                                 "[--no-subfolders]"),
-                                 QStringLiteral("export folder ID as a bookmark file, favorites folder, store or "
-                                                "HTML pages (--type, --template and --no-subfolders for html)"),
+                                 QStringLiteral("export folder ID as a bookmark file, favorites folder, store, "
+                                                "browser profile or HTML pages (--type, --template and --no-subfolders for html)"),
                                  {QStringLiteral("folder"), QStringLiteral("type"), QStringLiteral("template")},
                                  {QStringLiteral("overwrite"), QStringLiteral("no-subfolders")},
                                  3,

@@ -2,6 +2,7 @@
 
 #include "app/frmMain.h"
 #include "core/clsErrors.h"
+#include "core/clsMailPassword.h"
 #include "core/clsSettings.h"
 #include "core/clsWait.h"
 #include "core/gui/modWindowsGui.h"
@@ -79,6 +80,8 @@ int Main(int argc, char** argv) {
     InitGlobalObjects();
     cErrors->setPromptService(std::make_unique<GuiPrompts>());
     InstallDesktopBrowserTransport();
+    // The desktop program keeps the SMTP password in the keyring where one runs.
+    clsMailPassword::setKeyringEnabled(true);
     cSettings->LoadSettings(true);
 
     if (cSettings->blnOneInstanceOnly() && ActivateRunningInstance()) {
@@ -94,6 +97,7 @@ int Main(int argc, char** argv) {
     }
 
     LoadLanguage(QStringLiteral("0.0"));
+    clsMailPassword::MoveToKeyring();
 
     QPointer<frmMain> main = new frmMain;
     QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, &main] {

@@ -1,6 +1,7 @@
 #include "core/clsSettings.h"
 
 #include "core/clsErrors.h"
+#include "core/clsMailPassword.h"
 #include "core/clsSecurity.h"
 #include "core/modBrowserDefaults.h"
 #include "core/modClasses.h"
@@ -67,6 +68,7 @@ void clsSettings::LoadSettings(bool blnAskFirstRun) {
     m_blnMaximizeBrowser = rb("MaximizeBrowser", false);
     LoadBrowserPaths();
     m_blnWatchClipboard = rb("WatchClipboard", false);
+    m_blnFetchTitle = rb("FetchTitle", false);
     m_blnAutoUpdate = rb("bAutoUpdate", true);
     m_intAutoUpdate = int(rl("iAutoUpdate", -5));
 
@@ -93,9 +95,8 @@ void clsSettings::LoadSettings(bool blnAskFirstRun) {
     m_intMailRecentEntries = int(rl("MailRecentMenuCount", 10));
     m_blnMailsSMTPAuth = rb("MailUseSMTPAuth", false);
     m_strMailsSMTPAuthUsername = rs("MailSMTPAuthUser");
-    m_strMailsSMTPAuthPassword = rs("MailSMTPAuthPassword");
-    if (!m_strMailsSMTPAuthPassword.isEmpty())
-        m_strMailsSMTPAuthPassword = clsSecurity::SoftEncryption(m_strMailsSMTPAuthPassword);
+    m_strMailsSMTPAuthPassword.reset();
+    m_strMailsSMTPAuthPasswordKept.reset();
 
     static const int kSortDefaults[3] = {5, 1, 0};
     for (int level = 0; level < 3; ++level) {
@@ -179,6 +180,7 @@ void clsSettings::SaveSettings() {
         ws("LocNetscape", m_strInstallierteNetscape);
         ws("LocOpera", m_strInstallierteOpera);
         wb("WatchClipboard", m_blnWatchClipboard);
+        wb("FetchTitle", m_blnFetchTitle);
         wb("bAutoUpdate", m_blnAutoUpdate);
         wl("iAutoUpdate", m_intAutoUpdate);
         ws("strPathStandard", m_strPathStandard);
@@ -200,8 +202,6 @@ void clsSettings::SaveSettings() {
         wl("MailRecentMenuCount", m_intMailRecentEntries);
         wb("MailUseSMTPAuth", m_blnMailsSMTPAuth);
         ws("MailSMTPAuthUser", m_strMailsSMTPAuthUsername);
-        ws("MailSMTPAuthPassword",
-           m_strMailsSMTPAuthPassword.isEmpty() ? QString() : clsSecurity::SoftEncryption(m_strMailsSMTPAuthPassword));
         for (int level = 0; level < 3; ++level) {
             SaveSettingLong(S, QStringLiteral("SortKey%1").arg(level), m_intSortKey.at(level));
             SaveSettingBool(S, QStringLiteral("SortAsc%1").arg(level), m_blnSortAsc.at(level));
@@ -210,7 +210,20 @@ void clsSettings::SaveSettings() {
         for (int i = 0; i < m_shortcuts->Count(); ++i)
             m_shortcuts->Item(i)->Save();
     }
+    // Outside the batch: keeping it in the keyring waits for the keyring's answer.
+    if (m_strMailsSMTPAuthPassword && m_strMailsSMTPAuthPassword != m_strMailsSMTPAuthPasswordKept) {
+        clsMailPassword::Save(*m_strMailsSMTPAuthPassword);
+        m_strMailsSMTPAuthPasswordKept = m_strMailsSMTPAuthPassword;
+    }
     ApplyAutostart();
+}
+
+QString clsSettings::strMailsSMTPAuthPassword() const {
+    if (!m_strMailsSMTPAuthPassword) {
+        m_strMailsSMTPAuthPassword = clsMailPassword::Load();
+        m_strMailsSMTPAuthPasswordKept = m_strMailsSMTPAuthPassword;
+    }
+    return *m_strMailsSMTPAuthPassword;
 }
 
 QString clsSettings::AutostartFilePath() {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <optional>
 
 class clsSettings {
 public:
@@ -78,6 +79,9 @@ public:
 
     bool blnWatchClipboard() const { return m_blnWatchClipboard; }
     void setBlnWatchClipboard(bool v) { m_blnWatchClipboard = v; }
+    // Bookmarks pasted as addresses get their page's title, fetched in the background.
+    bool blnFetchTitle() const { return m_blnFetchTitle; }
+    void setBlnFetchTitle(bool v) { m_blnFetchTitle = v; }
     bool blnAutoUpdate() const { return m_blnAutoUpdate; }
     void setBlnAutoUpdate(bool v) { m_blnAutoUpdate = v; }
     int intAutoUpdate() const { return m_intAutoUpdate; }
@@ -122,7 +126,9 @@ public:
     void setBlnMailsSMTPAuth(bool v) { m_blnMailsSMTPAuth = v; }
     QString strMailsSMTPAuthUsername() const { return m_strMailsSMTPAuthUsername; }
     void setStrMailsSMTPAuthUsername(const QString& v) { m_strMailsSMTPAuthUsername = v; }
-    QString strMailsSMTPAuthPassword() const { return m_strMailsSMTPAuthPassword; }
+    // Read on first use, from the keyring or the settings (clsMailPassword): a start does not ask
+    // the keyring for a password nobody needs.
+    QString strMailsSMTPAuthPassword() const;
     void setStrMailsSMTPAuthPassword(const QString& v) { m_strMailsSMTPAuthPassword = v; }
 
     // " ORDER BY ..." from the three sort levels, "" when level 0 sorts by nothing.
@@ -171,6 +177,7 @@ private:
     QString m_strInstallierteOpera;
     bool m_blnUseGlobalShortcuts = false;
     bool m_blnWatchClipboard = false;
+    bool m_blnFetchTitle = false;
     bool m_blnAutoUpdate = true;
     int m_intAutoUpdate = -5;
     QString m_strPathStandard;
@@ -190,7 +197,10 @@ private:
     int m_intMailRecentEntries = 10;
     bool m_blnMailsSMTPAuth = false;
     QString m_strMailsSMTPAuthUsername;
-    QString m_strMailsSMTPAuthPassword;
+    mutable std::optional<QString> m_strMailsSMTPAuthPassword;
+    // The password as last read or written, so that saving the options rewrites it only when it
+    // changed (an untouched password is never overwritten by the blank one a missing keyring gave).
+    mutable std::optional<QString> m_strMailsSMTPAuthPasswordKept;
     std::array<int, 3> m_intSortKey{5, 1, 0};
     std::array<bool, 3> m_blnSortAsc{true, true, true};
     qint64 m_lngLinkCheckerCheckDeep = 10;

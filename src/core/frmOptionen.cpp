@@ -366,12 +366,14 @@ QWidget* frmOptionen::BuildPageAddBookmarks() {
     lblAddBookmarksGlobalKeysWayland->setVisible(!GlobalShortcutsAvailable());
 
     chkAddBookmarksWarchClipb = named(new QCheckBox(p), QStringLiteral("chkAddBookmarksWarchClipb"));
+    chkAddBookmarksFetchTitle = named(new QCheckBox(p), QStringLiteral("chkAddBookmarksFetchTitle"));
 
     layout->addWidget(chkAddBookmarksGlobalKeys);
     layout->addWidget(fraAddBookmarksGlobalKeys);
     layout->addWidget(lblAddBookmarksGlobalKeysWayland);
     layout->addSpacing(8);
     layout->addWidget(chkAddBookmarksWarchClipb);
+    layout->addWidget(chkAddBookmarksFetchTitle);
     layout->addStretch();
     return p;
 }
@@ -607,6 +609,9 @@ void frmOptionen::InitLanguage() {
     for (const ShortcutAction& a : kShortcutActions)
         cboAddBookmarksGlobalKeysAktion->addItem(T(a.textKey), QLatin1String(a.definition));
     chkAddBookmarksWarchClipb->setText(T("WatchClipboard"));
+    chkAddBookmarksFetchTitle->setText(QStringLiteral("Titel holen"));
+    chkAddBookmarksFetchTitle->setToolTip(
+        QStringLiteral("Eingefügte Adressen erhalten den Titel ihrer Seite, im Hintergrund aus dem Netz geholt."));
 
     const QStringList sortItems = {T("Nothing"),
                                    M("TitleNA"),
@@ -705,6 +710,7 @@ void frmOptionen::ConnectControls() {
         {chkBrowserMaximizeBrowser, &clsSettings::setBlnMaximizeBrowser},
         {chkAddBookmarksGlobalKeys, &clsSettings::setBlnUseGlobalShortctuts},
         {chkAddBookmarksWarchClipb, &clsSettings::setBlnWatchClipboard},
+        {chkAddBookmarksFetchTitle, &clsSettings::setBlnFetchTitle},
         {chkInterfaceDockingAlwaysOnTop, &clsSettings::setBlnDockingAlwaysOnTop},
         {chkInterfaceDockingAutohide, &clsSettings::setBlnDockingAutohide},
         {chkInterfaceDockingSingleClick, &clsSettings::setBlnDockingSingleClick},
@@ -850,6 +856,7 @@ void frmOptionen::LoadValues() {
     cboAddBookmarksGlobalKeysAktion->setCurrentIndex(0);
     ShowChosenShortcut();
     chkAddBookmarksWarchClipb->setChecked(s->blnWatchClipboard());
+    chkAddBookmarksFetchTitle->setChecked(s->blnFetchTitle());
 
     for (int level = 0; level < 3; ++level) {
         const bool asc = s->blnSortAsc(level);

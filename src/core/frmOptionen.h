@@ -107,6 +107,7 @@ public:
     // Shown where the docked window cannot reserve its screen edge.
     QLabel* lblInterfaceDockingNoEdge = nullptr;
     QCheckBox* chkAddBookmarksWarchClipb = nullptr;
+    QCheckBox* chkAddBookmarksFetchTitle = nullptr;
 
     // Page 3, sorting
     std::array<QGroupBox*, 3> fraSortBaumstruktKey{};

@@ -3,6 +3,7 @@
 #include "core/clsSettings.h"
 #include "core/modClasses.h"
 #include "core/modLanguage.h"
+#include "net/clsSiteIcons.h"
 #include "store/clsDbEngine.h"
 #include "store/clsStore.h"
 
@@ -12,7 +13,7 @@ namespace {
 // The tree's order and the trash folder (the only row marked Trash) left out, so nothing in the
 // trash can appear either. The limit keeps a huge folder from being read whole for a menu that
 // shows only its beginning.
-const QString kLevelSql = QStringLiteral("SELECT id,titel,ordner,trash,LastHTTPStatus,LastAccess,bytBewertung "
+const QString kLevelSql = QStringLiteral("SELECT id,titel,ordner,trash,LastHTTPStatus,LastAccess,bytBewertung,URL "
                                          "FROM favoriten WHERE parent=? AND Trash=0 %order LIMIT ?");
 
 QString FolderKey(long lngId) {
@@ -120,6 +121,7 @@ void clsMenuLoadStruct::LoadFolder(clsDbDatabase* db, long lngFolder, int lParen
         long id;
         QString titel;
         bool folder;
+        QString url;
     };
     const int limit = blnFirstOnly ? 1 : m_intMaxEntries + 1;
     QList<Row> rows;
@@ -128,7 +130,8 @@ void clsMenuLoadStruct::LoadFolder(clsDbDatabase* db, long lngFolder, int lParen
         sql.replace(QStringLiteral("%order"), cSettings->strSortSQL());
         auto rs = db->OpenRecordset(sql, {qlonglong(lngFolder), limit});
         for (; !rs->EOF_(); rs->MoveNext())
-            rows.append({long(rs->Field(0).toLongLong()), rs->Field(1).toString(), rs->Field(2).toLongLong() != 0});
+            rows.append({long(rs->Field(0).toLongLong()), rs->Field(1).toString(), rs->Field(2).toLongLong() != 0,
+                         rs->Field(7).toString()});
         rs->Close();
     } catch (const DbError&) {
         // A level that cannot be read stays empty, as in the tree.
@@ -149,7 +152,9 @@ void clsMenuLoadStruct::LoadFolder(clsDbDatabase* db, long lngFolder, int lParen
             if (index > 0 && (intLevels == 0 || intLevels > 1))
                 LoadFolder(db, r.id, index, intLevels == 0 ? 0 : intLevels - 1, true);
         } else {
-            AddMenuItem(r.titel, BookmarkKey(r.id), false, r.id, parent, kIconFile);
+            const QString host = clsSiteIcons::HostKey(r.url);
+            AddMenuItem(r.titel, BookmarkKey(r.id), false, r.id, parent, kIconFile, false, true,
+                        clsSiteIcons::HasIcon(host) ? host : QString());
         }
         if (blnFirstOnly)
             break;
@@ -164,7 +169,8 @@ void clsMenuLoadStruct::ClearMenu() {
 }
 
 int clsMenuLoadStruct::AddMenuItem(const QString& sCaption, const QString& sKey, bool bDefault, long lItemData,
-                                   int lParentIndex, int lIconIndex, bool bChecked, bool bEnabled) {
+                                   int lParentIndex, int lIconIndex, bool bChecked, bool bEnabled,
+                                   const QString& sSiteIcon) {
     if (!sKey.isEmpty())
         if (const int existing = m_keys.value(sKey, 0))
             return existing;
@@ -176,6 +182,7 @@ int clsMenuLoadStruct::AddMenuItem(const QString& sCaption, const QString& sKey,
     item.lngItemData = lItemData;
     item.lngParentIndex = lParentIndex < 1 ? 0 : lParentIndex;
     item.lngIconIndex = lIconIndex;
+    item.strSiteIcon = sSiteIcon;
     item.bChecked = bChecked;
     item.bEnabled = bEnabled;
     item.bDefault = bDefault;

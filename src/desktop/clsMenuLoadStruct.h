@@ -26,6 +26,8 @@ struct TrayMenuItem {
     bool bEnabled = true;
     bool bDefault = false;
     bool bCheckable = false;
+    // The host key of the bookmark's site icon in the site icon cache; "" for the generic icon.
+    QString strSiteIcon;
     bool IsSeparator() const { return strKey.isEmpty(); }
 };
 
@@ -86,7 +88,8 @@ public:
     void ClearMenu();
     // Adds an item; a key that is already in the menu adds nothing and gives its index.
     int AddMenuItem(const QString& sCaption, const QString& sKey, bool bDefault = false, long lItemData = 0,
-                    int lParentIndex = 0, int lIconIndex = -1, bool bChecked = false, bool bEnabled = true);
+                    int lParentIndex = 0, int lIconIndex = -1, bool bChecked = false, bool bEnabled = true,
+                    const QString& sSiteIcon = QString());
     void ChangeTitle(const QString& sKey, const QString& sNewCaption);
 
     // The menu as it stands.

@@ -1,4 +1,5 @@
 #include "desktop/frmSysTrayIconMenu.h"
+#include "tree/gui/modSiteIconView.h"
 
 #include "core/modDesktopSupport.h"
 #include "core/modFunctions.h"
@@ -121,7 +122,7 @@ void frmSysTrayIconMenu::OnItemAdded(int lIndex) {
             }
         });
     } else {
-        action = parentMenu->addAction(IconOf(item->lngIconIndex), item->strCaption);
+        action = parentMenu->addAction(SiteIcon(item->strSiteIcon, IconOf(item->lngIconIndex)), item->strCaption);
         action->setCheckable(item->bCheckable);
         action->setChecked(item->bChecked);
         action->setEnabled(item->bEnabled);

@@ -4,6 +4,7 @@
 #include "core/modApplication.h"
 #include "core/modClasses.h"
 #include "core/modFunctions.h"
+#include "exchange/clsExportChromium.h"
 #include "exchange/clsExportHTML.h"
 #include "exchange/clsExportInternetExplorer.h"
 #include "exchange/clsExportLinkhort.h"
@@ -105,6 +106,11 @@ bool clsExport::HTML(int ExpType, long lngFolder, bool blnIncludeSubfolders, con
     default:
         return false;
     }
+}
+
+bool clsExport::Chromium(long lngFolder, const QString& strProfile) {
+    clsSanduhr hourglass;
+    return clsExportChromium().DoExport(lngFolder, strProfile);
 }
 
 bool clsExport::XBEL(long lngFolder, const QString& strToFileName, bool blnIncludeSubfolders, bool blnOverwrite) {

@@ -25,6 +25,8 @@ public:
     // file name; strTitle is not used (the site title comes from the template).
     bool HTML(int ExpType, long lngFolder, bool blnIncludeSubfolders, const QString& strToPath, const QString& strTitle,
               const QString& strTemplate);
+    // strProfile is a profile folder of a Chromium-family browser (or its Bookmarks file).
+    bool Chromium(long lngFolder, const QString& strProfile);
 
     clsExportInternetExplorer& cExportInternetExplorer() { return *m_ie; }
     clsExportNetscape& cExportNetscape() { return *m_netscape; }

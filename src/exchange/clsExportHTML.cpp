@@ -1,4 +1,5 @@
 #include "exchange/clsExportHTML.h"
+#include "exchange/modExportSiteIcons.h"
 
 #include "core/modFunctions.h"
 #include "exchange/modExchangeStore.h"
@@ -269,8 +270,8 @@ bool clsExportHTML::ExportStatic(long lngFolder, bool blnIncludeSubfolders, cons
                 page += EscapeHTML(e.strBeschreibung) + QStringLiteral("<br>");
             page += QStringLiteral("<ul>") + kCrLf;
         } else {
-            page += spaces(e.intLevel) + QStringLiteral("<a href=\"") + EscapeHTML(e.strURL) + QStringLiteral("\">") +
-                    EscapeHTML(e.strTitel) + QStringLiteral("</a>");
+            page += spaces(e.intLevel) + ExportSiteIconImg(e.strURL) + QStringLiteral("<a href=\"") +
+                    EscapeHTML(e.strURL) + QStringLiteral("\">") + EscapeHTML(e.strTitel) + QStringLiteral("</a>");
             if (withDesc)
                 page += QStringLiteral("<br>") + EscapeHTML(e.strBeschreibung);
             page += QStringLiteral("<br>") + kCrLf;
@@ -300,6 +301,7 @@ bool clsExportHTML::ExportDynamic(long lngFolder, bool blnIncludeSubfolders, con
     t = RemoveTemplateParameters(t);
 
     QStringList items;
+    bool siteIcons = false;
     clsDbDatabase* db = MainDb();
     auto trans = db->BeginTrans();
     clsExportWalk walk(db, lngFolder, WalkOptions{true, blnIncludeSubfolders, false});
@@ -309,10 +311,17 @@ bool clsExportHTML::ExportDynamic(long lngFolder, bool blnIncludeSubfolders, con
         if (e.blnFolder)
             items << head + QStringLiteral("true, '") + outlineText(e.strTitel + d) +
                          QStringLiteral("', %1)").arg(e.intLevel);
-        else
+        else {
             items << head + QStringLiteral("false, '<a href=\"") + outlineText(e.strURL) + QStringLiteral("\">") +
                          outlineText(e.strTitel) + QStringLiteral("</a>") + outlineText(d) +
                          QStringLiteral("', %1)").arg(e.intLevel);
+            // The site icon takes the place of the template's bookmark picture.
+            const QString icon = ExportSiteIconImg(e.strURL);
+            if (!icon.isEmpty()) {
+                items.last() += QStringLiteral("; outline[%1].icon = '%2'").arg(items.size() - 1).arg(icon);
+                siteIcons = true;
+            }
+        }
     };
     walk.Run();
     trans->Commit();
@@ -320,6 +329,8 @@ bool clsExportHTML::ExportDynamic(long lngFolder, bool blnIncludeSubfolders, con
     const QString treeName = target.strName + QStringLiteral("_tree.") + target.strExt;
     WriteFile(target.strPath + treeName, outlinePage(t, items));
     QString js = TreeJsSingle();
+    if (siteIcons)
+        js.replace(QLatin1String("'%ICO_CHILD%'"), QLatin1String("(outline[i].icon || '%ICO_CHILD%')"));
     js.replace(QLatin1String("%ICO_EXPLODED%"), icoExploded);
     js.replace(QLatin1String("%ICO_COLLAPSED%"), icoCollapsed);
     js.replace(QLatin1String("%ICO_CHILD%"), icoFile);
@@ -399,7 +410,8 @@ bool clsExportHTML::ExportDynamicMultipleFiles(long lngFolder, bool blnIncludeSu
                         target.strPath + target.strName + QStringLiteral("_fol_%1.").arg(e.lngParent) + target.strExt,
                         head + kCrLf};
         }
-        page->strText += spaces(e.intLevel) + QStringLiteral("<a href=\"") + EscapeHTML(e.strURL) +
+        page->strText += spaces(e.intLevel) + ExportSiteIconImg(e.strURL) + QStringLiteral("<a href=\"") +
+                         EscapeHTML(e.strURL) +
                          QStringLiteral("\">") + EscapeHTML(e.strTitel) + QStringLiteral("</a>") + EscapeHTML(d) +
                          QStringLiteral("<br>") + kCrLf;
     };

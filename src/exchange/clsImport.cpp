@@ -4,6 +4,8 @@
 #include "core/modClasses.h"
 #include "core/modFunctions.h"
 #include "core/modLanguage.h"
+#include "exchange/clsImportChromium.h"
+#include "exchange/clsImportFirefox.h"
 #include "exchange/clsImportHTML.h"
 #include "exchange/clsImportInternetExplorer.h"
 #include "exchange/clsImportLKH.h"
@@ -84,6 +86,29 @@ bool clsImport::Linkhort(clsStore* db, long lngImportFolder, long lngToFolder) {
     }
     clsSanduhr hourglass;
     return m_lkh->DoImport(db, lngImportFolder, lngToFolder);
+}
+
+namespace {
+bool missingProfile(const QString& strProfile, const QString& strFile) {
+    if (FileExists(strFile))
+        return false;
+    error("FileNotFound", FolderExists(strProfile) ? strFile : strProfile);
+    return true;
+}
+} // namespace
+
+bool clsImport::Firefox(const QString& strProfile, long lngToFolder, bool blnOverwrite) {
+    if (noTarget(lngToFolder) || missingProfile(strProfile, clsImportFirefox::PlacesFile(strProfile)))
+        return false;
+    clsSanduhr hourglass;
+    return clsImportFirefox().DoImport(strProfile, lngToFolder, blnOverwrite);
+}
+
+bool clsImport::Chromium(const QString& strProfile, long lngToFolder, bool blnOverwrite) {
+    if (noTarget(lngToFolder) || missingProfile(strProfile, clsImportChromium::BookmarksFile(strProfile)))
+        return false;
+    clsSanduhr hourglass;
+    return clsImportChromium().DoImport(strProfile, lngToFolder, blnOverwrite);
 }
 
 bool clsImport::XBEL(const QString& strFilename, long lngToFolder, int intBewertung, bool blnOverwrite) {

@@ -26,6 +26,9 @@ public:
     bool HTML(const QString& strFilename, long lngToFolder, const QString& strInput);
     // db is another open store; its subtree below lngImportFolder is copied.
     bool Linkhort(clsStore* db, long lngImportFolder, long lngToFolder);
+    // A browser profile folder (or its bookmark file); the browser's own files are only read.
+    bool Firefox(const QString& strProfile, long lngToFolder, bool blnOverwrite);
+    bool Chromium(const QString& strProfile, long lngToFolder, bool blnOverwrite);
     // An XBEL file; the same checks as for the other bookmark files.
     bool XBEL(const QString& strFilename, long lngToFolder, int intBewertung, bool blnOverwrite);
 

@@ -63,6 +63,10 @@ QString clsSynchronize::TitleForSynchronizeWith(int intNumber) {
         return GetLanguageText(QStringLiteral("BrowserOP"));
     case 4:
         return QStringLiteral("Linkhort");
+    case kSyncFirefox:
+        return QStringLiteral("Firefox");
+    case kSyncChromium:
+        return QStringLiteral("Chromium");
     default:
         return QString();
     }
@@ -164,6 +168,10 @@ bool clsSynchronize::ImportRule(const SyncRule& rule) {
             return false;
         return cImport->Linkhort(&other, 1, rule.lngSynchronizeWhat);
     }
+    case kSyncFirefox:
+        return cImport->Firefox(rule.strPath, rule.lngSynchronizeWhat, rule.blnOverwrite);
+    case kSyncChromium:
+        return cImport->Chromium(rule.strPath, rule.lngSynchronizeWhat, rule.blnOverwrite);
     default:
         return false;
     }
@@ -179,6 +187,8 @@ bool clsSynchronize::ExportRule(const SyncRule& rule) {
         return cExport->Opera(rule.lngSynchronizeWhat, rule.strPath, true, rule.blnOverwrite);
     case 4:
         return cExport->Linkhort(rule.lngSynchronizeWhat, rule.strPath, true, rule.blnOverwrite);
+    case kSyncChromium:
+        return cExport->Chromium(rule.lngSynchronizeWhat, rule.strPath);
     default:
         return false;
     }
@@ -237,6 +247,9 @@ int clsSynchronize::ExportAll() {
         return 0;
     int ran = 0;
     for (const SyncRule& rule : rules) {
+        // Firefox takes bookmarks only through a bookmark file it imports itself.
+        if (rule.intBrowser == kSyncFirefox)
+            continue;
         if (!openDb() || !FolderStillThere(rule))
             continue;
         ++ran;

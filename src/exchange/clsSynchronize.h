@@ -10,9 +10,14 @@
 
 class clsSynchronize;
 
+// The Browser numbers of the two browser profiles; 1 to 4 are the file and folder kinds.
+constexpr int kSyncFirefox = 5;
+constexpr int kSyncChromium = 6;
+
 struct SyncRule {
     long lngId = 0;
-    // 1 favorites folder, 2 Netscape file, 3 Opera hotlist, 4 another store file.
+    // 1 favorites folder, 2 Netscape file, 3 Opera hotlist, 4 another store file, 5 Firefox
+    // profile folder (import only), 6 Chromium profile folder.
     int intBrowser = 0;
     QString strPath;
     long lngSynchronizeWhat = 1;

@@ -5,7 +5,9 @@
 #include "core/modClasses.h"
 #include "core/modFunctions.h"
 #include "core/modLanguage.h"
+#include "exchange/clsImportFirefox.h"
 #include "exchange/clsSynchronize.h"
+#include "exchange/modBrowserProfiles.h"
 #include "exchange/gui/modExchangeGui.h"
 #include "tree/gui/modSelectFolder.h"
 
@@ -40,6 +42,8 @@ frmSynchronizeAddRule::frmSynchronizeAddRule(QWidget* parent) : QDialog(parent) 
     cboSynchroniserenMit->setObjectName(QStringLiteral("cboSynchroniserenMit"));
     cboSynchroniserenMit->addItems({QStringLiteral("Internet Explorer"), QStringLiteral("Netscape Communicator"),
                                     QStringLiteral("Opera"), QStringLiteral("Linkhort")});
+    // Added at the end: the list index + 1 is the number stored with the rule.
+    cboSynchroniserenMit->addItems({QStringLiteral("Firefox (Profilordner)"), QStringLiteral("Chromium (Profilordner)")});
     lblPfad = label("lblPfad", QStringLiteral("Pfad:"));
     txtPfad = new QLineEdit(this);
     txtPfad->setObjectName(QStringLiteral("txtPfad"));
@@ -96,6 +100,7 @@ frmSynchronizeAddRule::frmSynchronizeAddRule(QWidget* parent) : QDialog(parent) 
     for (QLineEdit* box : {txtPfad, txtSynchronizeWhat})
         box->installEventFilter(this);
     connect(cmdDurchsuchen, &QPushButton::clicked, this, &frmSynchronizeAddRule::Browse);
+    connect(cboSynchroniserenMit, &QComboBox::currentIndexChanged, this, &frmSynchronizeAddRule::KindChanged);
     connect(cmdZuSynchronisieren, &QPushButton::clicked, this, [this] { SelectFolderInto(txtSynchronizeWhat); });
     connect(OK, &QPushButton::clicked, this, &frmSynchronizeAddRule::Confirm);
     connect(cmdAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
@@ -109,12 +114,12 @@ bool frmSynchronizeAddRule::LoadRule(long lngId) {
     if (!rule)
         return false;
     setWindowTitle(QStringLiteral("Regel bearbeiten"));
-    cboSynchroniserenMit->setCurrentIndex(qBound(0, rule->intBrowser - 1, 3));
+    cboSynchroniserenMit->setCurrentIndex(qBound(0, rule->intBrowser - 1, cboSynchroniserenMit->count() - 1));
     txtPfad->setText(rule->strPath);
     txtSynchronizeWhat->setText(clsSynchronize::LKHFolderTitle(rule->lngSynchronizeWhat));
     txtSynchronizeWhat->setProperty("tag", qlonglong(rule->lngSynchronizeWhat));
     chkImportieren->setChecked(rule->blnImport);
-    chkExportieren->setChecked(rule->blnExport);
+    chkExportieren->setChecked(rule->blnExport && rule->intBrowser != kSyncFirefox);
     chkÜberschreiben->setChecked(rule->blnOverwrite);
     return true;
 }
@@ -127,7 +132,12 @@ void frmSynchronizeAddRule::Edit(long lngId) {
 void frmSynchronizeAddRule::Browse() {
     const int kind = cboSynchroniserenMit->currentIndex() + 1;
     QString chosen;
-    if (kind == 1) {
+    if (kind == kSyncFirefox || kind == kSyncChromium) {
+        QString start = txtPfad->text().trimmed();
+        if (start.isEmpty())
+            start = kind == kSyncFirefox ? FirefoxDefaultProfileFolder() : ChromiumDefaultProfile();
+        chosen = BrowseForFolder(this, QStringLiteral("Wählen Sie bitte den Profilordner des Browsers aus."), start);
+    } else if (kind == 1) {
         chosen = BrowseForFolder(this,
                                  QStringLiteral("Wählen Sie bitte den Favoriten-Ordner aus, mit dem die Bookmarks "
                                                 "abgeglichen werden sollen."),
@@ -150,7 +160,13 @@ void frmSynchronizeAddRule::Confirm() {
     strPath = txtPfad->text();
     const bool empty = strPath.trimmed().isEmpty();
     QString problem;
-    if (intSynchronisierenMit == 1) {
+    if (intSynchronisierenMit == kSyncFirefox || intSynchronisierenMit == kSyncChromium) {
+        if (!FolderExists(strPath))
+            problem = empty ? QStringLiteral("Bitte geben Sie den Profilordner des Browsers an.")
+                            : QStringLiteral("Der Profilordner existiert nicht.");
+        else if (intSynchronisierenMit == kSyncFirefox && !FileExists(clsImportFirefox::PlacesFile(strPath)))
+            problem = QStringLiteral("Der Ordner enthält kein Firefox-Profil (places.sqlite fehlt).");
+    } else if (intSynchronisierenMit == 1) {
         if (!FolderExists(strPath))
             problem = empty ? QStringLiteral("Bitte geben Sie den Pfad zu den Favoriten an.")
                             : QStringLiteral("Der Pfad zu den Favoriten existiert nicht.");
@@ -166,10 +182,18 @@ void frmSynchronizeAddRule::Confirm() {
     const long folder = long(txtSynchronizeWhat->property("tag").toLongLong());
     lngSynchronizeWhat = folder <= 0 ? 1 : folder;
     blnImport = chkImportieren->isChecked();
-    blnExport = chkExportieren->isChecked();
+    blnExport = chkExportieren->isChecked() && intSynchronisierenMit != kSyncFirefox;
     blnOverwrite = chkÜberschreiben->isChecked();
     blnCancel = false;
     accept();
+}
+
+void frmSynchronizeAddRule::KindChanged(int index) {
+    // Firefox is only read; its bookmarks are filled through a bookmark file it imports.
+    const bool importOnly = index + 1 == kSyncFirefox;
+    if (importOnly)
+        chkExportieren->setChecked(false);
+    chkExportieren->setEnabled(!importOnly);
 }
 
 void frmSynchronizeAddRule::done(int result) {

@@ -51,4 +51,5 @@ protected:
 private:
     void Browse();
     void Confirm();
+    void KindChanged(int index);
 };

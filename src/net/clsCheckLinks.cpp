@@ -4,6 +4,7 @@
 #include "core/modClasses.h"
 #include "net/clsConnectionPool.h"
 #include "net/clsHTTP.h"
+#include "net/clsSiteIcons.h"
 #include "store/clsDbEngine.h"
 #include "store/clsStore.h"
 
@@ -117,7 +118,10 @@ void clsHTTPThread::setConnectionPool(clsConnectionPool* pool) {
 }
 
 void clsHTTPThread::ContinueRedirect() {
-    cHTTP->Head(strURL);
+    if (m_icon)
+        cHTTP->Download(strURL);
+    else
+        cHTTP->Head(strURL);
 }
 
 void clsHTTPThread::Check() {
@@ -175,6 +179,10 @@ QString clsHTTPThread::WritableAddress(const QString& strFinalURL, const QString
 }
 
 void clsHTTPThread::OnFinished() {
+    if (m_icon) {
+        OnIconFinished();
+        return;
+    }
     const int status = cHTTP->intHTTPResponse;
     if (status >= 300 && status <= 399) {
         m_getTried = false;
@@ -204,6 +212,7 @@ void clsHTTPThread::OnFinished() {
     }
     // HEAD was not answered well: ask once more with GET, which also ends after the header.
     m_getTried = true;
+    ReadPageForIcon();
     cHTTP->Download(strURL);
 }
 
@@ -219,6 +228,7 @@ void clsHTTPThread::Report() {
     if (m_visited.size() > 1 && m_permanentOnly && status >= 200 && status <= 299)
         finalURL = WritableAddress(m_visited.last(), original);
     const QString header = cHTTP->strHeader;
+    NotePageIcon();
     m_notify->Header(lngBookmarkId, original, header, intThreadId, finalURL);
 }
 
@@ -242,6 +252,8 @@ clsCheckLinks::~clsCheckLinks() {
     disconnect(m_notify, nullptr, this, nullptr);
     for (const QPointer<clsHTTPThread>& slot : m_slots)
         delete slot.data();
+    for (const QString& key : std::as_const(m_iconFetching))
+        clsSiteIcons::AbandonFetch(key);
     const QSignalBlocker quiet(this);
     Flush();
 }
@@ -298,6 +310,8 @@ bool clsCheckLinks::Enqueue(long id, const QString& url) {
     if (m_queued.contains(id))
         return false;
     m_queued.insert(id);
+    m_runFinished = false;
+    m_stopped = false;
     const QString key = HostKeyOf(url);
     m_hosts[key].items.push_back({id, url, ++m_seq});
     ++m_queuedCount;
@@ -481,6 +495,7 @@ void clsCheckLinks::CheckLink(long lngId) {
 
 void clsCheckLinks::StopCheck() {
     for (auto it = m_hosts.begin(); it != m_hosts.end();) {
+        DropQueuedIcons(it->items);
         it->items.clear();
         it->readySeq = 0;
         if (it->active == 0 && it->redirects.empty())
@@ -491,7 +506,9 @@ void clsCheckLinks::StopCheck() {
     m_ready.clear();
     m_queuedCount = 0;
     m_queued.clear();
+    m_stopped = true;
     FeedIdle();
+    CheckRunFinished();
 }
 
 void clsCheckLinks::StartSlots() {
@@ -513,6 +530,9 @@ void clsCheckLinks::StartSlots() {
         slot->setThreadNotify(m_notify);
         slot->setConnectionPool(m_pool);
         slot->RedirectGate = [this](clsHTTPThread* s, const QString& key) { return MoveSlotToHost(s, key); };
+        slot->blnSiteIcons = blnSiteIcons;
+        slot->IconDone = [this](clsHTTPThread* s, const QString& key, int status, const QByteArray& body,
+                                bool truncated) { OnIcon(s, key, status, body, truncated); };
         slot->intTimeout = intTimeout;
         m_slots[size_t(i)] = slot;
     }
@@ -538,6 +558,11 @@ bool clsCheckLinks::GiveNext(clsHTTPThread* slot) {
         ++m_hosts[key].active;
         m_slotHost[size_t(slot->intThreadId)] = key;
         UpdateReady(key);
+        if (item.id == kIconJob) {
+            --m_iconQueued;
+            slot->FetchIcon(item.url, clsSiteIcons::HostKey(item.url));
+            return true;
+        }
         slot->lngBookmarkId = item.id;
         slot->strURL = item.url;
         slot->Check();
@@ -552,6 +577,7 @@ void clsCheckLinks::ReportNotChecked(long lngBookmarkId, const QString& strURL) 
         Flush();
     Q_EMIT Progress(m_checked, m_total, strURL, kStatusNotChecked, lngBookmarkId,
                     QStringLiteral("nicht geprüft"));
+    CheckRunFinished();
 }
 
 void clsCheckLinks::OnHeader(long lngBookmarkId, const QString& strURLRef, long lngStatus, int intThreadId,
@@ -561,11 +587,13 @@ void clsCheckLinks::OnHeader(long lngBookmarkId, const QString& strURLRef, long 
     const QString strURL = strURLRef;
     const QString strStatusLine = strStatusLineRef;
     const QString strFinalURL = strFinalURLRef;
+    // The host answered: its icon goes to the front of its queue, for this slot to take next.
+    const QString iconHost = QueueIcon(strURL, lngStatus);
     // The slot's next request is open before the result of this one is written.
     if (intThreadId >= 0 && size_t(intThreadId) < m_slots.size()) {
         ReleaseHost(intThreadId);
         clsHTTPThread* slot = m_slots[size_t(intThreadId)];
-        if (slot && !GiveNext(slot)) {
+        if (slot && !GiveIcon(slot, iconHost) && !GiveNext(slot)) {
             if (m_queuedCount > 0)
                 m_idleSlots.push_back(intThreadId);
             else
@@ -582,6 +610,7 @@ void clsCheckLinks::OnHeader(long lngBookmarkId, const QString& strURLRef, long 
     else if (!m_flushTimer->isActive())
         m_flushTimer->start();
     Q_EMIT Progress(m_checked, m_total, strURL, lngStatus, lngBookmarkId, strStatusLine);
+    CheckRunFinished();
 }
 
 void clsCheckLinks::Flush() {

@@ -65,6 +65,14 @@ public:
     std::function<bool(clsHTTPThread* slot, const QString& strHostKey)> RedirectGate;
 
     void Check();
+    // Site icons: the GET after a HEAD that was not answered well reads the start of an HTML
+    // page of a host whose icon is due, for the icon the page names.
+    bool blnSiteIcons = false;
+    // Fetches a host's icon instead of checking a link; IconDone gets the answer.
+    void FetchIcon(const QString& strIconURL, const QString& strHostKey);
+    std::function<void(clsHTTPThread* slot, const QString& strHostKey, int intStatus, const QByteArray& baBody,
+                       bool blnTruncated)>
+        IconDone;
     // Requests strURL, the redirect target the slot was waiting to follow.
     void ContinueRedirect();
 
@@ -81,6 +89,9 @@ public:
 
 private:
     void OnFinished();
+    void OnIconFinished();
+    void ReadPageForIcon();
+    void NotePageIcon();
     void Report();
 
     clsHTTP* cHTTP;
@@ -89,6 +100,8 @@ private:
     bool m_getTried = false;
     // Every hop of the current chain so far was a permanent move (301, 308).
     bool m_permanentOnly = true;
+    bool m_icon = false;
+    QString m_iconKey;
 };
 
 class clsCheckLinks : public QObject {
@@ -108,6 +121,9 @@ public:
     long lngMoveInvalidTo = 0;
     // Writes the address a redirect chain ended at back into the bookmark.
     bool blnUpdateRedirects = false;
+    // Fetches the icon of each host that answers into the site icon cache, once per host, in
+    // the host's queue (so within its per-host limit).
+    bool blnSiteIcons = true;
 
     void CheckLinksInFolder(long lngFolder);
     void CheckLink(long lngId);
@@ -116,8 +132,10 @@ public:
 
     int intCheckedCount() const { return m_checked; }
     int intTotalCount() const { return m_total; }
-    int intQueued() const { return m_queuedCount; }
+    int intQueued() const { return m_queuedCount - m_iconQueued; }
     int intRunningSlots() const;
+    // Icon fetches queued or running.
+    int intIconJobs() const { return m_iconJobs; }
 
     // Reported for addresses that are not fetched (mailto:, javascript:, file: ...); never stored.
     static constexpr long kStatusNotChecked = -1;
@@ -142,6 +160,8 @@ Q_SIGNALS:
     void NeedToReloadStruct();
     // Writing a result failed; the run goes on without it.
     void WriteFailed(long lngBookmarkId, int intErrorNumber, const QString& strMessage);
+    // Every link was reported and no icon fetch is left; after the last Progress of a run.
+    void RunFinished();
 
 private:
     struct QueueItem {
@@ -203,4 +223,24 @@ private:
     clsHTTPThreadNotify* m_notify;
     std::vector<Result> m_pending;
     QTimer* m_flushTimer;
+
+    // Site icons: a queue item with this id fetches an icon; its address is the icon's.
+    static constexpr long kIconJob = -2;
+    // The connection key of the host whose icon was queued, "" when none was.
+    QString QueueIcon(const QString& strURL, long lngStatus);
+    // Starts the icon just queued for the host on the slot that has the host's connection in hand.
+    bool GiveIcon(clsHTTPThread* slot, const QString& strHostKey);
+    void OnIcon(clsHTTPThread* slot, const QString& strHostKey, int intStatus, const QByteArray& baBody,
+                bool blnTruncated);
+    void CheckRunFinished();
+    void DropQueuedIcons(const std::deque<QueueItem>& items);
+    int m_iconJobs = 0;
+    int m_iconQueued = 0;
+    // Hosts whose icon this checker has seen to (fetched, or found in the cache).
+    QSet<QString> m_iconHosts;
+    // Hosts whose fetch this checker has begun and not yet ended.
+    QSet<QString> m_iconFetching;
+    bool m_runFinished = true;
+    // StopCheck dropped links: the run is over once the running slots have reported.
+    bool m_stopped = false;
 };

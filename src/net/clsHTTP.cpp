@@ -404,6 +404,12 @@ bool clsHTTP::ConnectionReusable() {
     return false;
 }
 
+bool clsHTTP::ReadsHtmlPage(const QByteArray& header, int status) const {
+    QByteArray type;
+    return blnReadHtmlPage && status >= 200 && status <= 299 && headerLine(header, "Content-Type", &type) &&
+           type.toLower().contains("text/html");
+}
+
 bool clsHTTP::AnswerComplete() {
     if (m_headerEnd < 0) {
         const qsizetype end = m_response.indexOf("\r\n\r\n");
@@ -418,10 +424,10 @@ bool clsHTTP::AnswerComplete() {
             return AnswerComplete();
         }
     }
-    if (m_head || blnFinishAfterFirstData)
-        return true;
     const QByteArray header = m_response.left(m_headerEnd);
     const int status = StatusFromHeader(QString::fromLatin1(header));
+    if (m_head || (blnFinishAfterFirstData && !ReadsHtmlPage(header, status)))
+        return true;
     if (status == 204 || status == 304)
         return true;
     const qint64 bodyBytes = m_response.size() - m_headerEnd - 4;

@@ -53,6 +53,9 @@ public:
     qint64 lngMaxBody = 0;
     // The last request ended because its body grew beyond lngMaxBody.
     bool blnTruncated = false;
+    // With blnFinishAfterFirstData, a GET whose answer is a 2xx HTML page reads the page all the
+    // same, up to lngMaxBody bytes (to find the site's icon in it).
+    bool blnReadHtmlPage = false;
 
     // Everything received for the request, as bytes and as text (UTF-8, else Latin-1).
     const QByteArray& baResponse() const { return m_response; }
@@ -116,6 +119,7 @@ private:
     void EndWith(int intStatus, const QString& strReason);
     // Whether the answer received so far is complete by its own framing.
     bool AnswerComplete();
+    bool ReadsHtmlPage(const QByteArray& header, int status) const;
     static QString DecodeText(const QByteArray& bytes);
 
     CSocket* objWinsock = nullptr;

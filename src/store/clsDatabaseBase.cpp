@@ -7,6 +7,7 @@
 #include "store/clsDatabaseDefinition.h"
 #include "store/clsDbEngine.h"
 #include "store/clsStore.h"
+#include "store/clsUndo.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -94,6 +95,8 @@ bool clsDatabaseBase::OpenDB(const QString& strFilename, const QString& strKennw
 
     m_db = std::move(opened);
     m_strFilename = strFilename;
+    if (m_parent)
+        StoreUndo(m_parent).Clear();
     if (m_parent) {
         try {
             m_parent->cDatabaseDefinition().UpdateNewest(m_db.get());
@@ -112,6 +115,9 @@ bool clsDatabaseBase::OpenDB(const QString& strFilename, const QString& strKennw
 }
 
 void clsDatabaseBase::CloseDB() {
+    // Steps of the store that closes do not fit whatever opens next.
+    if (m_parent)
+        StoreUndo(m_parent).Clear();
     if (m_db)
         m_db->Close();
     m_db.reset();

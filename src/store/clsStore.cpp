@@ -4,6 +4,7 @@
 #include "store/clsDatabaseData.h"
 #include "store/clsDatabaseDefinition.h"
 #include "store/clsDatabaseRead.h"
+#include "store/clsUndo.h"
 
 namespace {
 clsStore* g_mainStore = nullptr;
@@ -17,6 +18,7 @@ clsStore::~clsStore() {
     if (g_mainStore == this)
         g_mainStore = nullptr;
     m_base->CloseDB();
+    DropStoreUndo(this);
 }
 
 clsDbDatabase* clsStore::db() const { return m_base->db(); }

@@ -51,6 +51,18 @@ public:
     virtual void BeginUpdate() {}
     virtual void EndUpdate() {}
 
+    // Several selected nodes: their keys with the current node first, and selecting several (the
+    // first becomes the current node; the selection handling does not run). A view that
+    // selects one node at a time keeps to SelectedKey.
+    virtual QStringList SelectedKeys() const {
+        const QString key = SelectedKey();
+        return key.isEmpty() ? QStringList() : QStringList{key};
+    }
+    virtual void SelectNodes(const QStringList& keys) {
+        if (!keys.isEmpty())
+            SelectNode(keys.constFirst());
+    }
+
     // Interaction that only the window can do.
     virtual void StartLabelEdit(const QString& strKey) = 0;
     virtual void ShowPopupMenu() = 0;

@@ -12,6 +12,7 @@
 #include "store/clsDatabaseRead.h"
 #include "store/clsDbEngine.h"
 #include "store/clsStore.h"
+#include "store/clsUndo.h"
 #include "tree/BaumstrukturView.h"
 #include "tree/clsBaumstruktLoadStruct.h"
 #include "tree/clsBaumstrukturCore.h"
@@ -149,8 +150,10 @@ bool clsBaumstrukt::Rename(const QString& strKey, const QString& strNewText) {
                             .isValid();
     if (exists && !cErrors->Ask(GetLanguageText(QStringLiteral("AskItemWithTitleExists")), caption(), false))
         return false;
+    clsUndoStep step(store, QStringLiteral("Umbenennen"));
     record->setStrTitel(strNewText);
     record->Save();
+    step.Commit();
     if (loaded) {
         m_parent->Treeview()->SetNodeText(strKey, record->strTitel());
         Q_EMIT m_parent->Changed();
@@ -162,6 +165,10 @@ bool clsBaumstrukt::Rename(const QString& strKey, const QString& strNewText) {
 void clsBaumstrukt::DeleteCurrentBookmarkOrFolder(bool blnSkipWarnings, bool blnNoTrash) {
     if (m_parent->Chooser())
         return;
+    if (MultiSelected()) {
+        DeleteSelected(blnSkipWarnings, blnNoTrash);
+        return;
+    }
     clsStore* store = m_parent->Store();
     const long id = m_parent->SelectedId();
     clsBookmark* record = m_parent->lkhSelectedBookmark();
@@ -169,9 +176,11 @@ void clsBaumstrukt::DeleteCurrentBookmarkOrFolder(bool blnSkipWarnings, bool bln
         !record->blnCanDelete())
         return;
     const QString key = m_parent->Treeview()->SelectedKey();
+    clsUndoStep step(store, QStringLiteral("Löschen"));
     const long result = store->cDatabaseData().DeleteEntry(id, blnSkipWarnings, blnNoTrash);
     if (result < 0)
         return;
+    step.Commit();
     BaumstrukturView* view = m_parent->Treeview();
     if (result == 0) {
         // Gone for good: nothing is left to save.
@@ -202,7 +211,11 @@ void clsBaumstrukt::EmptyCurrFolder() {
                       caption(), false))
         return;
     m_parent->Treeview()->CollapseNode(m_parent->Treeview()->SelectedKey());
-    store->cDatabaseData().EmptyFolder(id);
+    {
+        clsUndoStep step(store, trash ? QStringLiteral("Papierkorb leeren") : QStringLiteral("Ordner leeren"));
+        store->cDatabaseData().EmptyFolder(id);
+        step.Commit();
+    }
     m_parent->GiveStruct(id, 2, false);
     if (cSettings->blnUseTrash()) {
         const long trashId = store->cDatabaseRead().GetTrashId();
@@ -229,6 +242,10 @@ void clsBaumstrukt::CutBookmark() {
     clsStore* store = m_parent->Store();
     const long id = m_parent->SelectedId();
     clsBookmark* record = m_parent->lkhSelectedBookmark();
+    if (!m_parent->Chooser() && MultiSelected()) {
+        CutSelected();
+        return;
+    }
     if (m_parent->Chooser() || m_parent->SelectedEntryType() != 2 || !store || !store->db() || record->lngId() != id)
         return;
     CopyBookmark();
@@ -239,15 +256,21 @@ void clsBaumstrukt::CutBookmark() {
     m_parent->setLngCutId(id);
     const long trash = store->cDatabaseRead().GetTrashId();
     const bool inTrash = trash > 0 && (id == trash || store->cDatabaseRead().EntryIsChild(id, trash));
-    if (cSettings->blnUseTrash() && !inTrash)
+    if (cSettings->blnUseTrash() && !inTrash) {
+        clsUndoStep step(store, QStringLiteral("Ausschneiden"));
         DeleteCurrentBookmarkOrFolder(true, false);
+        step.Commit();
+    }
 }
 
 void clsBaumstrukt::PasteBookmark() {
+    if (PasteCut())
+        return;
     clsStore* store = m_parent->Store();
     clsBookmark* clip = m_parent->lkhClipboard();
     if (m_parent->Chooser() || !store || !store->db() || !clip || clip->blnFolder())
         return;
+    clsUndoStep step(store, QStringLiteral("Einfügen"));
     const long target = m_parent->SelectedFolder(true);
     if (target <= 0)
         return;
@@ -259,6 +282,7 @@ void clsBaumstrukt::PasteBookmark() {
         const auto entry = store->cDatabaseRead().GetBookmarkWithId(cut);
         if (entry->lngId() == cut && !entry->blnFolder()) {
             if (entry->lngParent() != target && store->cDatabaseData().MoveEntry(cut, target)) {
+                step.Commit();
                 m_parent->Treeview()->RemoveNode(Loader::BookmarkKey(cut));
                 m_parent->GiveStruct(target, 2, true);
                 m_parent->PlaceNode(Loader::BookmarkKey(cut));
@@ -273,11 +297,16 @@ void clsBaumstrukt::PasteBookmark() {
     clip->setLngParent(target);
     clip->Save();
     trans->Commit();
+    step.Commit();
     m_parent->GiveStruct(target, 2, true);
     m_parent->PlaceNode(Loader::BookmarkKey(id));
 }
 
 void clsBaumstrukt::MoveSelected() {
+    if (MultiSelected()) {
+        MoveSelectedEntries();
+        return;
+    }
     clsStore* store = m_parent->Store();
     const auto& hooks = m_parent->Hooks();
     clsBookmark* record = m_parent->lkhSelectedBookmark();
@@ -290,8 +319,11 @@ void clsBaumstrukt::MoveSelected() {
     const long target = hooks.fnMoveDialog(id);
     if (target <= 0 || target == parent || target == id || store->cDatabaseRead().EntryIsChild(target, id))
         return;
-    if (store->cDatabaseData().MoveEntry(id, target))
+    clsUndoStep step(store, QStringLiteral("Verschieben"));
+    if (store->cDatabaseData().MoveEntry(id, target)) {
+        step.Commit();
         m_parent->SetParent(key, target, false);
+    }
 }
 
 bool clsBaumstrukt::OpenLinkWithBrowser(int intBrowser) {
@@ -308,6 +340,10 @@ void clsBaumstrukt::CheckCurrentLink() {
     const auto& hooks = m_parent->Hooks();
     if (!hooks.fnCheckLink)
         return;
+    if (MultiSelected()) {
+        CheckSelectedLinks();
+        return;
+    }
     if (m_parent->SelectedEntryType() == 2) {
         hooks.fnCheckLink(m_parent->SelectedId(), false);
         return;
@@ -317,10 +353,10 @@ void clsBaumstrukt::CheckCurrentLink() {
         hooks.fnCheckLink(folder, true);
 }
 
-void clsBaumstrukt::cCheckLinks_Progress(int, int, const QString&, long lngStatus, long lngBookmarkId) {
+void clsBaumstrukt::cCheckLinks_Progress(int, int, const QString& strURL, long lngStatus, long lngBookmarkId) {
     const QString key = Loader::BookmarkKey(lngBookmarkId);
     if (m_parent->Treeview()->HasNode(key))
-        m_parent->Treeview()->SetNodeIcon(key, Loader::BookmarkIcon(lngStatus));
+        m_parent->Treeview()->SetNodeIcon(key, Loader::BookmarkIcon(lngStatus, strURL));
 }
 
 void clsBaumstrukt::ResetHTTPStatus() {
@@ -333,6 +369,10 @@ void clsBaumstrukt::ResetHTTPStatus() {
 
 void clsBaumstrukt::SendCurrentBookmarkOrFolder() {
     const auto& hooks = m_parent->Hooks();
+    if (MultiSelected()) {
+        SendSelected();
+        return;
+    }
     const int type = m_parent->SelectedEntryType();
     if (hooks.fnSendMail && type != 0)
         hooks.fnSendMail(m_parent->SelectedId(), type == 1);
@@ -422,7 +462,12 @@ bool clsBaumstrukt::ShortCuts(int& intKeycode, int intShift) {
             ResetHTTPStatus();
             return true;
         case 'A':
-            NewFolder();
+            // Ctrl+A selects, as everywhere else; the new folder moved to Ctrl+Shift+N. A tree
+            // that picks one folder selects no more than that and keeps its old key.
+            if (m_parent->Chooser())
+                NewFolder();
+            else
+                SelectFolderEntries();
             return true;
         case 'C':
             CopyBookmark();
@@ -451,6 +496,11 @@ bool clsBaumstrukt::ShortCuts(int& intKeycode, int intShift) {
         default:
             return false;
         }
+    case vbCtrlMask | vbShiftMask:
+        if (intKeycode != 'N')
+            return false;
+        NewFolder();
+        return true;
     case vbAltMask:
         if (intKeycode != vbKeyReturn)
             return false;

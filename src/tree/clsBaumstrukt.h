@@ -3,6 +3,7 @@
 // Each works on the owning tree's selection, changes the store and then brings the shown tree
 // in line. A command whose precondition fails silently does nothing.
 
+#include <QList>
 #include <QString>
 
 class clsBaumstrukturCore;
@@ -60,6 +61,24 @@ public:
 
     // The keyboard table; true when the key was handled.
     bool ShortCuts(int& intKeycode, int intShift);
+
+    // Several selected entries (clsBaumstruktMulti.cpp). The commands above hand over to these
+    // while more than one node is selected; each is one question, one transaction, one undo step.
+    // The entries a command acts on: the main folder and the trash stay out, and an entry whose
+    // folder is selected too goes with its folder only.
+    QList<long> SelectedEntryIds() const;
+    bool MultiSelected() const;
+    void DeleteSelected(bool blnSkipWarnings, bool blnNoTrash);
+    void CutSelected();
+    // Moves the cut entries into the selected folder; false when nothing was cut.
+    bool PasteCut();
+    void MoveSelectedEntries();
+    // Moves entries into a folder; the ids that moved.
+    QList<long> MoveEntries(const QList<long>& ids, long lngTarget, const QString& strCaption);
+    void CheckSelectedLinks();
+    void SendSelected();
+    // Selects the bookmarks and folders of the current node's folder.
+    void SelectFolderEntries();
 
 private:
     clsBaumstrukturCore* m_parent;

@@ -2,6 +2,7 @@
 
 #include "core/clsSettings.h"
 #include "core/modClasses.h"
+#include "net/clsSiteIcons.h"
 #include "store/clsDbEngine.h"
 #include "tree/BaumstrukturView.h"
 
@@ -14,9 +15,9 @@ const QString kFoldersWithTrash = QStringLiteral(
 const QString kFoldersNoTrash = QStringLiteral("SELECT id,titel,ordner,trash,LastHTTPStatus,LastAccess FROM favoriten "
                                                "WHERE parent=? AND Ordner<>0 AND Trash=0 %order");
 const QString kAllWithTrash = QStringLiteral(
-    "SELECT id,titel,ordner,trash,LastHTTPStatus,LastAccess,bytBewertung FROM favoriten WHERE parent=? %order");
-const QString kAllNoTrash = QStringLiteral("SELECT id,titel,ordner,trash,LastHTTPStatus,LastAccess,bytBewertung FROM "
-                                           "favoriten WHERE parent=? AND Trash=0 %order");
+    "SELECT id,titel,ordner,trash,LastHTTPStatus,LastAccess,bytBewertung,URL FROM favoriten WHERE parent=? %order");
+const QString kAllNoTrash = QStringLiteral("SELECT id,titel,ordner,trash,LastHTTPStatus,LastAccess,bytBewertung,URL "
+                                           "FROM favoriten WHERE parent=? AND Trash=0 %order");
 
 struct Row {
     long id = 0;
@@ -26,6 +27,7 @@ struct Row {
     qint64 status = 0;
     QVariant lastAccess;
     int rating = 0;
+    QString url;
 };
 } // namespace
 
@@ -37,6 +39,17 @@ long clsBaumstruktLoadStruct::IdOfNodeKey(const QString& strKey) {
 
 QString clsBaumstruktLoadStruct::BookmarkIcon(qint64 lngHTTPStatus) {
     return lngHTTPStatus >= 400 ? QStringLiteral("not_found") : QStringLiteral("file");
+}
+
+QString clsBaumstruktLoadStruct::BookmarkIcon(qint64 lngHTTPStatus, const QString& strURL) {
+    if (lngHTTPStatus >= 400 || strURL.isEmpty())
+        return BookmarkIcon(lngHTTPStatus);
+    // A host whose icon is being fetched gets its key already: the view shows the generic icon
+    // until the icon is in.
+    const QString host = clsSiteIcons::HostKey(strURL);
+    if (!host.isEmpty() && (clsSiteIcons::HasIcon(host) || clsSiteIcons::IsFetching(host)))
+        return kSiteIconPrefix + host;
+    return BookmarkIcon(lngHTTPStatus);
 }
 
 std::optional<qint64> clsBaumstruktLoadStruct::BookmarkColor(int intBewertung, const QVariant& lastAccess,
@@ -81,6 +94,8 @@ void clsBaumstruktLoadStruct::LoadLevel(long lngParent, int intAnzEbenen, long l
     try {
         auto rs = m_db->OpenRecordset(sql, {qlonglong(lngParent)});
         const bool hasRating = rs->FieldCount() > 6;
+        // Addresses are only needed while some host has a site icon.
+        const bool withIcons = clsSiteIcons::AnyIcons();
         for (; !rs->EOF_(); rs->MoveNext()) {
             Row r;
             r.id = long(rs->Field(0).toLongLong());
@@ -90,6 +105,8 @@ void clsBaumstruktLoadStruct::LoadLevel(long lngParent, int intAnzEbenen, long l
             r.status = rs->Field(4).toLongLong();
             r.lastAccess = rs->Field(5);
             r.rating = hasRating ? int(rs->Field(6).toLongLong()) : 0;
+            if (hasRating && withIcons)
+                r.url = rs->Field(7).toString();
             rows << r;
         }
         rs->Close();
@@ -116,7 +133,7 @@ void clsBaumstruktLoadStruct::LoadLevel(long lngParent, int intAnzEbenen, long l
                                                                       : QStringLiteral("trash_full"));
         } else {
             const QString key = BookmarkKey(r.id);
-            if (!m_view->AddNode(parentKey, key, r.titel, BookmarkIcon(r.status)))
+            if (!m_view->AddNode(parentKey, key, r.titel, BookmarkIcon(r.status, r.url)))
                 continue;
             if (const auto color = BookmarkColor(r.rating, r.lastAccess, today))
                 m_view->SetNodeColor(key, *color);

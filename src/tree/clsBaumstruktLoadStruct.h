@@ -54,6 +54,9 @@ public:
 
     // "not_found" for a status of 400 or more, else "file".
     static QString BookmarkIcon(qint64 lngHTTPStatus);
+    // As above, and "site:<host>" for a working bookmark whose host has a site icon.
+    static QString BookmarkIcon(qint64 lngHTTPStatus, const QString& strURL);
+    static inline const QString kSiteIconPrefix = QStringLiteral("site:");
     // The text colour of a bookmark node from the highlight settings, nullopt for the default
     // colour. The visit highlight wins over the rating highlight.
     static std::optional<qint64> BookmarkColor(int intBewertung, const QVariant& lastAccess,

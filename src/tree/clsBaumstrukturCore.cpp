@@ -12,6 +12,7 @@
 #include "store/clsDatabaseRead.h"
 #include "store/clsDbEngine.h"
 #include "store/clsStore.h"
+#include "store/clsUndo.h"
 #include "tree/BaumstrukturView.h"
 #include "tree/clsBaumstrukt.h"
 #include "tree/clsBaumstruktLoadStruct.h"
@@ -123,8 +124,10 @@ bool clsBaumstrukturCore::LoadTree() {
     }
 
     m_loader->setDb(db());
-    if (!m_strShownFile.isEmpty())
+    // A filtered view's open folders are the filter's, not the user's.
+    if (!m_strShownFile.isEmpty() && !m_blnFilterShown)
         m_expandedByFile.insert(m_strShownFile, m_view->ExpandedKeys());
+    m_blnFilterShown = false;
     if (m_view->NodeCount() >= 2)
         m_view->CollapseNode(m_view->FirstKey());
     m_view->Clear();
@@ -143,6 +146,7 @@ bool clsBaumstrukturCore::LoadTree() {
                 m_view->ExpandNode(key);
     }
     CallNodeClick();
+    Q_EMIT TreeLoaded();
     return true;
 }
 
@@ -239,7 +243,9 @@ void clsBaumstrukturCore::CallNodeClick() {
             }
             if (save) {
                 try {
+                    clsUndoStep step(store, QStringLiteral("Bearbeiten"));
                     m_selected->Save();
+                    step.Commit();
                 } catch (const DbError& e) {
                     // The edit stays pending on its entry, which stays selected, so that the next
                     // save or the next move away asks again. An entry that is gone has nothing
@@ -288,7 +294,8 @@ void clsBaumstrukturCore::NewBookmark(const QString& strURL, long lngParent, con
 
 void clsBaumstrukturCore::NodeExpanded(const QString& strKey) {
     m_loader->setDb(db());
-    m_loader->GiveStruct(Loader::IdOfNodeKey(strKey), 2, 0, m_lngExclude, m_blnShowTrash);
+    if (!m_blnFilterShown)
+        m_loader->GiveStruct(Loader::IdOfNodeKey(strKey), 2, 0, m_lngExclude, m_blnShowTrash);
     if (m_view->NodeIcon(strKey) == QLatin1String("folder_c"))
         m_view->SetNodeIcon(strKey, QStringLiteral("folder_o"));
 }
@@ -369,8 +376,10 @@ bool clsBaumstrukturCore::DropEntry(const QString& strDraggedKey, const QString&
     if (target <= 0 || entry->lngId() == 0 || !entry->blnCanDelete() || target == draggedId ||
         target == entry->lngParent() || store->cDatabaseRead().EntryIsChild(target, draggedId))
         return false;
+    clsUndoStep step(store, QStringLiteral("Verschieben"));
     if (!store->cDatabaseData().MoveEntry(draggedId, target))
         return false;
+    step.Commit();
     const QString moved = SetParent(strDraggedKey, target, true);
     if (!moved.isEmpty()) {
         m_view->SelectNode(moved);
@@ -423,6 +432,7 @@ QStringList clsBaumstrukturCore::PopupItemNames() {
             QStringLiteral("mnuPÖmInternetExplorer"),
             QStringLiteral("mnuPÖmNetscapeCommunicator"),
             QStringLiteral("mnuPÖmOpera"),
+            QStringLiteral("mnuPAlleÖffnen"),
             QStringLiteral("mnuPTrenn1"),
             QStringLiteral("mnuPNeuerBookmark"),
             QStringLiteral("mnuPNeuerOrdner"),
@@ -491,6 +501,10 @@ QHash<QString, PopupItemState> clsBaumstrukturCore::PopupMenuState() const {
         show("mnuPTrenn2");
         show("mnuPUmbenennen");
     } else {
+        if (!m_blnShowOnlyFolders) {
+            show("mnuPAlleÖffnen", hasChildren);
+            show("mnuPTrenn1");
+        }
         show("mnuPNeuerBookmark", !m_blnShowOnlyFolders);
         show("mnuPNeuerOrdner");
         show("mnuPTrenn2");

@@ -35,6 +35,8 @@ struct BaumstrukturHooks {
     std::function<void(bool blnDisabled)> fnWatchClipboardDisabled;
     // Imports a dropped file ("netscape" for .htm, "opera" for .adr) into a folder; true on success.
     std::function<bool(const QString& strFormat, const QString& strPath, long lngFolder)> fnImportFile;
+    // The send-links dialog for several entries at once (id, is a folder), in selection order.
+    std::function<void(const QList<std::pair<long, bool>>& entries)> fnSendMailEntries;
 };
 
 // Visibility, enabled state and caption of one context-menu item.
@@ -83,6 +85,7 @@ public:
     void setLkhClipboard(std::unique_ptr<clsBookmark> record) {
         m_clipboard = std::move(record);
         m_lngCutId = 0;
+        m_cutIds.clear();
     }
     // The bookmark cut to the clipboard and not pasted yet, 0 when the clipboard holds a copy.
     long lngCutId() const { return m_lngCutId; }
@@ -145,9 +148,26 @@ public:
     // The visit colour on a node at once, when the visit highlight is on.
     void MarkVisited(const QString& strKey);
 
+    // Several entries (clsBaumstruktMulti.cpp). Dragging one node of a selection of several moves
+    // all of them; false when nothing moved.
+    bool DropEntries(const QStringList& draggedKeys, const QString& strTargetKey);
+    // Entries cut to the clipboard together, waiting for the paste.
+    QList<long> CutIds() const { return m_cutIds; }
+    void setCutIds(const QList<long>& ids) { m_cutIds = ids; }
+    // Undo (or redo) of the store's last step: a pending edit of the selected entry is saved or
+    // dropped first (the save question), then the tree is read again with the step's first
+    // entry selected. false when there was nothing to do or the step was refused.
+    bool UndoStep(bool blnRedo);
+    // True while the view shows a filtered tree: opening a folder then shows what the filter
+    // put there instead of loading its level. A load of the whole tree ends it.
+    bool FilterShown() const { return m_blnFilterShown; }
+    void setFilterShown(bool v) { m_blnFilterShown = v; }
+
 Q_SIGNALS:
     void SelectionChange();
     void Changed();
+    // The whole tree was loaded again (another store, a reload).
+    void TreeLoaded();
 
 private:
     void SetSelectedRecord(std::unique_ptr<clsBookmark> record);
@@ -174,9 +194,11 @@ private:
     long m_lngExclude = 0;
     long m_lngCutId = 0;
     long m_lngJustCreated = 0;
+    QList<long> m_cutIds;
     bool m_blnShowOnlyFolders = false;
     bool m_blnShowTrash = false;
     bool m_blnUseGlobalDB = true;
+    bool m_blnFilterShown = false;
 };
 
 // Reads an Internet shortcut file: the title is the file name before its last ".", the address

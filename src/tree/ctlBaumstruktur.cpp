@@ -10,6 +10,11 @@
 #include "store/clsDatabaseRead.h"
 #include "store/clsDbEngine.h"
 #include "store/clsStore.h"
+#include "net/clsSiteIcons.h"
+#include "tree/clsBaumstruktLoadStruct.h"
+#include "tree/gui/modSiteIconView.h"
+#include "tree/modAddresses.h"
+#include "tree/modOpenAll.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -19,6 +24,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +33,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
@@ -183,7 +190,7 @@ ctlBaumstruktur::ctlBaumstruktur(QWidget* parent)
     trvBaumstruktur->setObjectName(QStringLiteral("trvBaumstruktur"));
     trvBaumstruktur->setColumnCount(1);
     trvBaumstruktur->setHeaderHidden(true);
-    trvBaumstruktur->setSelectionMode(QAbstractItemView::SingleSelection);
+    trvBaumstruktur->setSelectionMode(QAbstractItemView::ExtendedSelection);
     trvBaumstruktur->setEditTriggers(QAbstractItemView::NoEditTriggers);
     trvBaumstruktur->setDragDropMode(QAbstractItemView::NoDragDrop);
     // The right button is handled on its press, the menu key by the keyboard table.
@@ -191,6 +198,9 @@ ctlBaumstruktur::ctlBaumstruktur(QWidget* parent)
     trvBaumstruktur->setUniformRowHeights(true);
     trvBaumstruktur->setExpandsOnDoubleClick(true);
     trvBaumstruktur->viewport()->setAcceptDrops(true);
+    // A site icon that arrives (or goes) shows at once.
+    connect(clsSiteIcons::Notifier(), &clsSiteIconsNotifier::IconChanged, trvBaumstruktur->viewport(),
+            [this] { trvBaumstruktur->viewport()->update(); });
     auto* delegate = new LabelDelegate(this);
     trvBaumstruktur->setItemDelegate(delegate);
     connect(delegate, &QAbstractItemDelegate::closeEditor, this,
@@ -266,6 +276,7 @@ void ctlBaumstruktur::BuildMenu() {
     mnuPÖmInternetExplorer = MenuAction(mnuPÖffnenMit, "mnuPÖmInternetExplorer");
     mnuPÖmNetscapeCommunicator = MenuAction(mnuPÖffnenMit, "mnuPÖmNetscapeCommunicator");
     mnuPÖmOpera = MenuAction(mnuPÖffnenMit, "mnuPÖmOpera");
+    mnuPAlleÖffnen = MenuAction(mnuPopup, "mnuPAlleÖffnen");
     mnuPTrenn1 = mnuPopup->addSeparator();
     mnuPTrenn1->setObjectName(QStringLiteral("mnuPTrenn1"));
     mnuPNeuerBookmark = MenuAction(mnuPopup, "mnuPNeuerBookmark");
@@ -301,6 +312,8 @@ void ctlBaumstruktur::BuildMenu() {
         mnuPÖmNetscapeCommunicator, [this] { Commands().OpenLinkWithBrowser(2); }, false);
     on(
         mnuPÖmOpera, [this] { Commands().OpenLinkWithBrowser(3); }, false);
+    on(
+        mnuPAlleÖffnen, [this] { OpenAllInSelectedFolder(*m_core); }, false);
     on(
         mnuPNeuerBookmark, [this] { Commands().NewBookmark(0, QString(), QString(), true); }, true);
     on(
@@ -340,8 +353,9 @@ void ctlBaumstruktur::InitLanguage() {
     set(mnuPÖmInternetExplorer, GetLanguageText(QStringLiteral("BrowserIE")), "Umschalt+F2");
     set(mnuPÖmNetscapeCommunicator, GetLanguageText(QStringLiteral("BrowserNC")), "Umschalt+F3");
     set(mnuPÖmOpera, GetLanguageText(QStringLiteral("BrowserOP")), "Umschalt+F4");
+    set(mnuPAlleÖffnen, QStringLiteral("Alle öffnen"), nullptr);
     set(mnuPNeuerBookmark, GetLanguageText(QStringLiteral("NewBookmark"), S), "Strg+N");
-    set(mnuPNeuerOrdner, GetLanguageText(QStringLiteral("NewFolder"), S), "Strg+A");
+    set(mnuPNeuerOrdner, GetLanguageText(QStringLiteral("NewFolder"), S), "Strg+Umschalt+N");
     set(mnuPLöschen, GetLanguageText(QStringLiteral("Delete"), S), "Entf");
     set(mnuPLeeren, GetLanguageText(QStringLiteral("EmptyFolder"), S), "Umschalt+Entf");
     set(mnuPUmbenennen, GetLanguageText(QStringLiteral("Rename"), S), "F2");
@@ -380,6 +394,8 @@ QString ctlBaumstruktur::KeyOfItem(const QTreeWidgetItem* item) {
 }
 
 QIcon ctlBaumstruktur::IconForKey(const QString& strIcon) {
+    if (strIcon.startsWith(clsBaumstruktLoadStruct::kSiteIconPrefix))
+        return SiteIcon(strIcon.mid(clsBaumstruktLoadStruct::kSiteIconPrefix.size()), IconForKey(QStringLiteral("file")));
     static QHash<QString, QIcon> cache;
     auto it = cache.find(strIcon);
     if (it == cache.end()) {
@@ -543,7 +559,9 @@ void ctlBaumstruktur::SelectNode(const QString& strKey) {
     if (!item)
         return;
     Busy busy(this);
-    trvBaumstruktur->setCurrentItem(item);
+    // Explicit: without it the view reads the keyboard, and a Ctrl still held from the key that
+    // ran the command would add the node to the selection instead.
+    trvBaumstruktur->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
     trvBaumstruktur->scrollToItem(item);
 }
 
@@ -610,7 +628,7 @@ void ctlBaumstruktur::MoveNodeBefore(const QString& strKey, const QString& strBe
         if (QTreeWidgetItem* e = m_items.value(key))
             e->setExpanded(true);
     if (current) {
-        trvBaumstruktur->setCurrentItem(item);
+        trvBaumstruktur->setCurrentItem(item, 0, QItemSelectionModel::Select);
         trvBaumstruktur->scrollToItem(item);
     }
 }
@@ -635,7 +653,11 @@ QString ctlBaumstruktur::ClipboardText() {
 void ctlBaumstruktur::SetClipboardText(const QString& strText) {
     QClipboard* cb = QGuiApplication::clipboard();
     cb->clear();
-    cb->setText(strText);
+    // Marked as the tree's own copy, so that Ctrl+V pastes the entry and not its address.
+    auto* data = new QMimeData;
+    data->setText(strText);
+    data->setData(TreeEntryMimeType(), QByteArray::number(qlonglong(SelectedId())));
+    cb->setMimeData(data);
 }
 
 void ctlBaumstruktur::ShowPopupMenu() {
@@ -735,6 +757,8 @@ bool ctlBaumstruktur::OnKeyPress(QKeyEvent* event) {
         cErrors->Guard([&] { handled = m_core->EscapePressed(); });
         return handled;
     }
+    if (event->key() == Qt::Key_V && event->modifiers() == Qt::ControlModifier && PasteAddresses())
+        return true;
     int key = VirtualKey(event);
     bool handled = false;
     if (key != 0)
@@ -758,7 +782,10 @@ bool ctlBaumstruktur::OnMouse(QEvent* event) {
         if (QTreeWidgetItem* item = ItemAt(pos)) {
             {
                 Busy busy(this);
-                trvBaumstruktur->setCurrentItem(item);
+                // The menu of a selection of several acts on all of them.
+                const bool keep = item->isSelected() && trvBaumstruktur->selectedItems().size() > 1;
+                trvBaumstruktur->setCurrentItem(
+                    item, 0, keep ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect);
             }
             cErrors->Guard([this] { m_core->CallNodeClick(); });
         }
@@ -768,6 +795,10 @@ bool ctlBaumstruktur::OnMouse(QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         if (Dragging() || me->button() != Qt::LeftButton)
             return false;
+        if (SelectWithModifiers(ItemAt(pos), me->modifiers())) {
+            m_blnPressTaken = true;
+            return true;
+        }
         QTreeWidgetItem* item = ItemAt(pos);
         m_armedButton = Qt::NoButton;
         m_strArmedKey.clear();
@@ -799,11 +830,14 @@ bool ctlBaumstruktur::OnMouse(QEvent* event) {
             TryStartDrag(pos);
             return true;
         }
-        return false;
+        // Nor from a node that cannot be dragged: a sweep would select a range.
+        return (me->buttons() & Qt::LeftButton) != 0;
     }
     // Release.
     m_armedButton = Qt::NoButton;
     m_strArmedKey.clear();
+    if (std::exchange(m_blnPressTaken, false))
+        return true;
     if (Dragging()) {
         EndDrag(true);
         return true;
@@ -824,13 +858,15 @@ bool ctlBaumstruktur::TryStartDrag(const QPoint& viewportPos) {
     const QRect row = trvBaumstruktur->visualItemRect(item);
     const QFontMetrics fm(trvBaumstruktur->font());
     const int iconSize = trvBaumstruktur->iconSize().isValid() ? trvBaumstruktur->iconSize().height() : 16;
-    const QString text = item->text(0);
+    QString text = item->text(0);
     if (!row.isValid() || viewportPos.x() > row.left() + iconSize + fm.horizontalAdvance(text) + 16)
         return false;
 
     m_strDragKey = m_strArmedKey;
     m_strLastHoverKey.clear();
     const QIcon icon = item->icon(0);
+    if (const int count = int(trvBaumstruktur->selectedItems().size()); count > 1 && item->isSelected())
+        text = QStringLiteral("%1 Einträge").arg(count);
     // Opaque: without a compositor a translucent window shows black.
     QPixmap image(2 + iconSize + 4 + fm.horizontalAdvance(text) + 6, std::max(iconSize, fm.height()) + 4);
     image.fill(trvBaumstruktur->palette().color(QPalette::Base));
@@ -875,6 +911,14 @@ void ctlBaumstruktur::SetDropHighlight(QTreeWidgetItem* item) {
 }
 
 void ctlBaumstruktur::TrackDrag(const QPoint& viewportPos) {
+    // Beyond the window the entry goes to another program, as addresses.
+    const QPoint global = trvBaumstruktur->viewport()->mapToGlobal(viewportPos);
+    if (!window()->frameGeometry().contains(global) && m_strDragKey.startsWith(QLatin1String("fi_"))) {
+        const long id = Loader::IdOfNodeKey(m_strDragKey);
+        EndDrag(false);
+        StartExternalDrag({id});
+        return;
+    }
     m_lastDragPos = viewportPos;
     QTreeWidgetItem* item = ItemAt(viewportPos);
     SetDropHighlight(item);
@@ -960,7 +1004,11 @@ void ctlBaumstruktur::EndDrag(bool blnDrop) {
     m_strLastHoverKey.clear();
     m_armedButton = Qt::NoButton;
     m_strArmedKey.clear();
-    if (blnDrop && m_core->IsValidDropTarget(dragged, target)) {
+    const QStringList selected = SelectedKeys();
+    if (blnDrop && selected.size() > 1 && selected.contains(dragged)) {
+        Busy busy(this);
+        cErrors->Guard([&] { m_core->DropEntries(selected, target); });
+    } else if (blnDrop && m_core->IsValidDropTarget(dragged, target)) {
         Busy busy(this);
         cErrors->Guard([&] { m_core->DropEntry(dragged, target); });
     }
@@ -999,4 +1047,109 @@ bool ctlBaumstruktur::OnExternalDrop(QEvent* event) {
     de->acceptProposedAction();
     Q_EMIT OLEDragDrop(data, de->dropAction(), de->buttons(), de->modifiers(), pos.x(), pos.y());
     return true;
+}
+
+// --- several selected nodes --------------------------------------------------------------------
+
+QStringList ctlBaumstruktur::SelectedKeys() const {
+    QStringList keys;
+    QTreeWidgetItem* current = trvBaumstruktur->currentItem();
+    if (current && current->isSelected())
+        keys << KeyOfItem(current);
+    for (QTreeWidgetItem* item : trvBaumstruktur->selectedItems())
+        if (item != current)
+            keys << KeyOfItem(item);
+    if (keys.isEmpty() && current)
+        keys << KeyOfItem(current);
+    return keys;
+}
+
+void ctlBaumstruktur::SelectNodes(const QStringList& keys) {
+    Flush();
+    QList<QTreeWidgetItem*> items;
+    for (const QString& key : keys)
+        if (QTreeWidgetItem* item = m_items.value(key))
+            items << item;
+    if (items.isEmpty())
+        return;
+    Busy busy(this);
+    trvBaumstruktur->setCurrentItem(items.constFirst(), 0, QItemSelectionModel::ClearAndSelect);
+    // One selection change for all of them, in runs of neighbours: a folder of many thousand
+    // entries selected one by one would report as many changes (and finding an item's row costs
+    // the length of its level, so each level is walked once).
+    const QSet<QTreeWidgetItem*> wanted(items.begin(), items.end());
+    QSet<QTreeWidgetItem*> parents;
+    for (QTreeWidgetItem* item : std::as_const(items))
+        parents.insert(item->parent());
+    const std::function<QModelIndex(QTreeWidgetItem*)> indexOf = [&](QTreeWidgetItem* item) -> QModelIndex {
+        if (!item)
+            return QModelIndex();
+        QTreeWidgetItem* parent = item->parent();
+        const int row = parent ? parent->indexOfChild(item) : trvBaumstruktur->indexOfTopLevelItem(item);
+        return trvBaumstruktur->model()->index(row, 0, indexOf(parent));
+    };
+    QItemSelection selection;
+    for (QTreeWidgetItem* parent : std::as_const(parents)) {
+        const QModelIndex parentIndex = indexOf(parent);
+        const int count = parent ? parent->childCount() : trvBaumstruktur->topLevelItemCount();
+        const auto child = [&](int i) { return parent ? parent->child(i) : trvBaumstruktur->topLevelItem(i); };
+        for (int i = 0; i < count;) {
+            if (!wanted.contains(child(i))) {
+                ++i;
+                continue;
+            }
+            int j = i;
+            while (j + 1 < count && wanted.contains(child(j + 1)))
+                ++j;
+            selection.select(trvBaumstruktur->model()->index(i, 0, parentIndex),
+                             trvBaumstruktur->model()->index(j, 0, parentIndex));
+            i = j + 1;
+        }
+    }
+    trvBaumstruktur->selectionModel()->select(selection, QItemSelectionModel::Select);
+    trvBaumstruktur->scrollToItem(items.constFirst());
+}
+
+bool ctlBaumstruktur::SelectWithModifiers(QTreeWidgetItem* item, Qt::KeyboardModifiers modifiers) {
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool shift = modifiers & Qt::ShiftModifier;
+    QTreeWidgetItem* current = trvBaumstruktur->currentItem();
+    if (!item || !(ctrl || shift) || !current || ShowOnlyFolders())
+        return false;
+    trvBaumstruktur->setFocus(Qt::MouseFocusReason);
+    Busy busy(this);
+    if (shift) {
+        // From the current node to the clicked one, in the order the tree shows them.
+        const bool down = trvBaumstruktur->visualItemRect(item).top() >= trvBaumstruktur->visualItemRect(current).top();
+        if (!ctrl)
+            trvBaumstruktur->clearSelection();
+        for (QTreeWidgetItem* i = current; i;
+             i = down ? trvBaumstruktur->itemBelow(i) : trvBaumstruktur->itemAbove(i)) {
+            i->setSelected(true);
+            if (i == item)
+                break;
+        }
+        return true;
+    }
+    if (item == current && !item->isSelected()) {
+        item->setSelected(true);
+        return true;
+    }
+    item->setSelected(!item->isSelected());
+    // The edit panel shows a selected entry: when the current one is taken out, the next
+    // selected one takes its place.
+    if (!current->isSelected()) {
+        const QList<QTreeWidgetItem*> selected = trvBaumstruktur->selectedItems();
+        if (!selected.isEmpty()) {
+            trvBaumstruktur->setCurrentItem(selected.constFirst(), 0, QItemSelectionModel::NoUpdate);
+            cErrors->Guard([this] { m_core->CallNodeClick(); });
+        }
+    }
+    return true;
+}
+
+void ctlBaumstruktur::setShowOnlyFolders(bool v) {
+    m_core->setShowOnlyFolders(v);
+    // A tree that picks a folder picks one.
+    trvBaumstruktur->setSelectionMode(v ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
 }

@@ -51,7 +51,7 @@ public:
 
     // Design-time flags (set them before LoadTree).
     bool ShowOnlyFolders() const { return m_core->ShowOnlyFolders(); }
-    void setShowOnlyFolders(bool v) { m_core->setShowOnlyFolders(v); }
+    void setShowOnlyFolders(bool v);
     bool ShowTrash() const { return m_core->ShowTrash(); }
     void setShowTrash(bool v) { m_core->setShowTrash(v); }
     bool UseGlobalDB() const { return m_core->UseGlobalDB(); }
@@ -97,6 +97,17 @@ public:
     // True while an entry is being dragged inside the tree.
     bool Dragging() const { return !m_strDragKey.isEmpty(); }
 
+    // Ctrl+V with addresses on the clipboard and no entry the tree copied there: one bookmark
+    // per address in the selected folder, its page's title fetched when "Titel holen" is on.
+    // False when the clipboard is the tree's own copy or holds no line at all.
+    bool PasteAddresses();
+    // Hands entries to the system's drag and drop as addresses (a drag that left the window).
+    void StartExternalDrag(const QList<long>& ids);
+    // Takes the data of a drag out of the window instead of the system (tests).
+    std::function<void(QMimeData*)> fnExternalDrag;
+    // Fetches the titles of pasted addresses; created on first use.
+    class clsTitleFetcher* TitleFetcher();
+
     // BaumstrukturView.
     bool HasNode(const QString& strKey) const override { return m_items.contains(strKey); }
     bool AddNode(const QString& strParentKey, const QString& strKey, const QString& strText,
@@ -131,6 +142,8 @@ public:
     void ShowPopupMenuAt(const QPoint& globalPos);
     QString ClipboardText() override;
     void SetClipboardText(const QString& strText) override;
+    QStringList SelectedKeys() const override;
+    void SelectNodes(const QStringList& keys) override;
 
     // The icons of the image list by key ("folder_c", "folder_o", "trash_empty", ...).
     static QIcon IconForKey(const QString& strIcon);
@@ -144,6 +157,7 @@ public:
     QAction* mnuPÖmInternetExplorer = nullptr;
     QAction* mnuPÖmNetscapeCommunicator = nullptr;
     QAction* mnuPÖmOpera = nullptr;
+    QAction* mnuPAlleÖffnen = nullptr;
     QAction* mnuPTrenn1 = nullptr;
     QAction* mnuPNeuerBookmark = nullptr;
     QAction* mnuPNeuerOrdner = nullptr;
@@ -195,6 +209,11 @@ private:
     // Adds the nodes collected during an update to their parents, one batch per parent.
     void Flush();
 
+    // Ctrl+click and Shift+click select several nodes; the current node (the one the edit panel
+    // shows) stays. True when the press was taken for that.
+    bool SelectWithModifiers(QTreeWidgetItem* item, Qt::KeyboardModifiers modifiers);
+    bool m_blnPressTaken = false;
+
     // Dragging inside the tree.
     bool TryStartDrag(const QPoint& viewportPos);
     void TrackDrag(const QPoint& viewportPos);
@@ -226,4 +245,5 @@ private:
     QLabel* m_dragImage = nullptr;
     QPoint m_dragHotspot;
     QPoint m_lastDragPos;
+    class clsTitleFetcher* m_titleFetcher = nullptr;
 };

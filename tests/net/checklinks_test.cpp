@@ -611,7 +611,8 @@ TEST_F(CheckLinksTest, KeepAliveServerSeesFewerConnectionsThanRequests) {
     const QStringList requests = server.Requests();
     const qsizetype tlsRequests = requests.filter(QStringLiteral(" tls ")).size();
     const qsizetype plainRequests = requests.size() - tlsRequests;
-    EXPECT_EQ(plainRequests, 12 / 4 * (1 + 3 + 2 + 2));
+    // The links' requests and one for the host's site icon.
+    EXPECT_EQ(plainRequests, 12 / 4 * (1 + 3 + 2 + 2) + 1);
     EXPECT_EQ(tlsRequests, plainRequests);
     // Two slots: two connections to each port at most, whatever the number of requests.
     EXPECT_LE(server.ConnectionEvents(server.port).count(QStringLiteral("open")), 2)

@@ -41,6 +41,17 @@ Paths (a leading "/b/<anything>" is ignored, so that many distinct addresses sha
   /garbage                a first line without a status
   /big?mb=<n>             200 with an n MB body (default 50)
   /update.txt?...         (any path under /update/) answers the body given by --update-file
+  /favicon.ico            the site icon of the listener: 404, unless --favicons gives the
+                          listeners of --hosts a kind each (in their order), one of
+                          png16 / png24 / big (16x16 red, 24x24 green, 200x100 blue PNG),
+                          garbage (200, not an image), huge (300 KB), same (302 to
+                          /icons/png16?from=same), other (302 to the main listener's
+                          /icons/png16?from=other), file (302 to file:), data (302 to data:), 404
+  /icons/<kind>           that kind of icon answer
+  /pagehtml               HEAD 405; GET a text/html page whose <link rel="icon"> names
+                          /icons/png24?from=page
+  /page?t=<title>         200 with an HTML page titled <title> (UTF-8; &cs=latin1 sends it in
+                          ISO-8859-1 and says so only in a meta element)
 """
 
 import argparse
@@ -53,6 +64,9 @@ import sys
 import threading
 import time
 import urllib.parse
+import base64
+import struct
+import zlib
 
 LOG_LOCK = threading.Lock()
 CONN_LOCK = threading.Lock()
@@ -84,6 +98,45 @@ def make_certificates(folder):
     run(["x509", "-req", "-in", csr, "-CA", ca_pem, "-CAkey", ca_key, "-CAcreateserial", "-out", tmp, "-days", "3",
          "-extfile", ext])
     os.replace(tmp, server_pem)
+
+
+def png(width, height, rgb):
+    """A PNG of one colour, made without any imaging library."""
+    raw = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+ICONS = {
+    "png16": png(16, 16, (255, 0, 0)),
+    "png24": png(24, 24, (0, 255, 0)),
+    "big": png(200, 100, (0, 0, 255)),
+}
+MAIN_PORT = [0]
+
+
+def icon_answer(kind, is_head):
+    """The answer of a site icon of the given kind, as (bytes, keep-alive allowed)."""
+    if kind in ICONS:
+        return answer(200, "OK", ["Content-Type: image/png"], ICONS[kind], is_head, True), True
+    if kind == "garbage":
+        return answer(200, "OK", ["Content-Type: image/x-icon"], b"this is not an image\n", is_head, True), True
+    if kind == "huge":
+        body = ICONS["png16"][:16] + b"\x00" * (300 * 1024)
+        return answer(200, "OK", ["Content-Type: image/png"], body, is_head, True), True
+    targets = {
+        "same": "/icons/png16?from=same",
+        "other": "http://127.0.0.1:%d/icons/png16?from=other" % MAIN_PORT[0],
+        "file": "file:///etc/hostname",
+        "data": "data:image/png;base64," + base64.b64encode(ICONS["png16"]).decode(),
+    }
+    if kind in targets:
+        return answer(302, "Found", ["Location: " + targets[kind]], b"", is_head, True), True
+    return answer(404, "Not Found", [], b"no icon\n", is_head, True), True
 
 
 def log(line):
@@ -300,6 +353,22 @@ class Handler(socketserver.BaseRequestHandler):
                     piece = block[: min(len(block), size - sent)]
                     send(piece)
                     sent += len(piece)
+        elif path == "/favicon.ico":
+            out, kept[0] = icon_answer(self.server.favicon, is_head)
+            kept[0] = kept[0] and keep_alive
+            send(out if keep_alive else out.replace(b"\r\n\r\n", b"\r\nConnection: close\r\n\r\n", 1))
+        elif path.startswith("/icons/"):
+            out, _ = icon_answer(path[len("/icons/"):], is_head)
+            send(out.replace(b"\r\n\r\n", b"\r\nConnection: close\r\n\r\n", 1))
+        elif path == "/pagehtml":
+            if is_head:
+                send(answer(405, "No HEAD here", [], b"", True))
+            else:
+                page = (b"<!DOCTYPE html><html><head><title>Seite</title>"
+                        b"<link rel=\"stylesheet\" href=\"/s.css\">"
+                        b"<LINK REL='shortcut icon' HREF='/icons/png24?from=page'></head><body>"
+                        + b"text " * 2000 + b"</body></html>")
+                send(answer(200, "OK", ["Content-Type: text/html; charset=utf-8"], page))
         elif path.startswith("/update/"):
             body = b""
             if ARGS.update_file and os.path.exists(ARGS.update_file):
@@ -308,6 +377,11 @@ class Handler(socketserver.BaseRequestHandler):
                 send(answer(200, "OK", ["Content-Type: text/plain"], body, is_head))
             else:
                 send(answer(404, "Not Found", [], b"no update file\n", is_head))
+        elif path == "/page":
+            charset = "iso-8859-1" if q("cs") == "latin1" else "utf-8"
+            html = ('<!DOCTYPE html>\n<html><head><meta charset="%s">\n<TITLE lang="de">%s</TITLE></head>'
+                    "<body><title>not this</title></body></html>\n" % (charset, q("t")))
+            send(answer(200, "OK", ["Content-Type: text/html"], html.encode(charset), is_head))
         else:
             send(answer(404, "Not Found", [], b"not found\n", is_head))
         return kept[0]
@@ -321,6 +395,7 @@ class Server(socketserver.ThreadingTCPServer):
     def __init__(self, tls, host="127.0.0.1", slow=False):
         self.tls = tls
         self.slow = slow
+        self.favicon = "404"
         if ":" in host:
             self.address_family = socket.AF_INET6
         super().__init__((host, 0), Handler)
@@ -338,9 +413,11 @@ def main():
     parser.add_argument("--slow-host-ms", type=int, default=0)
     parser.add_argument("--connect-ms", type=int, default=0)
     parser.add_argument("--conn-log", default="")
+    parser.add_argument("--favicons", default="", help="icon kinds of the --hosts listeners, comma-separated")
     ARGS = parser.parse_args()
 
     servers = [Server(False)]
+    MAIN_PORT[0] = servers[0].server_address[1]
     print("PORT %d" % servers[0].server_address[1])
     if ARGS.tls_dir:
         make_certificates(ARGS.tls_dir)
@@ -350,6 +427,8 @@ def main():
         print("TLSPORT %d" % servers[1].server_address[1])
     if ARGS.hosts:
         hosts = [Server(False, slow=(i == 0 and ARGS.slow_host_ms > 0)) for i in range(ARGS.hosts)]
+        for h, kind in zip(hosts, [k for k in ARGS.favicons.split(",") if k]):
+            h.favicon = kind
         print("HOSTS " + " ".join(str(h.server_address[1]) for h in hosts))
         servers += hosts
         if ARGS.tls_dir:

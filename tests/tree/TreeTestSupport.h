@@ -48,6 +48,7 @@ public:
         const QString p = nodes.value(k).parent;
         (p.isEmpty() ? top : nodes[p].children).removeAll(k);
         nodes.remove(k);
+        multi.removeAll(k);
         if (selected == k)
             selected = p;
     }
@@ -93,6 +94,7 @@ public:
         if (!nodes.contains(k))
             return;
         selected = k;
+        multi.clear();
         QStringList ancestors;
         for (QString p = nodes.value(k).parent; !p.isEmpty(); p = nodes.value(p).parent)
             ancestors.prepend(p);
@@ -135,6 +137,13 @@ public:
         const qsizetype at = before.isEmpty() ? -1 : siblings.indexOf(before);
         siblings.insert(at < 0 ? siblings.size() : at, k);
     }
+    QStringList SelectedKeys() const override { return multi.isEmpty() ? BaumstrukturView::SelectedKeys() : multi; }
+    void SelectNodes(const QStringList& keys) override {
+        if (keys.isEmpty())
+            return;
+        SelectNode(keys.constFirst());
+        multi = keys;
+    }
     void StartLabelEdit(const QString& k) override { labelEdits << k; }
     void ShowPopupMenu() override { ++popups; }
     QString ClipboardText() override { return clipboard; }
@@ -151,6 +160,7 @@ public:
     QHash<QString, Node> nodes;
     QStringList top;
     QString selected;
+    QStringList multi; // several selected nodes, the current one first
     clsBaumstrukturCore* core = nullptr;
     QString clipboard;
     QStringList labelEdits;

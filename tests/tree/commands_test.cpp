@@ -402,7 +402,8 @@ TEST_F(CommandsTest, PopupMenuLayouts) {
     core->Hooks().fnMoveDialog = [](long) { return 0L; };
     core->SelectEntry(f);
     EXPECT_EQ(visible(),
-              QStringList({QStringLiteral("mnuPNeuerBookmark"), QStringLiteral("mnuPNeuerOrdner"),
+              QStringList({QStringLiteral("mnuPAlleÖffnen"), QStringLiteral("mnuPTrenn1"),
+                           QStringLiteral("mnuPNeuerBookmark"), QStringLiteral("mnuPNeuerOrdner"),
                            QStringLiteral("mnuPTrenn2"), QStringLiteral("mnuPLöschen"), QStringLiteral("mnuPLeeren"),
                            QStringLiteral("mnuPUmbenennen"), QStringLiteral("mnuPEinfügen(aus)"),
                            QStringLiteral("mnuPVerschieben"), QStringLiteral("mnuPTrenn3"),

@@ -51,6 +51,7 @@ QStringList Dump(clsSettings& s) {
     t("LocOpera", s.strInstallierteOpera());
     b("UseGlobalShortcuts", s.blnUseGlobalShortctuts());
     b("WatchClipboard", s.blnWatchClipboard());
+    b("FetchTitle", s.blnFetchTitle());
     b("AutoUpdate", s.blnAutoUpdate());
     n("iAutoUpdate", s.intAutoUpdate());
     t("PathStandard", s.strPathStandard());
@@ -145,6 +146,7 @@ protected:
         dlg.cboAddBookmarksGlobalKeysAktion->setCurrentIndex(3);
         dlg.chkAddBookmarksGlobalKeysAktiv->click();
         QTest::keyClick(dlg.txtAddBookmarksGlobalKeysShortcut, Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+        dlg.chkAddBookmarksFetchTitle->click();
 
         dlg.cboSortBaumstruktKey[1]->setCurrentIndex(2);
         dlg.optSortBaumstruktKeyDesc[0]->click();

@@ -120,7 +120,8 @@ TEST_F(CtlTest, KeyboardTable) {
              EXPECT_EQ(count(), start + 1);
              EXPECT_TRUE(ctl->lkhSelectedBookmark()->blnFolder());
          }},
-        {"Ctrl+A adds a folder", f, true, Qt::Key_A, Qt::ControlModifier, [&] { EXPECT_EQ(count(), start + 2); }},
+        {"Ctrl+Shift+N adds a folder", f, true, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier,
+         [&] { EXPECT_EQ(count(), start + 2); }},
         {"Ctrl+N adds a bookmark", f, true, Qt::Key_N, Qt::ControlModifier,
          [&] {
              EXPECT_EQ(count(), start + 3);
@@ -183,7 +184,7 @@ TEST_F(CtlTest, EscapeUndoesANewEntryWithItsDefaultTitle) {
     const long f = folder(1, QStringLiteral("F"));
     create();
     ctl->SelectEntry(f);
-    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
     const long created = ctl->SelectedId();
     ASSERT_NE(created, f);
     QLineEdit* line = editor();
@@ -194,7 +195,7 @@ TEST_F(CtlTest, EscapeUndoesANewEntryWithItsDefaultTitle) {
     EXPECT_EQ(ctl->SelectedKey(), fo(f));
 
     // A renamed entry stays.
-    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
     const long kept = ctl->SelectedId();
     line = editor();
     ASSERT_NE(line, nullptr);
@@ -493,7 +494,7 @@ TEST_F(CtlTest, ChooserTreesNeverDeleteCutOrPaste) {
     // A new folder is still made there.
     int changed = 0;
     QObject::connect(ctl, &ctlBaumstruktur::Changed, [&changed] { ++changed; });
-    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(rows(), start + 1);
     EXPECT_GE(changed, 1);
 }
@@ -562,7 +563,7 @@ TEST_F(CtlTest, EscapeSparesAnOlderEntryWithTheDefaultTitle) {
     }
     // The one just made by the new command still goes.
     ctl->SelectEntry(1);
-    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
     const long created = ctl->SelectedId();
     ASSERT_NE(created, 1);
     QTest::keyClick(editor(), Qt::Key_Escape);

@@ -7,12 +7,17 @@
 #include "core/clsRecent.h"
 #include "core/modLanguage.h"
 #include "net/frmCheckLinks.h"
+#include "search/frmDublettenkontrolle.h"
+#include "search/frmFind.h"
 #include "tree/gui/modMainWindow.h"
 
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <functional>
 
 namespace {
@@ -51,7 +56,8 @@ TEST_F(MainWindowTest, MenusFollowTheOpenStore) {
                            "mnuDIInternetExplorer", "mnuDINetscape", "mnuDIOpera", "mnuDIHTML", "mnuDILinkhort",
                            "mnuDEInternetExplorer", "mnuDENetscape", "mnuDEOpera", "mnuDEHTML", "mnuESuchen",
                            "mnuEDublettenKontrolle", "mnuEPapierkorbLeeren", "mnuEKennwortschutz", "mnuESynchronisieren",
-                           "mnuECheckLinks", "mnuEModifiedDocuments", "mnuDIXBEL", "mnuDEXBEL"}));
+                           "mnuECheckLinks", "mnuEModifiedDocuments", "mnuERückgängig", "mnuEWiederherstellen",
+                           "mnuDIXBEL", "mnuDEXBEL"}));
     EXPECT_TRUE(names(items, false).isEmpty());
     EXPECT_EQ(win->windowTitle(), QStringLiteral("Linkhort 3.0 [Links]"));
 
@@ -161,7 +167,7 @@ TEST_F(MainWindowTest, CompactReopensAndSparesAStoreInUse) {
     ASSERT_NE(store()->db(), nullptr);
     EXPECT_NE(idOf(QStringLiteral("Alpha")), 0);
     EXPECT_EQ(other->Scalar(QStringLiteral("SELECT count(*) FROM Favoriten")).toInt(), 6);
-    EXPECT_EQ(names(win->StoreDependentItems(), true).size(), 22);
+    EXPECT_EQ(names(win->StoreDependentItems(), true).size(), 24);
 }
 
 TEST_F(MainWindowTest, StoresThatCannotBeOpenedLeaveTheOpenStoreOpen) {
@@ -313,6 +319,73 @@ TEST_F(MainWindowTest, F3AndCtrlFOpenTheSearchWithAStore) {
     EXPECT_EQ(ModalOpenedBy([this] { QTest::keyClick(tree()->Treeview(), Qt::Key_F3, Qt::ShiftModifier); }), QString());
     EXPECT_EQ(ModalOpenedBy([this] { win->mnuEDublettenKontrolle->trigger(); }),
               QStringLiteral("frmDublettenkontrolle"));
+}
+
+// "Gehe zu" keeps the search and duplicate windows for the next call, but only while their store
+// is open: their rows name entries by number, and in another store the same numbers are other
+// entries, which "Löschen" there would remove.
+TEST_F(MainWindowTest, WindowsKeptByGoToDoNotOutliveTheirStore) {
+    create();
+    ASSERT_TRUE(win->LoadDatabase(makeStore(QStringLiteral("Links.lkh"))));
+    const long folder = idOf(QStringLiteral("Nachrichten"));
+    store()->cDatabaseData().AddFileToDb(folder, QStringLiteral("Alpha zwei"), QStringLiteral("http://alpha.example/"),
+                                         QString(), QString(), 0, true, false);
+    // Goes to the first row that names an entry, which hides the window; closes it otherwise.
+    const auto goToFirstRow = [](QDialog* w, QTreeWidget* list, QAction* goTo) {
+        for (QTreeWidgetItemIterator it(list); *it && w->isVisible(); ++it) {
+            list->setCurrentItem(*it);
+            (*it)->setSelected(true);
+            goTo->trigger();
+        }
+        if (w->isVisible()) {
+            ADD_FAILURE() << "no row to go to";
+            w->close();
+        }
+    };
+    int searchRows = -1;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<frmFind*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        w->txtSuchbegriff->setText(QStringLiteral("alpha"));
+        w->cmdSuchen_Click();
+        searchRows = w->lstErgebnis->topLevelItemCount();
+        goToFirstRow(w, w->lstErgebnis, w->mnuPGeheZu);
+    });
+    win->mnuESuchen->trigger();
+    int dupRows = -1;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<frmDublettenkontrolle*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        w->optVerglExakt->setChecked(true);
+        w->cmdPrüfen_Click();
+        dupRows = w->lstDubletten->topLevelItemCount();
+        goToFirstRow(w, w->lstDubletten, w->mnuPGeheZu);
+    });
+    win->mnuEDublettenKontrolle->trigger();
+    ASSERT_GT(searchRows, 0);
+    ASSERT_GT(dupRows, 0);
+
+    // Another store with entries under the same numbers: both windows come up empty there.
+    ASSERT_TRUE(win->LoadDatabase(makeStore(QStringLiteral("Andere.lkh"))));
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<frmFind*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        searchRows = w->lstErgebnis->topLevelItemCount();
+        w->close();
+    });
+    win->mnuESuchen->trigger();
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<frmDublettenkontrolle*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        dupRows = w->lstDubletten->topLevelItemCount();
+        w->close();
+    });
+    win->mnuEDublettenKontrolle->trigger();
+    EXPECT_EQ(searchRows, 0);
+    EXPECT_EQ(dupRows, 0);
+    // The entries of the other store are all still there.
+    EXPECT_GT(idOf(QStringLiteral("Alpha")), 0);
+    EXPECT_EQ(store()->db()->Scalar(QStringLiteral("SELECT COUNT(*) FROM Favoriten WHERE Titel='Alpha zwei'")).toInt(), 0);
 }
 
 TEST_F(MainWindowTest, ClosingKeepsReopenTargetSplitterAndPlacement) {

@@ -1,0 +1,29 @@
+#pragma once
+// Where the browsers of this machine keep their bookmarks, and the clocks their files count in.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// The folders that may hold a Firefox profiles.ini below home: the classic one (ESR shares it),
+// the XDG one of newer versions, and the Flatpak and Snap sandboxes.
+QStringList FirefoxProfileRoots(const QString& strHome);
+// The default profile (as profiles.ini names it) of the first of these folders that has one
+// on disk; empty when Firefox was never used here.
+QString FirefoxDefaultProfileFolder(const QString& strHome = QString());
+
+// The profile folder "Default" of the first Chromium-family user data folder found (Chromium
+// first); empty when there is none.
+QString ChromiumDefaultProfile(const QString& strHome = QString());
+// True while a browser runs on the user data folder that holds this profile (its SingletonLock
+// names a live process of this machine). A lock of another machine counts as running: its
+// process cannot be checked from here.
+bool ChromiumProfileInUse(const QString& strProfileDir);
+
+// Firefox counts microseconds since 1970 (UTC), Chromium microseconds since 1601 (UTC). 0 and
+// values without a four-digit year are no date. The texts are the store's local date texts,
+// made without a QDateTime each (its local time reads the zone file on every conversion).
+QString StoreDateFromPRTime(qint64 us);
+QString StoreDateFromChromiumTime(qint64 us);
+qint64 ChromiumTimeFromDate(const QDateTime& dt);
+
