@@ -54,7 +54,8 @@ TEST_F(LanguageTest, PlaceholdersAreReplacedInOrderIncludingInsertedOnes) {
 }
 
 TEST_F(LanguageTest, TableHoldsAllBuiltInTextsAndOnlyVersionZeroLoads) {
-    EXPECT_EQ(LanguageTableCount(), 233);
+    // 233 of the first version, the XBEL dialogs' two captions and their file filter.
+    EXPECT_EQ(LanguageTableCount(), 236);
     ClearLanguageTable();
     LoadLanguage(QStringLiteral("1.0"));
     EXPECT_EQ(LanguageTableCount(), 0);

@@ -82,6 +82,9 @@ TEST_F(SettingsTest, BrowserChoiceIsOneOfFour) {
     for (const Row& row : {Row{"0", 0}, Row{"1", 1}, Row{"2", 2}, Row{"3", 3}, Row{"7", -1}, Row{"x", -1}}) {
         SCOPED_TRACE(row.stored);
         SaveSetting(QStringLiteral("settings"), QStringLiteral("UseWhichBrowser"), QLatin1String(row.stored));
+        // Slots the user emptied: no browser of the machine fills them.
+        for (const char* key : {"LocInternetExplorer", "LocNetscape", "LocOpera"})
+            SaveSetting(QStringLiteral("settings"), QLatin1String(key), QString());
         clsSettings t;
         t.LoadSettings(false);
         const bool flags[] = {t.blnStarteMitStandardbrowser(), t.blnStarteMitInternetExplorer(), t.blnStarteMitNetscape(),
