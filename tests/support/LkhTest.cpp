@@ -23,6 +23,10 @@ void LkhTestInit() {
 void LkhTest::SetUp() {
     ASSERT_TRUE(m_dir.isValid());
     ClearAllSettings();
+    // A first start fills empty browser slots with the browsers installed here; tests start from
+    // slots that are set and empty, whatever this machine has.
+    for (const char* key : {"LocInternetExplorer", "LocNetscape", "LocOpera"})
+        SaveSetting(QStringLiteral("settings"), QLatin1String(key), QString());
     InitGlobalObjects();
     auto service = std::make_unique<ScriptedPrompts>();
     m_prompts = service.get();

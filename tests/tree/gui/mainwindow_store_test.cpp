@@ -56,8 +56,8 @@ TEST_F(MainWindowTest, MenusFollowTheOpenStore) {
                            "mnuDIInternetExplorer", "mnuDINetscape", "mnuDIOpera", "mnuDIHTML", "mnuDILinkhort",
                            "mnuDEInternetExplorer", "mnuDENetscape", "mnuDEOpera", "mnuDEHTML", "mnuESuchen",
                            "mnuEDublettenKontrolle", "mnuEPapierkorbLeeren", "mnuEKennwortschutz", "mnuESynchronisieren",
-                           "mnuECheckLinks", "mnuEModifiedDocuments", "mnuERückgängig", "mnuEWiederherstellen",
-                           "mnuDIXBEL", "mnuDEXBEL"}));
+                           "mnuECheckLinks", "mnuEModifiedDocuments", "mnuDIFirefox", "mnuDIChromium", "mnuDEChromium",
+                           "mnuDIXBEL", "mnuDEXBEL", "mnuERückgängig", "mnuEWiederherstellen"}));
     EXPECT_TRUE(names(items, false).isEmpty());
     EXPECT_EQ(win->windowTitle(), QStringLiteral("Linkhort 3.0 [Links]"));
 
@@ -167,7 +167,7 @@ TEST_F(MainWindowTest, CompactReopensAndSparesAStoreInUse) {
     ASSERT_NE(store()->db(), nullptr);
     EXPECT_NE(idOf(QStringLiteral("Alpha")), 0);
     EXPECT_EQ(other->Scalar(QStringLiteral("SELECT count(*) FROM Favoriten")).toInt(), 6);
-    EXPECT_EQ(names(win->StoreDependentItems(), true).size(), 24);
+    EXPECT_EQ(names(win->StoreDependentItems(), true).size(), 29);
 }
 
 TEST_F(MainWindowTest, StoresThatCannotBeOpenedLeaveTheOpenStoreOpen) {
