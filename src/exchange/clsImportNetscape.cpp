@@ -124,20 +124,33 @@ private:
     }
 };
 
-// The value of one attribute of a tag text ("<A HREF=... >"), quoted or not; null when absent.
-QString attribute(QStringView tag, QLatin1String name) {
-    qsizetype i = 0;
+// The attributes of a tag text ("<A HREF=... >") in one pass: f(name, value) for each one that
+// has a value, quoted or not. A quoted value ends at its quote or at the end of its line, an
+// unquoted one at a blank or the tag's end; a name without "=" has no value and is skipped.
+template <typename F>
+void forEachAttribute(QStringView tag, F&& f) {
     const qsizetype n = tag.size();
-    while (true) {
-        i = tag.indexOf(name, i, Qt::CaseInsensitive);
-        if (i < 0)
-            return QString();
-        const bool startsWord = i > 0 && (tag.at(i - 1).isSpace());
-        qsizetype j = i + name.size();
+    qsizetype i = 0;
+    // The tag's own name ("<A", "</DL").
+    if (i < n && tag.at(i) == QLatin1Char('<'))
+        ++i;
+    if (i < n && tag.at(i) == QLatin1Char('/'))
+        ++i;
+    while (i < n && !tag.at(i).isSpace() && tag.at(i) != QLatin1Char('>'))
+        ++i;
+    while (i < n) {
+        while (i < n && tag.at(i).isSpace())
+            ++i;
+        const qsizetype nameStart = i;
+        while (i < n && !tag.at(i).isSpace() && tag.at(i) != QLatin1Char('=') && tag.at(i) != QLatin1Char('>'))
+            ++i;
+        const QStringView name = tag.mid(nameStart, i - nameStart);
+        qsizetype j = i;
         while (j < n && tag.at(j).isSpace())
             ++j;
-        if (!startsWord || j >= n || tag.at(j) != QLatin1Char('=')) {
-            i += name.size();
+        if (j >= n || tag.at(j) != QLatin1Char('=')) {
+            if (name.isEmpty())
+                ++i; // a ">" or a stray "="
             continue;
         }
         ++j;
@@ -148,23 +161,61 @@ QString attribute(QStringView tag, QLatin1String name) {
             qsizetype k = j + 1;
             while (k < n && tag.at(k) != q && tag.at(k) != QLatin1Char('\n') && tag.at(k) != QLatin1Char('\r'))
                 ++k;
-            return tag.mid(j + 1, k - j - 1).toString();
+            if (!name.isEmpty())
+                f(name, tag.mid(j + 1, k - j - 1));
+            i = k + 1;
+            continue;
         }
         qsizetype k = j;
         while (k < n && !tag.at(k).isSpace() && tag.at(k) != QLatin1Char('>'))
             ++k;
-        return tag.mid(j, k - j).toString();
+        if (!name.isEmpty())
+            f(name, tag.mid(j, k - j));
+        i = k;
     }
 }
 
-// What a folder or bookmark tag carries beside its address: the dates browsers write and
-// the tags (as keywords). A file without them gives no dates, so its entries are dated now.
-void readExtras(QStringView tag, EntryDates& dates, QString& keywords) {
-    dates.datAdded = DbDateOfAttribute(attribute(tag, QLatin1String("add_date")));
-    dates.LastAccess = DbDateOfAttribute(attribute(tag, QLatin1String("last_visit")));
-    dates.datEdited = DbDateOfAttribute(attribute(tag, QLatin1String("last_modified")));
-    const QString tags = attribute(tag, QLatin1String("tags"));
-    keywords = tags.isEmpty() ? QString() : KeywordsFromTags(DecodeEntities(tags));
+bool isName(QStringView name, QLatin1String wanted) {
+    return name.size() == wanted.size() && name.compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
+// The value of one attribute of a tag text (the first one of that name); null when absent.
+QString attribute(QStringView tag, QLatin1String wanted) {
+    QString value;
+    bool found = false;
+    forEachAttribute(tag, [&](QStringView name, QStringView v) {
+        if (!found && isName(name, wanted)) {
+            found = true;
+            value = v.toString();
+        }
+    });
+    return value;
+}
+
+// What a folder or bookmark tag carries: its address (bookmarks), the dates browsers write
+// and the tags (as keywords). A file without dates gives none, so its entries are dated now.
+// Read in one pass over the tag; the first attribute of a name counts.
+void readTag(QStringView tag, QString* url, EntryDates& dates, QString& keywords) {
+    QStringView href, added, visited, modified, tags;
+    forEachAttribute(tag, [&](QStringView name, QStringView v) {
+        const auto take = [&](QStringView& slot, QLatin1String wanted) {
+            if (slot.isNull() && isName(name, wanted)) {
+                // A view of an empty value is still "present": keep it non-null.
+                slot = v.isNull() ? QStringView(u"") : v;
+                return true;
+            }
+            return false;
+        };
+        take(href, QLatin1String("href")) || take(added, QLatin1String("add_date")) ||
+            take(visited, QLatin1String("last_visit")) || take(modified, QLatin1String("last_modified")) ||
+            take(tags, QLatin1String("tags"));
+    });
+    if (url)
+        *url = href.isNull() ? QString() : DecodeEntities(href.toString());
+    dates.datAdded = DbDateOfAttribute(added);
+    dates.LastAccess = DbDateOfAttribute(visited);
+    dates.datEdited = DbDateOfAttribute(modified);
+    keywords = tags.isEmpty() ? QString() : KeywordsFromTags(DecodeEntities(tags.toString()));
 }
 
 // A description as written: raw line ends become CR LF, a "<br>" becomes one (also when the
@@ -328,7 +379,7 @@ bool clsImportNetscape::DoImport(const QString& strFilename, long lngToFolder, i
         case Tag::H3: {
             flush();
             pendingFolder = -1;
-            readExtras(QStringView(text).mid(t.begin, t.end - t.begin), dates, keywords);
+            readTag(QStringView(text).mid(t.begin, t.end - t.begin), nullptr, dates, keywords);
             title = DecodeEntities(elementText(Tag::EndH3));
             pending = Kind::Folder;
             break;
@@ -336,8 +387,7 @@ bool clsImportNetscape::DoImport(const QString& strFilename, long lngToFolder, i
         case Tag::A: {
             flush();
             pendingFolder = -1;
-            url = DecodeEntities(attribute(QStringView(text).mid(t.begin, t.end - t.begin), QLatin1String("href")));
-            readExtras(QStringView(text).mid(t.begin, t.end - t.begin), dates, keywords);
+            readTag(QStringView(text).mid(t.begin, t.end - t.begin), &url, dates, keywords);
             title = DecodeEntities(elementText(Tag::EndA));
             pending = Kind::Bookmark;
             break;

@@ -76,8 +76,12 @@ int localDayOffset(qint64 localDay) {
     return offset;
 }
 
-void appendNumber(QString& out, qint64 value, int width) {
-    out += QString::number(value).rightJustified(width, QLatin1Char('0'));
+// Writes value (not negative, fewer than 10^width) with leading zeros.
+void putDigits(QChar* at, qint64 value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = QChar(u'0' + char16_t(value % 10));
+        value /= 10;
+    }
 }
 
 int digits(QByteArrayView t, int at, int count) {
@@ -138,19 +142,19 @@ QString UnixToDbDate(qint64 secs) {
     civilFromDays(day, y, m, d);
     if (y < 1 || y > 9999)
         return QString();
-    QString out;
-    out.reserve(19);
-    appendNumber(out, y, 4);
-    out += QLatin1Char('-');
-    appendNumber(out, m, 2);
-    out += QLatin1Char('-');
-    appendNumber(out, d, 2);
-    out += QLatin1Char(' ');
-    appendNumber(out, inDay / 3600, 2);
-    out += QLatin1Char(':');
-    appendNumber(out, inDay / 60 % 60, 2);
-    out += QLatin1Char(':');
-    appendNumber(out, inDay % 60, 2);
+    QString out(19, Qt::Uninitialized);
+    QChar* p = out.data();
+    putDigits(p, y, 4);
+    p[4] = QLatin1Char('-');
+    putDigits(p + 5, m, 2);
+    p[7] = QLatin1Char('-');
+    putDigits(p + 8, d, 2);
+    p[10] = QLatin1Char(' ');
+    putDigits(p + 11, inDay / 3600, 2);
+    p[13] = QLatin1Char(':');
+    putDigits(p + 14, inDay / 60 % 60, 2);
+    p[16] = QLatin1Char(':');
+    putDigits(p + 17, inDay % 60, 2);
     return out;
 }
 

@@ -230,6 +230,9 @@ TEST_F(NetscapeExtrasTest, BrowserFilesBringTheirDatesAndTags) {
                                         "<DT><A HREF=\"https://a.example/\" ADD_DATE=\"1600000000123\" "
                                         "LAST_VISIT=\"1600000200000000\" TAGS=\"x, y,\">A</A>\n"
                                         "<DT><A HREF=\"https://b.example/\" ADD_DATE=\"0\" LAST_VISIT=\"nie\">B</A>\n"
+                                        // Names inside another attribute's value are part of that value.
+                                        "<DT><A ICON_URI=\"https://c.example/i?x href=https://falsch.example/ "
+                                        "add_date=1 tags=falsch\" HREF=\"https://c.example/\" ADD_DATE=\"1600000300\">C</A>\n"
                                         "</DL><p>\n")));
     ASSERT_TRUE(cImport->Netscape(file, other, 0, false, false));
     const QString before = QDateTime::currentDateTime().addSecs(-5).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -242,6 +245,8 @@ TEST_F(NetscapeExtrasTest, BrowserFilesBringTheirDatesAndTags) {
     EXPECT_TRUE(b.startsWith(QStringLiteral("B | "))) << got.toStdString();
     EXPECT_GE(b.section(QStringLiteral(" | "), 1, 1), before);
     EXPECT_TRUE(b.endsWith(QStringLiteral(" | - | - | -")));
+    EXPECT_TRUE(got.contains(QStringLiteral("C | %1 | - | - | -\n").arg(at(1600000300)))) << got.toStdString();
+    EXPECT_EQ(count(QStringLiteral("Id>? AND Titel='C' AND URL='https://c.example/'"), {qlonglong(other)}), 1);
 
     // A file of the old program carries none of it: dated now, no other date, no keywords.
     const long old = folder(1, QStringLiteral("Alt"));
