@@ -38,7 +38,8 @@ bool entryExists(clsStore* store, long id) {
 }
 
 // The selected nodes a command acts on, in selection order: the fixed top folder and the trash
-// stay where they are, and a node below another selected node goes with that one.
+// stay where they are, and a node below another selected node goes with that one (but not with
+// the top folder or the trash, which go nowhere: it is taken on its own).
 QStringList EntryKeys(clsBaumstrukturCore* core) {
     BaumstrukturView* view = core->Treeview();
     const QStringList keys = view->SelectedKeys();
@@ -54,7 +55,7 @@ QStringList EntryKeys(clsBaumstrukturCore* core) {
         bool inSelectedFolder = false;
         QString p = view->ParentKey(key);
         for (int guard = view->NodeCount() + 1; guard > 0 && !p.isEmpty(); --guard, p = view->ParentKey(p))
-            if (selected.contains(p)) {
+            if (selected.contains(p) && !view->ParentKey(p).isEmpty() && p != trashKey) {
                 inSelectedFolder = true;
                 break;
             }

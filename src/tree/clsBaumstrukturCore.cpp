@@ -465,6 +465,20 @@ QHash<QString, PopupItemState> clsBaumstrukturCore::PopupMenuState() const {
     const int type = SelectedEntryType();
     if (type == 0)
         return s;
+    if (!Chooser() && m_commands->MultiSelected()) {
+        // Several entries: the commands that act on all of them, enabled by what they would
+        // act on (the top folder and the trash stay where they are), not by the current node.
+        const qsizetype count = m_commands->SelectedEntryIds().size();
+        const bool any = count > 0;
+        show("mnuPLöschen", any);
+        show("mnuPAusschneiden", any);
+        if (m_hooks.fnMoveDialog)
+            show("mnuPVerschieben", any);
+        show("mnuPTrenn3");
+        show("mnuPCheckLink", any && m_hooks.fnCheckLink, QStringLiteral("Links prüfen"));
+        show("mnuPSendMail", (any && m_hooks.fnSendMailEntries) || (count == 1 && m_hooks.fnSendMail));
+        return s;
+    }
     const QString key = m_view->SelectedKey();
     const bool hasChildren = m_view->ChildCount(key) > 0;
     const bool deletable = m_selected->lngId() == SelectedId() && m_selected->blnCanDelete();

@@ -10,6 +10,7 @@
 #include "store/clsDatabaseRead.h"
 #include "store/clsDbEngine.h"
 #include "store/clsStore.h"
+#include "store/clsUndo.h"
 #include "net/clsSiteIcons.h"
 #include "tree/clsBaumstruktLoadStruct.h"
 #include "tree/gui/modSiteIconView.h"
@@ -1036,12 +1037,15 @@ bool ctlBaumstruktur::OnExternalDrop(QEvent* event) {
     // File managers also offer the files as text; a list of local files is taken as files.
     RunCommand(
         [&] {
+            // Whatever the drop adds is one step to undo, a dropped bookmark file included.
+            clsUndoStep step(Store(), QStringLiteral("Ablegen"));
             if (!files.isEmpty() && files.size() == data->urls().size())
                 m_core->DropFiles(files, folder);
             else if (data->hasText())
                 m_core->DropText(data->text().trimmed(), folder);
             else if (!data->urls().isEmpty())
                 m_core->DropText(data->urls().constFirst().toString(), folder);
+            step.Commit();
         },
         true);
     de->acceptProposedAction();

@@ -9,6 +9,7 @@
 #include "net/clsTitleFetcher.h"
 #include "store/clsBookmark.h"
 #include "store/clsStore.h"
+#include "store/clsUndo.h"
 #include "tree/clsBaumstruktLoadStruct.h"
 #include "tree/modAddresses.h"
 
@@ -58,9 +59,12 @@ bool ctlBaumstruktur::PasteAddresses() {
     RunCommand(
         [&] {
             const long folder = SelectedFolder(true);
+            // The pasted bookmarks go again with one Ctrl+Z.
+            clsUndoStep step(Store(), QStringLiteral("Einfügen"));
             const QList<long> ids = AddAddressBookmarks(Store(), folder, pasted.urls);
             if (ids.isEmpty())
                 return;
+            step.Commit();
             m_core->GiveStruct(folder, 2, true);
             for (long id : ids)
                 m_core->PlaceNode(Loader::BookmarkKey(id));

@@ -121,6 +121,13 @@ TEST_F(TreeAddressesTest, CtrlVAddsTheClipboardsAddressesToTheSelectedFolder) {
                 EXPECT_EQ(ctl->SelectedKey(), fi(id));
             shown << fi(id);
         }
+        // One paste is one step: undone, the folder is empty again; redone, it holds them again.
+        if (!row.added.isEmpty()) {
+            EXPECT_TRUE(ctl->Core().UndoStep(false));
+            EXPECT_TRUE(inFolder(target).isEmpty());
+            EXPECT_TRUE(ctl->Core().UndoStep(true));
+            EXPECT_EQ(inFolder(target), row.added);
+        }
     }
 }
 

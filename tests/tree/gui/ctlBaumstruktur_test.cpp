@@ -389,9 +389,17 @@ TEST_F(CtlTest, DropsFromOtherProgramsCreateBookmarks) {
     QDropEvent drop(p, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport(), &drop);
     EXPECT_EQ(raised, 1);
-    EXPECT_TRUE(db()->Scalar(QStringLiteral("SELECT 1 FROM Favoriten WHERE Parent=? AND URL=?"),
-                             {qlonglong(f), QStringLiteral("http://example.org/gezogen")})
-                    .isValid());
+    const auto dropped = [&] {
+        return db()->Scalar(QStringLiteral("SELECT 1 FROM Favoriten WHERE Parent=? AND URL=?"),
+                            {qlonglong(f), QStringLiteral("http://example.org/gezogen")})
+            .isValid();
+    };
+    EXPECT_TRUE(dropped());
+    // The drop is a step of its own: Ctrl+Z takes the bookmark away again, Ctrl+Y brings it back.
+    EXPECT_TRUE(ctl->Core().UndoStep(false));
+    EXPECT_FALSE(dropped());
+    EXPECT_TRUE(ctl->Core().UndoStep(true));
+    EXPECT_TRUE(dropped());
 }
 
 TEST_F(CtlTest, TreeWithItsOwnStore) {

@@ -11,6 +11,7 @@
 #include "tree/ctlBaumstruktur.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTreeWidget>
@@ -127,6 +128,54 @@ TEST_F(MultiSelectTest, CtrlAndShiftClicksSelectSeveral) {
     // The new folder has moved to Ctrl+Shift+N.
     key(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(db()->Scalar(QStringLiteral("SELECT count(*) FROM Favoriten WHERE Ordner<>0")).toInt(), 6);
+}
+
+TEST_F(MultiSelectTest, TheContextMenuFollowsTheWholeSelection) {
+    ctl->Core().Hooks().fnMoveDialog = [](long) { return 0L; };
+    ctl->Core().Hooks().fnCheckLink = [](long, bool) {};
+    ctl->Core().Hooks().fnSendMailEntries = [](const QList<std::pair<long, bool>>&) {};
+    // The shown items of the menu as it pops up, "(aus)" after a disabled one.
+    const auto menu = [this] {
+        ctl->ShowPopupMenu();
+        QStringList out;
+        for (QAction* a : ctl->mnuPopup->actions())
+            if (a->isVisible() && !a->isSeparator())
+                out << a->objectName() + (a->isEnabled() ? QString() : QStringLiteral("(aus)"));
+        ctl->mnuPopup->close();
+        return out;
+    };
+    const QStringList several = {QStringLiteral("mnuPLöschen"), QStringLiteral("mnuPAusschneiden"),
+                                 QStringLiteral("mnuPVerschieben"), QStringLiteral("mnuPCheckLink"),
+                                 QStringLiteral("mnuPSendMail")};
+    QStringList nothingToDo;
+    for (const QString& name : several)
+        nothingToDo << name + QStringLiteral("(aus)");
+    struct Case {
+        const char* name;
+        QStringList clicks; // the first a plain click, the others with Ctrl
+        QStringList shown;
+    };
+    const std::vector<Case> cases = {
+        // The current node cannot be deleted, the other selected one can.
+        {"top folder first, then a bookmark", {fo(1), fi(b[0])}, several},
+        {"bookmark and folder", {fi(b[0]), fo(G)}, several},
+        {"only what stays where it is", {fo(1), fo(trashId())}, nothingToDo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        click(c.clicks.constFirst());
+        for (const QString& k : c.clicks.mid(1))
+            click(k, Qt::ControlModifier);
+        ASSERT_EQ(ctl->SelectedKeys().size(), c.clicks.size());
+        EXPECT_EQ(menu(), c.shown);
+    }
+    click(fi(b[0]), Qt::ControlModifier);
+    click(fi(b[1]), Qt::ControlModifier);
+    ctl->ShowPopupMenu();
+    QAction* check = ctl->mnuPopup->findChild<QAction*>(QStringLiteral("mnuPCheckLink"));
+    ctl->mnuPopup->close();
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(check->text().startsWith(QStringLiteral("Links prüfen"))) << check->text().toStdString();
 }
 
 TEST_F(MultiSelectTest, DeleteOfSeveralIsOneQuestionOneTransactionOneStep) {
