@@ -2,6 +2,7 @@
 
 #include "core/clsSettings.h"
 #include "core/modClasses.h"
+#include "net/clsSiteIcons.h"
 #include "search/clsFind.h"
 #include "store/clsDbEngine.h"
 
@@ -31,6 +32,7 @@ void clsBaumFilter::Build(clsDbDatabase* db) {
                        "FROM favoriten") +
         cSettings->strSortSQL();
     const bool useTrash = cSettings->blnUseTrash();
+    const bool withIcons = clsSiteIcons::AnyIcons();
     try {
         auto rs = db->OpenRecordset(sql);
         for (; !rs->EOF_(); rs->MoveNext()) {
@@ -42,6 +44,8 @@ void clsBaumFilter::Build(clsDbDatabase* db) {
             if (e.blnTrash && !useTrash)
                 continue;
             e.strTitel = rs->Field(4).toString();
+            if (withIcons && !e.blnFolder)
+                e.strURL = rs->Field(5).toString();
             e.lngHTTPStatus = rs->Field(7).toLongLong();
             e.varLastAccess = rs->Field(8);
             e.intBewertung = int(rs->Field(9).toLongLong());

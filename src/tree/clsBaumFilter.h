@@ -26,6 +26,8 @@ public:
         bool blnFolder = false;
         bool blnTrash = false;
         QString strTitel;
+        // Only kept while some host has a site icon, which the address leads to.
+        QString strURL;
         qint64 lngHTTPStatus = 0;
         QVariant varLastAccess;
         int intBewertung = 0;

@@ -121,7 +121,7 @@ void ctlBaumFilter::ShowMatches() {
                 folders << key;
                 add(e.lngId, key);
             } else {
-                if (!m_tree->AddNode(parentKey, key, e.strTitel, Loader::BookmarkIcon(e.lngHTTPStatus)))
+                if (!m_tree->AddNode(parentKey, key, e.strTitel, Loader::BookmarkIcon(e.lngHTTPStatus, e.strURL)))
                     continue;
                 if (const auto color = Loader::BookmarkColor(e.intBewertung, e.varLastAccess, today))
                     m_tree->SetNodeColor(key, *color);

@@ -8,6 +8,7 @@
 #include "desktop/frmSysTrayIconMenu.h"
 #include "net/clsSiteIcons.h"
 #include "tree/clsBaumstrukt.h"
+#include "tree/ctlBaumFilter.h"
 #include "tree/ctlBaumstruktur.h"
 
 #include <QBuffer>
@@ -89,6 +90,13 @@ TEST_F(SiteIconViewTest, TreeShowsCachedIcons) {
     for (int x = 0; x < std::min(40, screen.width()) && !redSeen; ++x)
         redSeen = screen.pixel(x, screen.height() / 2) == qRgb(255, 0, 0);
     EXPECT_TRUE(redSeen);
+
+    // The filtered tree shows them too.
+    ctlBaumFilter filter(ctl, nullptr);
+    filter.setText(QStringLiteral("rot"));
+    ASSERT_TRUE(filter.Filtering());
+    ASSERT_TRUE(ctl->HasNode(fi(red)));
+    EXPECT_EQ(ctl->NodeIcon(fi(red)), QStringLiteral("site:red.example"));
 }
 
 TEST_F(SiteIconViewTest, TrayMenuShowsCachedIcons) {
