@@ -28,8 +28,13 @@ bool clsExportOpera::DoExport(long lngFolder, const QString& strToFileName, bool
     // undoing it after the write leaves the store exactly as it was, its id counter included,
     // also when the write fails half-way.
     auto merge = db->BeginTrans();
-    if (!blnOverwrite && FileExists(strToFileName))
-        clsImportOpera().DoImport(strToFileName, lngFolder, 255, false);
+    if (!blnOverwrite && FileExists(strToFileName)) {
+        // A file whose entries could not be read (too large, no access) is left as it is:
+        // replacing it would lose them. The read error has been shown.
+        clsImportOpera old;
+        if (!old.DoImport(strToFileName, lngFolder, 255, false) && old.ReadFailed())
+            return false;
+    }
 
     clsTextFileWriter out(strToFileName);
     if (!out.Open()) {

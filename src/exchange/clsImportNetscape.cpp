@@ -282,6 +282,7 @@ bool clsImportNetscape::DoImport(const QString& strFilename, long lngToFolder, i
     ResetDateConversions();
     QString text;
     const FileRead read = ReadTextFile(strFilename, text);
+    m_blnReadFailed = read != FileRead::Ok;
     if (read != FileRead::Ok) {
         if (!blnDoNotDisplayErrors || read != FileRead::Failed)
             ReportReadError(strFilename, read);

@@ -11,6 +11,12 @@ public:
     bool DoImport(const QString& strFilename, long lngToFolder, int intBewertung, bool blnDoNotDisplayErrors,
                   bool blnOverwrite);
 
+    // True when the last DoImport could not read the file at all (too large, not a regular
+    // file, no access), as opposed to a file that was read but is no bookmark file.
+    bool ReadFailed() const { return m_blnReadFailed; }
     // The href of the first link tag of a text, quoted or not; empty when there is none.
     static QString ExtractHref(const QString& strLine);
+
+private:
+    bool m_blnReadFailed = false;
 };

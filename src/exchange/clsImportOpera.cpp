@@ -38,7 +38,9 @@ Attributes readAttributes(clsLineReader& reader, bool blnWantURL) {
 
 bool clsImportOpera::DoImport(const QString& strFilename, long lngToFolder, int intBewertung, bool blnOverwrite) {
     QString text;
-    if (const FileRead read = ReadTextFile(strFilename, text); read != FileRead::Ok) {
+    const FileRead read = ReadTextFile(strFilename, text);
+    m_blnReadFailed = read != FileRead::Ok;
+    if (read != FileRead::Ok) {
         ReportReadError(strFilename, read);
         return false;
     }

@@ -12,6 +12,8 @@
 
 #include <QDateTime>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <functional>
@@ -377,6 +379,26 @@ TEST_F(WritersTest, MergeStepKeepsTheOldEntriesAndLeavesTheStoreAsItWas) {
     ASSERT_TRUE(cExport->Netscape(1, foreign, true, false));
     EXPECT_EQ(prompts().texts().size(), 1);
     EXPECT_TRUE(readAll(foreign).startsWith("<!DOCTYPE NETSCAPE-Bookmark-file-1>"));
+
+    // A target whose entries cannot be read (here: above 50 MB, sparse) is not replaced, as
+    // that would lose them: the export says why and fails, the file stays as it was.
+    for (const Format f : {Format::Netscape, Format::Opera}) {
+        SCOPED_TRACE(name(f));
+        const QString huge = tempPath(QStringLiteral("riesig-") + QLatin1String(name(f)));
+        {
+            QFile file(huge);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(f == Format::Netscape ? "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n" : "Opera Hotlist version 2.0\n");
+            ASSERT_TRUE(file.resize(51LL * 1024 * 1024));
+        }
+        const QString before = dump();
+        prompts().clear();
+        EXPECT_FALSE(exportTo(f, 1, huge, false));
+        EXPECT_EQ(prompts().texts(),
+                  QStringList{QStringLiteral("Die Datei \"%1\" ist größer als 50 MB und wurde übersprungen.").arg(huge)});
+        EXPECT_EQ(QFileInfo(huge).size(), 51LL * 1024 * 1024);
+        EXPECT_EQ(dump(), before);
+    }
 }
 
 TEST_F(WritersTest, RepeatedImportsFollowTheSameTitleRules) {
