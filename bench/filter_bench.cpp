@@ -78,7 +78,7 @@ void Settle() {
 
 // Typed one character at a time (plain letters: the test library types only those); the first narrows to a few hundred entries, the second matches
 // every bookmark (the tree then shows the first ctlBaumFilter::kMaxShown), the third nothing.
-const char* const kTexts[] = {"garten seite-1234", "example", "kein treffer xyz"};
+const char* const kTexts[] = {"garten seite-12", "example", "kein treffer xyz"};
 } // namespace
 
 int main(int argc, char** argv) {

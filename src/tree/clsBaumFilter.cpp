@@ -83,12 +83,21 @@ const QList<int>& clsBaumFilter::Match(const QString& strText) {
         });
     QList<int> result;
     if (!words.isEmpty()) {
-        // Matchers are built once per keystroke; each row is then a plain scan.
+        // A one-letter word (the first keystroke, over every entry) is a vector search for one
+        // character; longer words use a matcher built once per keystroke.
         QList<QStringMatcher> matchers;
-        for (const QString& w : words)
-            matchers.append(QStringMatcher(w, Qt::CaseSensitive));
+        QList<QChar> letters;
+        for (const QString& w : words) {
+            if (w.size() == 1)
+                letters.append(w.front());
+            else
+                matchers.append(QStringMatcher(w, Qt::CaseSensitive));
+        }
         const auto hit = [&](int i) {
             const QString& text = m_folded.at(i);
+            for (const QChar c : letters)
+                if (!text.contains(c))
+                    return false;
             for (const QStringMatcher& m : matchers)
                 if (m.indexIn(text) < 0)
                     return false;

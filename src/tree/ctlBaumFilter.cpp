@@ -28,7 +28,13 @@ ctlBaumFilter::ctlBaumFilter(ctlBaumstruktur* tree, QWidget* parent) : QLineEdit
     connect(key, &QShortcut::activated, this, &ctlBaumFilter::FocusFilter);
     connect(this, &QLineEdit::textChanged, this, &ctlBaumFilter::Apply);
     // Whatever changed the store makes the index old; it is read again when next needed.
-    connect(tree, &ctlBaumstruktur::Changed, this, [this] { m_engine.Invalidate(); });
+    connect(tree, &ctlBaumstruktur::Changed, this, [this] {
+        m_engine.Invalidate();
+        // With the box in use the index is read again right after the command, not with the
+        // next typed letter.
+        if (hasFocus())
+            QTimer::singleShot(0, this, &ctlBaumFilter::BuildIndex);
+    });
     connect(&tree->Core(), &clsBaumstrukturCore::TreeLoaded, this, &ctlBaumFilter::TreeReloaded);
 }
 
@@ -44,6 +50,14 @@ void ctlBaumFilter::PlaceAbove() {
 void ctlBaumFilter::FocusFilter() {
     setFocus(Qt::ShortcutFocusReason);
     selectAll();
+    // The box may have kept the focus since the index went old: no focus event comes then.
+    BuildIndex();
+}
+
+void ctlBaumFilter::BuildIndex() {
+    // Reading the store takes a moment at 100,000 entries: before the first letter, not with it.
+    if (!m_engine.Built() && m_tree && m_tree->db())
+        cErrors->Guard([this] { m_engine.Build(m_tree->db()); });
 }
 
 void ctlBaumFilter::keyPressEvent(QKeyEvent* event) {
@@ -61,9 +75,7 @@ void ctlBaumFilter::keyPressEvent(QKeyEvent* event) {
 
 void ctlBaumFilter::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    // Reading the store takes a moment at 100,000 entries: before the first letter, not with it.
-    if (!m_engine.Built() && m_tree && m_tree->db())
-        cErrors->Guard([this] { m_engine.Build(m_tree->db()); });
+    BuildIndex();
 }
 
 void ctlBaumFilter::Apply() {

@@ -39,6 +39,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    // Reads the index unless it is current.
+    void BuildIndex();
     void Apply();
     void ShowMatches();
     void Restore();
