@@ -94,6 +94,18 @@ TEST_F(FilterBoxTest, TypingNarrowsAndEscapeRestoresFoldersAndSelection) {
     // Folders open normally again.
     tree()->ExpandNode(sportKey);
     EXPECT_TRUE(shown().contains(QStringLiteral("    Tennis")));
+
+    // The box kept the focus. A store change makes the index old; it is read again before the
+    // next letter is typed (at 100,000 entries that takes longer than a keystroke may), also
+    // when Ctrl+L finds the box already focused.
+    auto* filter = static_cast<ctlBaumFilter*>(box());
+    ASSERT_TRUE(box()->hasFocus());
+    Q_EMIT tree()->Changed();
+    QTest::qWait(10);
+    EXPECT_TRUE(filter->Engine().Built());
+    filter->Engine().Invalidate();
+    QTest::keyClick(win.get(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(filter->Engine().Built());
 }
 
 TEST_F(FilterBoxTest, AReloadUnderTheFilterKeepsItApplied) {
