@@ -760,6 +760,22 @@ bool ctlBaumstruktur::OnKeyPress(QKeyEvent* event) {
     }
     if (event->key() == Qt::Key_V && event->modifiers() == Qt::ControlModifier && PasteAddresses())
         return true;
+    // Shift+Up and Shift+Down widen the selection as a Shift click does: the entry the edit
+    // panel shows stays the current one, the other end of the range moves.
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && event->modifiers() == Qt::ShiftModifier &&
+        !ShowOnlyFolders()) {
+        QTreeWidgetItem* end = Item(m_strShiftEnd);
+        if (!end || !end->isSelected())
+            end = trvBaumstruktur->currentItem();
+        QTreeWidgetItem* next = !end                               ? nullptr
+                                : event->key() == Qt::Key_Down ? trvBaumstruktur->itemBelow(end)
+                                                               : trvBaumstruktur->itemAbove(end);
+        if (next && SelectWithModifiers(next, Qt::ShiftModifier)) {
+            m_strShiftEnd = KeyOfItem(next);
+            trvBaumstruktur->scrollToItem(next);
+        }
+        return true;
+    }
     int key = VirtualKey(event);
     bool handled = false;
     if (key != 0)

@@ -238,6 +238,8 @@ private:
     Qt::MouseButton m_armedButton = Qt::NoButton;
     QPoint m_pressPos;
     QString m_strArmedKey;
+    // The moving end of a range widened with Shift+Up/Down.
+    QString m_strShiftEnd;
     // Items are addressed by key: a reload during the drag may replace them.
     QString m_strDragKey;
     QString m_strDropKey;

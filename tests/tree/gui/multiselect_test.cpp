@@ -119,6 +119,18 @@ TEST_F(MultiSelectTest, CtrlAndShiftClicksSelectSeveral) {
     // A plain click ends it.
     click(fi(b[1]));
     EXPECT_EQ(selection(), QStringList{fi(b[1])});
+    // Shift+Down and Shift+Up move the other end of the range; the panel keeps the first.
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), (QStringList{fi(b[1]), fi(b[2]), fi(b[3])}));
+    key(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), (QStringList{fi(b[1]), fi(b[2])}));
+    EXPECT_EQ(ctl->SelectedKey(), fi(b[1]));
+    EXPECT_EQ(ctl->lkhSelectedBookmark()->lngId(), b[1]);
+    key(Qt::Key_Up, Qt::ShiftModifier);
+    key(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), (QStringList{fi(b[0]), fi(b[1])}));
+    EXPECT_EQ(ctl->lkhSelectedBookmark()->lngId(), b[1]);
 
     // Ctrl+A: the entries of the current entry's folder.
     key(Qt::Key_A, Qt::ControlModifier);
