@@ -42,6 +42,8 @@ public:
     void Invalidate();
     int Count() const { return int(m_entries.size()); }
     const Entry& EntryAt(int intIndex) const { return m_entries.at(intIndex); }
+    // The index of an entry's id, -1 when the index does not hold it.
+    int IndexOf(long lngId) const { return m_indexOfId.value(lngId, -1); }
 
     // The typed text as folded words (split at white space).
     static QStringList Words(const QString& strText);

@@ -108,11 +108,11 @@ void ctlBaumFilter::ShowMatches() {
     const QList<int> shownMatches = matches.size() > kMaxShown ? matches.mid(0, kMaxShown) : matches;
     const QHash<long, QList<int>> levels = m_engine.Shown(shownMatches);
     const QString previous = m_tree->SelectedKey();
+    QList<bool> isMatch(m_engine.Count(), false);
+    for (int i : shownMatches)
+        isMatch[i] = true;
+    // The first match as the tree shows it, top down.
     QString firstMatch;
-    if (!shownMatches.isEmpty()) {
-        const auto& e = m_engine.EntryAt(shownMatches.constFirst());
-        firstMatch = Loader::KeyOf(e.lngId, e.blnFolder);
-    }
 
     const QDate today = QDate::currentDate();
     m_tree->BeginUpdate();
@@ -130,11 +130,15 @@ void ctlBaumFilter::ShowMatches() {
                 const QString icon = e.blnTrash ? QStringLiteral("trash_full") : QStringLiteral("folder_o");
                 if (!m_tree->AddNode(parentKey, key, e.strTitel, icon))
                     continue;
+                if (firstMatch.isEmpty() && isMatch.at(i))
+                    firstMatch = key;
                 folders << key;
                 add(e.lngId, key);
             } else {
                 if (!m_tree->AddNode(parentKey, key, e.strTitel, Loader::BookmarkIcon(e.lngHTTPStatus, e.strURL)))
                     continue;
+                if (firstMatch.isEmpty() && isMatch.at(i))
+                    firstMatch = key;
                 if (const auto color = Loader::BookmarkColor(e.intBewertung, e.varLastAccess, today))
                     m_tree->SetNodeColor(key, *color);
             }
@@ -145,12 +149,20 @@ void ctlBaumFilter::ShowMatches() {
     for (const QString& key : std::as_const(folders))
         m_tree->ExpandNode(key);
 
-    const QString select = m_tree->HasNode(m_savedSelected) && m_savedSelected != m_tree->FirstKey() ? m_savedSelected
-                           : m_tree->HasNode(previous) && previous != m_tree->FirstKey()             ? previous
-                                                                                                     : firstMatch;
+    // The selection stays on an entry that still matches; a folder only shown because a match
+    // lies in it gives way to the first match.
+    const auto shownMatch = [&](const QString& key) {
+        if (key.isEmpty() || !m_tree->HasNode(key))
+            return false;
+        const int i = m_engine.IndexOf(Loader::IdOfNodeKey(key));
+        return i >= 0 && isMatch.at(i);
+    };
+    const QString select = shownMatch(m_savedSelected) ? m_savedSelected : shownMatch(previous) ? previous : firstMatch;
     if (!select.isEmpty())
         m_tree->SelectNode(select);
     m_tree->Treeview()->scrollToTop();
+    if (QTreeWidgetItem* item = m_tree->Treeview()->currentItem())
+        m_tree->Treeview()->scrollToItem(item);
     if (m_tree->SelectedKey() != previous || m_tree->lkhSelectedBookmark()->lngId() == 0)
         cErrors->Guard([this] { m_tree->CallNodeClick(); });
     setToolTip(matches.size() > kMaxShown

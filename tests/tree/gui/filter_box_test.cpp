@@ -108,6 +108,21 @@ TEST_F(FilterBoxTest, TypingNarrowsAndEscapeRestoresFoldersAndSelection) {
     EXPECT_TRUE(filter->Engine().Built());
 }
 
+TEST_F(FilterBoxTest, TheSelectionStaysOnAMatchOrMovesToTheFirstShown) {
+    open();
+    // "Sport" is only shown because matches lie in it: the first match shown takes its place.
+    clickNode(idOf(QStringLiteral("Sport")), true);
+    QTest::keyClick(win.get(), Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClicks(box(), QStringLiteral("ball"));
+    EXPECT_EQ(tree()->SelectedKey(), clsBaumstruktLoadStruct::FolderKey(idOf(QStringLiteral("Fußball"))));
+    // A selected match stays selected while it keeps matching.
+    clickNode(idOf(QStringLiteral("Tennis")));
+    box()->setFocus();
+    QTest::keyClicks(box(), QStringLiteral(" ten"));
+    EXPECT_EQ(tree()->SelectedKey(), clsBaumstruktLoadStruct::BookmarkKey(idOf(QStringLiteral("Tennis"))));
+    EXPECT_EQ(win->txtEditTitel->text(), QStringLiteral("Tennis"));
+}
+
 TEST_F(FilterBoxTest, AReloadUnderTheFilterKeepsItApplied) {
     open();
     QTest::keyClick(win.get(), Qt::Key_L, Qt::ControlModifier);
