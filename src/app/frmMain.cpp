@@ -1302,6 +1302,9 @@ void frmMain::FillEditPanel() {
         ++m_filling;
         txtEditTitel->setText(record->strTitel());
         txtEditURL->setText(record->strURL());
+        // Long texts show their beginning, where titles and addresses differ.
+        txtEditTitel->setCursorPosition(0);
+        txtEditURL->setCursorPosition(0);
         const int rating = record->intBewertung();
         cboBewertung->setCurrentIndex(rating >= 0 && rating < cboBewertung->count() ? rating : 0);
         txtEditBeschreibung->setPlainText(record->strBeschreibung());

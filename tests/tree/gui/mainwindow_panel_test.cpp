@@ -304,6 +304,7 @@ TEST_F(MainWindowTest, LongAddressesSurviveEditingInThePanel) {
     store()->db()->Execute(QStringLiteral("UPDATE Favoriten SET URL=? WHERE Id=?"), {longUrl, qlonglong(alpha)});
     clickNode(alpha);
     EXPECT_EQ(win->txtEditURL->text(), longUrl);
+    EXPECT_EQ(win->txtEditURL->cursorPosition(), 0) << "the field shows the address's beginning";
     win->txtEditTitel->setFocus();
     win->txtEditTitel->setText(QStringLiteral("Alpha lang"));
     QTest::keyClick(win->txtEditTitel, Qt::Key_Return);
