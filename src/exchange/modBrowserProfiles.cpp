@@ -27,6 +27,17 @@ QString storeDateFromUnixMicroseconds(qint64 us) {
 }
 } // namespace
 
+bool IsToolbarFolderName(const QString& strTitle) {
+    static const QStringList names{QStringLiteral("Lesezeichen-Symbolleiste"), QStringLiteral("Lesezeichenleiste"),
+                                   QStringLiteral("Bookmarks Toolbar"), QStringLiteral("Bookmarks bar"),
+                                   QStringLiteral("Bookmark bar"), QStringLiteral("Personal Toolbar Folder")};
+    const QString title = strTitle.trimmed();
+    for (const QString& name : names)
+        if (title.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 QStringList FirefoxProfileRoots(const QString& strHome) {
     const QDir home(homeOr(strHome));
     return {home.filePath(QStringLiteral(".mozilla/firefox")),

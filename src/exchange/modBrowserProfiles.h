@@ -20,6 +20,13 @@ QString ChromiumDefaultProfile(const QString& strHome = QString());
 // process cannot be checked from here.
 bool ChromiumProfileInUse(const QString& strProfileDir);
 
+// The names a browser's toolbar folder goes by: the ones the profile imports give it
+// ("Lesezeichen-Symbolleiste" for Firefox, "Lesezeichenleiste" for Chromium) and the browsers'
+// own English and German ones. A top-level folder of such a name is the toolbar in every format
+// that has one (Chromium's bookmark bar, the Netscape file's PERSONAL_TOOLBAR_FOLDER).
+bool IsToolbarFolderName(const QString& strTitle);
+constexpr const char* kFirefoxToolbarName = "Lesezeichen-Symbolleiste";
+
 // Firefox counts microseconds since 1970 (UTC), Chromium microseconds since 1601 (UTC). 0 and
 // values without a four-digit year are no date. The texts are the store's local date texts,
 // made without a QDateTime each (its local time reads the zone file on every conversion).
