@@ -3,6 +3,7 @@
 #include "core/modFunctions.h"
 #include "core/modLanguage.h"
 #include "exchange/clsImportNetscape.h"
+#include "exchange/modBrowserProfiles.h"
 #include "exchange/modExchangeDates.h"
 #include "exchange/modExchangeStore.h"
 #include "exchange/modExchangeText.h"
@@ -10,6 +11,7 @@
 #include "store/clsDatabaseData.h"
 #include "store/clsDbEngine.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -97,8 +99,14 @@ void appendEscaped(QByteArray& out, QByteArrayView b) {
     out.append(p + run, n - run);
 }
 
+// Indentation shows the nesting to a reader of the file; past this depth it only makes the file
+// larger (a chain of 20,000 folders would take half a gigabyte of tabs).
+constexpr int kMaxIndent = 32;
+
+// Every line of the entries sits one level deeper than the store's level: inside the file's
+// own list.
 void appendTabs(QByteArray& out, int n) {
-    out.append(qsizetype(n), '\t');
+    out.append(qsizetype(std::min(n + 1, kMaxIndent)), '\t');
 }
 
 // DescriptionText on bytes: one "<DD>" line, its line breaks as "<br>" and a blank that starts
@@ -150,6 +158,11 @@ void appendExtras(QByteArray& out, const WalkBytes& e) {
     appendDate(out, " ADD_DATE=\"", e.added);
     appendDate(out, " LAST_VISIT=\"", e.visited);
     appendDate(out, " LAST_MODIFIED=\"", e.edited);
+    if (!e.blnFolder && !e.shortcut.isEmpty()) {
+        out.append(" SHORTCUTURL=\"");
+        appendText(out, e.shortcut);
+        out.append('"');
+    }
     if (e.keywords.isEmpty())
         return;
     const QByteArray tags = TagsFromKeywords(QString::fromUtf8(e.keywords)).toUtf8();
@@ -208,8 +221,11 @@ bool clsExportNetscape::DoExport(long lngFolder, const QString& strToFileName, b
     out.WriteLine(QStringLiteral("<title>") + generatedBy + QStringLiteral("</title>"));
     out.WriteLine(QStringLiteral("<h1>") + generatedBy + QStringLiteral("</h1>"));
     out.WriteLine();
+    // The file's own list holds every entry, as the browsers write it; readers that look for the
+    // entries inside it find none otherwise.
+    out.WriteLine(QStringLiteral("<DL><p>"));
 
-    clsExportWalk walk(db, lngFolder, WalkOptions{});
+    clsExportWalk walk(db, lngFolder, ExportWalkOptions());
     const qint64 total = walk.CountEntries();
     qint64 done = 0;
     // The entries go into one buffer, handed to the file in large pieces.
@@ -222,11 +238,18 @@ bool clsExportNetscape::DoExport(long lngFolder, const QString& strToFileName, b
             buffer.resize(0);
         }
     };
+    // The first top-level folder named like a browser's toolbar is the toolbar of the browser that
+    // reads the file.
+    bool toolbarMarked = false;
     walk.onEntryBytes = [&](const WalkBytes& e) {
         if (e.blnFolder) {
             appendTabs(buffer, e.intLevel + 1);
             buffer.append("<DT><H3");
             appendExtras(buffer, e);
+            if (e.intLevel == 0 && !toolbarMarked && IsToolbarFolderName(QString::fromUtf8(e.title))) {
+                toolbarMarked = true;
+                buffer.append(" PERSONAL_TOOLBAR_FOLDER=\"true\"");
+            }
             buffer.append(">");
             appendText(buffer, e.title);
             buffer.append("</H3>\r\n");
@@ -253,6 +276,7 @@ bool clsExportNetscape::DoExport(long lngFolder, const QString& strToFileName, b
         buffer.append("</DL><p>\r\n");
     };
     walk.Run();
+    buffer.append("</DL><p>\r\n");
     flush(1);
 
     if (!out.Commit()) {

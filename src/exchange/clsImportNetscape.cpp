@@ -195,8 +195,8 @@ QString attribute(QStringView tag, QLatin1String wanted) {
 // What a folder or bookmark tag carries: its address (bookmarks), the dates browsers write
 // and the tags (as keywords). A file without dates gives none, so its entries are dated now.
 // Read in one pass over the tag; the first attribute of a name counts.
-void readTag(QStringView tag, QString* url, EntryDates& dates, QString& keywords) {
-    QStringView href, added, visited, modified, tags;
+void readTag(QStringView tag, QString* url, EntryDates& dates, QString& keywords, QString& shortcut) {
+    QStringView href, added, visited, modified, tags, shortcutUrl;
     forEachAttribute(tag, [&](QStringView name, QStringView v) {
         const auto take = [&](QStringView& slot, QLatin1String wanted) {
             if (slot.isNull() && isName(name, wanted)) {
@@ -208,7 +208,7 @@ void readTag(QStringView tag, QString* url, EntryDates& dates, QString& keywords
         };
         take(href, QLatin1String("href")) || take(added, QLatin1String("add_date")) ||
             take(visited, QLatin1String("last_visit")) || take(modified, QLatin1String("last_modified")) ||
-            take(tags, QLatin1String("tags"));
+            take(tags, QLatin1String("tags")) || take(shortcutUrl, QLatin1String("shortcuturl"));
     });
     if (url)
         *url = href.isNull() ? QString() : DecodeEntities(href.toString());
@@ -216,6 +216,7 @@ void readTag(QStringView tag, QString* url, EntryDates& dates, QString& keywords
     dates.LastAccess = DbDateOfAttribute(visited);
     dates.datEdited = DbDateOfAttribute(modified);
     keywords = tags.isEmpty() ? QString() : KeywordsFromTags(DecodeEntities(tags.toString()));
+    shortcut = shortcutUrl.isEmpty() ? QString() : DecodeEntities(shortcutUrl.toString()).trimmed();
 }
 
 // A description as written: raw line ends become CR LF, a "<br>" becomes one (also when the
@@ -318,19 +319,24 @@ bool clsImportNetscape::DoImport(const QString& strFilename, long lngToFolder, i
     QString url;
     EntryDates dates;
     QString keywords;
+    QString shortcut;
     Description description;
-    long pendingFolder = -1; // the stored folder waiting for its "<DL>"; 0 for an untitled one
+    long pendingFolder = -1; // the stored folder waiting for its "<DL>"
     bool inDescription = false;
 
     const auto flush = [&] {
         inDescription = false;
         const QString desc = description.Take();
         if (pending == Kind::Folder) {
-            pendingFolder = title.isEmpty() ? stack.last()
-                                            : data.AddFolderToDb(stack.last(), title, desc, keywords, intBewertung,
-                                                                 false, blnOverwrite, &dates);
-        } else if (pending == Kind::Bookmark && !title.isEmpty()) {
-            AddImportedBookmark(stack.last(), title, url, desc, intBewertung, true, blnOverwrite, keywords, &dates);
+            // An untitled folder keeps its entries together rather than spilling them into the
+            // enclosing one.
+            pendingFolder = data.AddFolderToDb(stack.last(), title.isEmpty() ? QStringLiteral("(ohne Titel)") : title,
+                                               desc, keywords, intBewertung, false, blnOverwrite, &dates);
+        } else if (pending == Kind::Bookmark && (!title.isEmpty() || !url.isEmpty())) {
+            // A bookmark without a title (an icon-only toolbar entry) goes by its address.
+            const long id = AddImportedBookmark(stack.last(), title.isEmpty() ? url : title, url, desc, intBewertung,
+                                                true, blnOverwrite, keywords, &dates);
+            data.SetKurzwort(id, shortcut);
         }
         pending = Kind::Nothing;
     };
@@ -380,7 +386,7 @@ bool clsImportNetscape::DoImport(const QString& strFilename, long lngToFolder, i
         case Tag::H3: {
             flush();
             pendingFolder = -1;
-            readTag(QStringView(text).mid(t.begin, t.end - t.begin), nullptr, dates, keywords);
+            readTag(QStringView(text).mid(t.begin, t.end - t.begin), nullptr, dates, keywords, shortcut);
             title = DecodeEntities(elementText(Tag::EndH3));
             pending = Kind::Folder;
             break;
@@ -388,7 +394,7 @@ bool clsImportNetscape::DoImport(const QString& strFilename, long lngToFolder, i
         case Tag::A: {
             flush();
             pendingFolder = -1;
-            readTag(QStringView(text).mid(t.begin, t.end - t.begin), &url, dates, keywords);
+            readTag(QStringView(text).mid(t.begin, t.end - t.begin), &url, dates, keywords, shortcut);
             title = DecodeEntities(elementText(Tag::EndA));
             pending = Kind::Bookmark;
             break;

@@ -1,5 +1,7 @@
 #include "exchange/modExportWalk.h"
 
+#include "core/modClasses.h"
+#include "core/clsSettings.h"
 #include "core/modHugePages.h"
 #include "exchange/modExchangeText.h"
 #include "store/clsDbEngine.h"
@@ -7,6 +9,13 @@
 #include <QHash>
 #include <algorithm>
 #include <vector>
+
+WalkOptions ExportWalkOptions() {
+    WalkOptions options;
+    // With the tree's sorting set to nothing, a file keeps the order its entries came in.
+    options.blnOrdered = !cSettings || cSettings->intSortKey(0) != 0;
+    return options;
+}
 
 clsExportWalk::clsExportWalk(clsDbDatabase* db, long lngFolder, WalkOptions options)
     : m_db(db), m_lngFolder(lngFolder), m_options(options) {}
@@ -16,10 +25,14 @@ void clsExportWalk::ReadAll() {
     // a read per folder, or the engine sorting through its index with a lookup per row, cost
     // more than the writing itself. Grouping and sorting happen below. Every column only for a
     // copy of whole rows; the writers need nine.
+    // A store opened read-only may predate the shortcut column.
     const QString columns =
-        m_options.blnWithRows
-            ? QStringLiteral("*")
-            : QStringLiteral("Id, Titel, URL, Beschreibung, Stichworte, Ordner, datAdded, LastAccess, datEdited");
+        m_options.blnWithRows ? QStringLiteral("*")
+                              : QStringLiteral("Id, Titel, URL, Beschreibung, Stichworte, Ordner, datAdded, LastAccess, "
+                                               "datEdited") +
+                                    (m_db->FieldExists(QStringLiteral("Favoriten"), QStringLiteral("Kurzwort"))
+                                         ? QStringLiteral(", Kurzwort")
+                                         : QString());
     QString sql;
     QVariantList params;
     if (!m_options.blnIncludeSubfolders) {
@@ -50,7 +63,7 @@ void clsExportWalk::ReadAll() {
     };
     const int iId = index("Id"), iOrdner = index("Ordner");
     const int iText[kFields] = {index("Titel"),    index("URL"),        index("Beschreibung"), index("Stichworte"),
-                                index("datAdded"), index("LastAccess"), index("datEdited")};
+                                index("datAdded"), index("LastAccess"), index("datEdited"),  index("Kurzwort")};
 
     // The texts of all rows go into one buffer and stay the engine's bytes; texts are made only
     // for writers that ask for them, one entry at a time.
@@ -92,8 +105,8 @@ void clsExportWalk::ReadAll() {
     rs.reset();
 
     // Ordered, each parent's group is sorted as "ORDER BY Ordner=0, Titel, Id" sorts on our
-    // connections, with each title's primary key made once; otherwise by the title's bytes as
-    // the title index holds them.
+    // connections, with each title's primary key made once; otherwise in the order the entries
+    // were added, which for an import is the order of its source.
     if (m_options.blnOrdered) {
         // A key has at most as many units as its title has bytes.
         qsizetype titleBytes = 0;
@@ -128,10 +141,6 @@ void clsExportWalk::ReadAll() {
             const int l = QString::fromUtf8(Text(x, 0)).toLower().compare(QString::fromUtf8(Text(y, 0)).toLower());
             if (l != 0)
                 return l < 0;
-        } else {
-            const int c = Text(x, 0).compare(Text(y, 0));
-            if (c != 0)
-                return c < 0;
         }
         return x.id < y.id;
     };
@@ -151,6 +160,7 @@ WalkItem clsExportWalk::Item(size_t node, int intLevel) const {
     item.datAdded = text(4);
     item.LastAccess = text(5);
     item.datEdited = text(6);
+    item.strKurzwort = text(7);
     item.blnFolder = n.folder;
     item.intLevel = intLevel;
     if (m_options.blnWithRows)
@@ -160,8 +170,8 @@ WalkItem clsExportWalk::Item(size_t node, int intLevel) const {
 
 WalkBytes clsExportWalk::Bytes(size_t node, int intLevel) const {
     const Node& n = m_nodes[node];
-    return WalkBytes{long(n.id), n.folder,   intLevel,   Text(n, 0), Text(n, 1),
-                     Text(n, 2), Text(n, 3), Text(n, 4), Text(n, 5), Text(n, 6)};
+    return WalkBytes{long(n.id), n.folder,   intLevel,   Text(n, 0), Text(n, 1), Text(n, 2),
+                     Text(n, 3), Text(n, 4), Text(n, 5), Text(n, 6), Text(n, 7)};
 }
 
 void clsExportWalk::Run() {

@@ -24,6 +24,7 @@ struct WalkItem {
     QString datAdded;
     QString LastAccess;
     QString datEdited;
+    QString strKurzwort; // the browser's keyword that opens the address
     bool blnFolder = false;
     int intLevel = 0; // 0 for the chosen folder's children
     QVariantList row; // every column, only when asked for
@@ -44,13 +45,18 @@ struct WalkBytes {
     QByteArrayView added; // the store's date texts, empty when not set
     QByteArrayView visited;
     QByteArrayView edited;
+    QByteArrayView shortcut; // the browser's keyword that opens the address
 };
 
 struct WalkOptions {
-    bool blnOrdered = true; // folders first, each group by title
+    bool blnOrdered = true; // folders first, each group by title; otherwise in the order added
     bool blnIncludeSubfolders = true;
     bool blnWithRows = false;
 };
+
+// The walk of the file exporters: sorted unless the tree's sorting is set to nothing, so that an
+// import followed by an export keeps the source's order.
+WalkOptions ExportWalkOptions();
 
 class clsExportWalk {
 public:
@@ -71,12 +77,12 @@ public:
     qint64 CountEntries();
 
 private:
-    static constexpr int kFields = 7;
+    static constexpr int kFields = 8;
     // One row of the walk; its texts are slices of m_text.
     struct Node {
         qint64 id = 0;
         qint64 parent = 0;
-        // title, address, description, keywords, added, visited, edited: offset into m_text
+        // title, address, description, keywords, added, visited, edited, shortcut: offset into m_text
         qsizetype text[kFields] = {};
         int length[kFields] = {};
         qsizetype keyAt = 0; // the title's primary sort key in m_keys

@@ -42,6 +42,8 @@ void clsBookmark::FillData(long lngId, const QString& strTitel, const QString& s
     m_lngHTTPStatus = lngHTTPStatus;
     m_intBewertung = intBewertung;
     m_datLastModified = parseOrNoDate(strLastModified);
+    m_strKurzwort.clear();
+    m_kurzwortChanged = false;
     m_changed = false;
 }
 
@@ -63,6 +65,14 @@ void clsBookmark::setStrBeschreibung(const QString& v) {
     if (v != m_strBeschreibung)
         m_changed = true;
     m_strBeschreibung = v;
+}
+
+void clsBookmark::setStrKurzwort(const QString& v) {
+    if (v == m_strKurzwort)
+        return;
+    m_changed = true;
+    m_kurzwortChanged = true;
+    m_strKurzwort = v;
 }
 
 void clsBookmark::setStrStichworte(const QString& v) {
@@ -146,10 +156,16 @@ void clsBookmark::Save() {
                                    "bytBewertung=?, datEdited=? WHERE Id=?"),
                     {m_strTitel, m_strURL, m_strBeschreibung, m_strStichworte, DbBool(m_blnFolder), DbBool(m_blnTrash),
                      m_intBewertung, DbDate(now), qlonglong(m_lngId)});
+        // Written only when edited: a store opened read-only from an older version lacks the column.
+        if (m_kurzwortChanged)
+            db->Execute(QStringLiteral("UPDATE Favoriten SET Kurzwort=? WHERE Id=?"),
+                        {m_strKurzwort.trimmed().isEmpty() ? QVariant() : QVariant(m_strKurzwort.trimmed()),
+                         qlonglong(m_lngId)});
         trans->Commit();
     }
     m_datEdited = now;
     m_changed = false;
+    m_kurzwortChanged = false;
     if (!storedTitle.isNull() && storedTitle.toString() != m_strTitel)
         Q_EMIT TitleChanged(strKey(), m_strTitel);
     if (!storedRating.isNull() && storedRating.toInt() != m_intBewertung)

@@ -40,6 +40,14 @@ public:
     void setStrBeschreibung(const QString& v);
     QString strStichworte() const { return m_strStichworte; }
     void setStrStichworte(const QString& v);
+    // The keyword a browser opens the address by (typed into its address bar); empty when none.
+    QString strKurzwort() const { return m_strKurzwort; }
+    void setStrKurzwort(const QString& v);
+    // The stored keyword, as read with the entry (not an edit).
+    void LoadKurzwort(const QString& v) {
+        m_strKurzwort = v;
+        m_kurzwortChanged = false;
+    }
     bool blnFolder() const { return m_blnFolder; }
     void setBlnFolder(bool v);
     bool blnTrash() const { return m_blnTrash; }
@@ -84,6 +92,8 @@ private:
     QString m_strURL;
     QString m_strBeschreibung;
     QString m_strStichworte;
+    QString m_strKurzwort;
+    bool m_kurzwortChanged = false;
     bool m_blnFolder = false;
     bool m_blnTrash = false;
     long m_lngParent = 0;

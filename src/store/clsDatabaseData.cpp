@@ -270,3 +270,10 @@ void clsDatabaseData::DeleteTemporaryItems() {
         return;
     db()->Execute(QStringLiteral("DELETE FROM Favoriten WHERE bytBewertung=255"));
 }
+
+void clsDatabaseData::SetKurzwort(long lngId, const QString& strKurzwort) {
+    const QString keyword = strKurzwort.trimmed();
+    if (lngId <= 0 || keyword.isEmpty() || !db()->FieldExists(QStringLiteral("Favoriten"), QStringLiteral("Kurzwort")))
+        return;
+    db()->Execute(QStringLiteral("UPDATE Favoriten SET Kurzwort=? WHERE Id=?"), {keyword, qlonglong(lngId)});
+}

@@ -33,6 +33,9 @@ public:
     long AddFolderToDb(long lngParent, const QString& strTitle, const QString& strDescription,
                        const QString& strKeywords, int intBewertung, bool blnForceAdding, bool blnOverwrite,
                        const EntryDates* dates = nullptr);
+    // Stores a browser's keyword with an imported entry (nothing for an empty one, so a keyword
+    // already there stays); a store without the column (opened read-only) ignores it.
+    void SetKurzwort(long lngId, const QString& strKurzwort);
     // The trash Id when moved into the trash, -1 when the user said No, 0 when deleted for
     // good (and for Id 0).
     long DeleteEntry(long lngId, bool blnNeverAsk, bool blnDontUseTrash);

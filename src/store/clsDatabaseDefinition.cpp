@@ -36,6 +36,7 @@ QList<DbField> clsDatabaseDefinition::FavoritenFields() {
         {QStringLiteral("LastHTTPStatus"), DbType::Long, 0, false},
         {QStringLiteral("bytBewertung"), DbType::Long, 0, false},
         {QStringLiteral("datLastModified"), DbType::Date, 0, false},
+        {QStringLiteral("Kurzwort"), DbType::Text, 255, false},
     };
 }
 
@@ -141,6 +142,15 @@ void clsDatabaseDefinition::UpdateNewest(clsDbDatabase* db) {
                                   "('Favoriten_Parent_Titel','Favoriten_Trash')"))
                 .toLongLong() < 2)
         CreateIndexes(db);
+    // The browsers' keyword of a bookmark came later still; the column is appended, so programs
+    // that read the table by column name see it as before. A read-only store works without it.
+    if (!db->blnReadOnly() && db->TableExists(kFavoriten) && db->FieldExists(kFavoriten, QStringLiteral("URL")) &&
+        !db->FieldExists(kFavoriten, QStringLiteral("Kurzwort"))) {
+        try {
+            db->AppendField(kFavoriten, {QStringLiteral("Kurzwort"), DbType::Text, 255, false});
+        } catch (const DbError&) {
+        }
+    }
     // Added later than the others; a store that cannot take it (read-only) works without it.
     if (!db->blnReadOnly() && db->TableExists(kFavoriten) &&
         db->FieldExists(kFavoriten, QStringLiteral("bytBewertung")) &&

@@ -27,6 +27,15 @@ std::unique_ptr<clsBookmark> clsDatabaseRead::GetBookmarkWithId(long lngId) {
                              rs->Field(5).toLongLong() != 0, rs->Field(6).toLongLong() != 0, long(rs->Field(7).toLongLong()),
                              text(8), text(9), text(10), text(11), long(rs->Field(12).toLongLong()),
                              int(rs->Field(13).toLongLong()), text(14));
+            rs->Close();
+            // A store opened read-only from an older version has no keyword column.
+            try {
+                record->LoadKurzwort(
+                    m_parent->db()
+                        ->Scalar(QStringLiteral("SELECT Kurzwort FROM Favoriten WHERE Id=?"), {qlonglong(lngId)})
+                        .toString());
+            } catch (const DbError&) {
+            }
             return record;
         }
     }

@@ -69,9 +69,14 @@ frmBookmarkEigenschaften::frmBookmarkEigenschaften(QWidget* parent)
     cboBewertung = named(new QComboBox(fraSimple), "cboBewertung");
     cboBewertung->addItems({QStringLiteral("(nicht bewertet)"), QStringLiteral("Schlecht"),
                             QStringLiteral("Mittelmässig"), QStringLiteral("Gut"), QStringLiteral("Sehr gut")});
+    // The browsers' keyword: typed into their address bar, it opens the address.
+    lblKurzwort = named(new QLabel(fraSimple), "lblKurzwort");
+    txtKurzwort = named(new QLineEdit(fraSimple), "txtKurzwort");
+    txtKurzwort->setMaxLength(255);
     lblTitle->setBuddy(txtTitle);
     lblURL->setBuddy(txtURL);
     lblBewertung->setBuddy(cboBewertung);
+    lblKurzwort->setBuddy(txtKurzwort);
     auto* simple = new QGridLayout(fraSimple);
     simple->addWidget(lblTitle, 0, 0);
     simple->addWidget(txtTitle, 0, 1, 1, 2);
@@ -79,8 +84,10 @@ frmBookmarkEigenschaften::frmBookmarkEigenschaften(QWidget* parent)
     simple->addWidget(txtURL, 1, 1, 1, 2);
     simple->addWidget(lblBewertung, 2, 0);
     simple->addWidget(cboBewertung, 2, 1);
+    simple->addWidget(lblKurzwort, 3, 0);
+    simple->addWidget(txtKurzwort, 3, 1);
     simple->setColumnStretch(2, 1);
-    simple->setRowStretch(3, 1);
+    simple->setRowStretch(4, 1);
 
     lblBeschreibung = named(new QLabel(fraExtended), "lblBeschreibung");
     txtBeschreibung = multiLine(fraExtended, "txtBeschreibung");
@@ -153,10 +160,10 @@ frmBookmarkEigenschaften::frmBookmarkEigenschaften(QWidget* parent)
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)});
     connect(previous, &QShortcut::activated, this, [this] { StepTab(-1); });
 
-    m_focusOrder = {txtTitle,      txtURL, cboBewertung, txtBeschreibung,
+    m_focusOrder = {txtTitle,      txtURL, cboBewertung, txtKurzwort,           txtBeschreibung,
                     txtStichworte, cmdOK,  cmdCancel,    tabProperties->tabBar()};
-    for (QWidget* field :
-         {static_cast<QWidget*>(txtTitle), static_cast<QWidget*>(txtURL), static_cast<QWidget*>(cboBewertung)})
+    for (QWidget* field : {static_cast<QWidget*>(txtTitle), static_cast<QWidget*>(txtURL),
+                           static_cast<QWidget*>(cboBewertung), static_cast<QWidget*>(txtKurzwort)})
         m_pageOf.insert(field, fraSimple);
     m_pageOf.insert(txtBeschreibung, fraExtended);
     m_pageOf.insert(txtStichworte, fraExtended);
@@ -181,6 +188,7 @@ void frmBookmarkEigenschaften::InitLanguage() {
     lblTitle->setText(GetLanguageText(QStringLiteral("Title")));
     lblURL->setText(GetLanguageText(QStringLiteral("URL")));
     lblBewertung->setText(GetLanguageText(QStringLiteral("Rating")));
+    lblKurzwort->setText(QStringLiteral("&Kurzwort"));
     lblBeschreibung->setText(GetLanguageText(QStringLiteral("Description")));
     lblStichworte->setText(GetLanguageText(QStringLiteral("KeywordsWithHint")));
     const auto caption = [](const char* key) { return GetLanguageText(QLatin1String(key)) + QLatin1Char(':'); };
@@ -200,6 +208,7 @@ void frmBookmarkEigenschaften::AddMnemonicsAcrossTabs() {
     const std::pair<QLabel*, QWidget*> labels[] = {{lblTitle, txtTitle},
                                                    {lblURL, txtURL},
                                                    {lblBewertung, cboBewertung},
+                                                   {lblKurzwort, txtKurzwort},
                                                    {lblBeschreibung, txtBeschreibung},
                                                    {lblStichworte, txtStichworte}};
     for (const auto& [label, field] : labels) {
@@ -238,6 +247,10 @@ void frmBookmarkEigenschaften::ShowProperties(long lngId) {
         cboBewertung->setCurrentIndex(rating >= 0 && rating < cboBewertung->count() ? rating : -1);
         txtBeschreibung->setPlainText(record->strBeschreibung());
         txtStichworte->setPlainText(record->strStichworte());
+        // Only an address can be opened by a keyword.
+        txtKurzwort->setText(record->strKurzwort());
+        lblKurzwort->setEnabled(!record->blnFolder());
+        txtKurzwort->setEnabled(!record->blnFolder());
         lblAdded->setText(DateText(record->datAdded()));
         lblEdited->setText(DateText(record->datEdited()));
         lblLastAccess->setText(DateText(record->datLastAccess()));
@@ -269,6 +282,8 @@ void frmBookmarkEigenschaften::cmdOK_Click() {
             record->setIntBewertung(cboBewertung->currentIndex());
         record->setStrBeschreibung(txtBeschreibung->toPlainText());
         record->setStrStichworte(txtStichworte->toPlainText());
+        if (!record->blnFolder())
+            record->setStrKurzwort(txtKurzwort->text().trimmed());
         record->Save();
 
         ctlBaumstruktur* tree = MainWindow().tree ? MainWindow().tree() : nullptr;
@@ -325,7 +340,12 @@ bool frmBookmarkEigenschaften::eventFilter(QObject* watched, QEvent* event) {
             if (i >= 0) {
                 const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
                 const qsizetype n = m_focusOrder.size();
-                QWidget* target = m_focusOrder.at((i + (back ? n - 1 : 1)) % n);
+                // A field that does not apply to the entry (a folder's keyword) is passed over.
+                qsizetype next = i;
+                do
+                    next = (next + (back ? n - 1 : 1)) % n;
+                while (next != i && !m_focusOrder.at(next)->isEnabled());
+                QWidget* target = m_focusOrder.at(next);
                 ShowTabOf(target);
                 target->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
                 return true;

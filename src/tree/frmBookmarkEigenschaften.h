@@ -38,6 +38,8 @@ public:
     QComboBox* cboBewertung = nullptr;
     QLabel* lblBeschreibung = nullptr;
     QPlainTextEdit* txtBeschreibung = nullptr;
+    QLabel* lblKurzwort = nullptr;
+    QLineEdit* txtKurzwort = nullptr;
     QLabel* lblStichworte = nullptr;
     QPlainTextEdit* txtStichworte = nullptr;
     QLabel* lblBezAdded = nullptr;

@@ -35,6 +35,7 @@ TEST_F(ReadersTest, NetscapeFiles) {
         {"tolerant-reader.html", true,
          "[Sub]\n"
          "  Two <http://two.example/>\n"
+         "http://empty.example/ <http://empty.example/>\n"
          "No quoted href <http://unquoted.example/>\n"
          "One <http://one.example/> | first line\r\nsecond\r\n more\n"},
         // A separator shares its line with the next entry; a description runs over several lines.

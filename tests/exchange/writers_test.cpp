@@ -97,17 +97,19 @@ TEST_F(WritersTest, NetscapeAndOperaFileTexts) {
                        "<title>Exportierte Bookmarks. Erstellt mit Linkhort (https://linkhort.example)</title>\r\n"
                        "<h1>Exportierte Bookmarks. Erstellt mit Linkhort (https://linkhort.example)</h1>\r\n"
                        "\r\n"
-                       "\t<DT><H3>Leer</H3>\r\n"
-                       "\t<DL><P>\r\n"
-                       "</DL><p>\r\n"
-                       "\t<DT><H3>Reisen &amp; &quot;mehr&quot;</H3>\r\n"
+                       "<DL><p>\r\n"
+                       "\t\t<DT><H3>Leer</H3>\r\n"
+                       "\t\t<DL><P>\r\n"
+                       "\t</DL><p>\r\n"
+                       "\t\t<DT><H3>Reisen &amp; &quot;mehr&quot;</H3>\r\n"
                        "<DD>Zeile 1<br>\r\n"
                        "&#32;Zeile 2\r\n"
-                       "\t<DL><P>\r\n"
-                       "\t<DT><A HREF=\"https://bahn.example/?a=1&amp;b=2\">Bahn</A>\r\n"
+                       "\t\t<DL><P>\r\n"
+                       "\t\t<DT><A HREF=\"https://bahn.example/?a=1&amp;b=2\">Bahn</A>\r\n"
                        "<DD>x&lt;y&gt;\r\n"
-                       "</DL><p>\r\n"
-                       "<DT><A HREF=\"http://a.example/\">A</A>\r\n"));
+                       "\t</DL><p>\r\n"
+                       "\t<DT><A HREF=\"http://a.example/\">A</A>\r\n"
+                       "</DL><p>\r\n"));
 
     const QString opera = tempPath(QStringLiteral("out.adr"));
     ASSERT_TRUE(cExport->Opera(x, opera, true, true));
@@ -261,7 +263,7 @@ TEST_F(WritersTest, NetscapeFileIsWhatWritingTheTextsGives) {
                              rs->Field(6), rs->Field(7), rs->Field(8)});
         }
         for (const QVariantList& r : rows) {
-            const QString tabs(r.at(4).toLongLong() != 0 ? level + 1 : level, QLatin1Char('\t'));
+            const QString tabs(std::min(r.at(4).toLongLong() != 0 ? level + 2 : level + 1, 32), QLatin1Char('\t'));
             const QString description = r.at(3).toString();
             if (r.at(4).toLongLong() != 0) {
                 expected += tabs + QStringLiteral("<DT><H3") + extras(r, 5) + QLatin1Char('>') +
@@ -270,7 +272,7 @@ TEST_F(WritersTest, NetscapeFileIsWhatWritingTheTextsGives) {
                     expected += QStringLiteral("<DD>") + clsExportNetscape::DescriptionText(description) + QStringLiteral("\r\n");
                 expected += tabs + QStringLiteral("<DL><P>\r\n");
                 write(long(r.at(0).toLongLong()), level + 1);
-                expected += QString(level, QLatin1Char('\t')) + QStringLiteral("</DL><p>\r\n");
+                expected += QString(std::min(level + 1, 32), QLatin1Char('\t')) + QStringLiteral("</DL><p>\r\n");
             } else {
                 expected += tabs + QStringLiteral("<DT><A HREF=\"") + EscapeMarkup(r.at(2).toString()) +
                             QLatin1Char('"') + extras(r, 5) + QLatin1Char('>') + EscapeMarkup(r.at(1).toString()) +
@@ -284,7 +286,9 @@ TEST_F(WritersTest, NetscapeFileIsWhatWritingTheTextsGives) {
         SCOPED_TRACE(from == 1 ? "whole store" : "one folder");
         const qsizetype header = expected.indexOf(QStringLiteral("<h1>"));
         expected.truncate(expected.indexOf(QStringLiteral("\r\n"), header) + 4);
+        expected += QStringLiteral("<DL><p>\r\n");
         write(from, 0);
+        expected += QStringLiteral("</DL><p>\r\n");
         const QString file = tempPath(QStringLiteral("generated.html"));
         ASSERT_TRUE(cExport->Netscape(from, file, true, true));
         const QByteArray got = readAll(file);

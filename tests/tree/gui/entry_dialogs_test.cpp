@@ -157,7 +157,8 @@ TEST_F(EntryDialogTest, PropertiesTabsFollowCtrlTabAndTheFocusedField) {
          [&] { QTest::keyClick(&dlg, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier); },
          QStringLiteral("infos")},
         {"focus on the rating", [&] { dlg.cboBewertung->setFocus(); }, QStringLiteral("simple")},
-        {"Tab from the rating", [&] { QTest::keyClick(dlg.cboBewertung, Qt::Key_Tab); }, QStringLiteral("extended")},
+        {"Tab from the rating", [&] { QTest::keyClick(dlg.cboBewertung, Qt::Key_Tab); }, QStringLiteral("simple")},
+        {"Tab from the keyword", [&] { QTest::keyClick(dlg.txtKurzwort, Qt::Key_Tab); }, QStringLiteral("extended")},
         {"Shift+Tab back", [&] { QTest::keyClick(dlg.txtBeschreibung, Qt::Key_Backtab, Qt::ShiftModifier); },
          QStringLiteral("simple")},
     };
@@ -167,7 +168,46 @@ TEST_F(EntryDialogTest, PropertiesTabsFollowCtrlTabAndTheFocusedField) {
         QApplication::processEvents();
         EXPECT_EQ(tabs->tabBar()->tabData(tabs->currentIndex()).toString(), s.tab);
     }
-    EXPECT_EQ(QApplication::focusWidget(), dlg.cboBewertung);
+    EXPECT_EQ(QApplication::focusWidget(), dlg.txtKurzwort);
+}
+
+TEST_F(EntryDialogTest, PropertiesEditTheBrowserKeywordOfABookmarkOnly) {
+    setField(x, QStringLiteral("Kurzwort"), QStringLiteral("ex"));
+    {
+        frmBookmarkEigenschaften dlg;
+        dlg.ShowProperties(x);
+        EXPECT_EQ(dlg.txtKurzwort->text(), QStringLiteral("ex"));
+        EXPECT_TRUE(dlg.txtKurzwort->isEnabled());
+        OnModal<frmBookmarkEigenschaften>([&](frmBookmarkEigenschaften* d) {
+            d->txtKurzwort->setText(QStringLiteral(" neu "));
+            d->cmdOK->click();
+        });
+        EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+        EXPECT_EQ(field(x, QStringLiteral("Kurzwort")).toString(), QStringLiteral("neu"));
+    }
+    {
+        // Emptied, the keyword is gone.
+        frmBookmarkEigenschaften dlg;
+        dlg.ShowProperties(x);
+        OnModal<frmBookmarkEigenschaften>([&](frmBookmarkEigenschaften* d) {
+            d->txtKurzwort->clear();
+            d->cmdOK->click();
+        });
+        EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+        EXPECT_TRUE(field(x, QStringLiteral("Kurzwort")).isNull());
+    }
+    // A folder has no address to open: the field is off, and Tab passes it by.
+    frmBookmarkEigenschaften dlg;
+    dlg.ShowProperties(a);
+    EXPECT_FALSE(dlg.txtKurzwort->isEnabled());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.activateWindow();
+    dlg.cboBewertung->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(dlg.cboBewertung, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), dlg.txtBeschreibung);
 }
 
 TEST_F(EntryDialogTest, StorePropertiesFallBackForAGoneFolderAndOkWritesThePerStoreValues) {
