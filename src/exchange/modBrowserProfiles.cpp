@@ -28,9 +28,12 @@ QString storeDateFromUnixMicroseconds(qint64 us) {
 } // namespace
 
 bool IsToolbarFolderName(const QString& strTitle) {
-    static const QStringList names{QStringLiteral("Lesezeichen-Symbolleiste"), QStringLiteral("Lesezeichenleiste"),
-                                   QStringLiteral("Bookmarks Toolbar"), QStringLiteral("Bookmarks bar"),
-                                   QStringLiteral("Bookmark bar"), QStringLiteral("Personal Toolbar Folder")};
+    static const QStringList names{QStringLiteral("Lesezeichen-Symbolleiste"),
+                                   QStringLiteral("Lesezeichenleiste"),
+                                   QStringLiteral("Bookmarks Toolbar"),
+                                   QStringLiteral("Bookmarks bar"),
+                                   QStringLiteral("Bookmark bar"),
+                                   QStringLiteral("Personal Toolbar Folder")};
     const QString title = strTitle.trimmed();
     for (const QString& name : names)
         if (title.compare(name, Qt::CaseInsensitive) == 0)
@@ -59,12 +62,44 @@ QString FirefoxDefaultProfileFolder(const QString& strHome) {
 
 QString ChromiumDefaultProfile(const QString& strHome) {
     const QDir home(homeOr(strHome));
-    for (const char* name : {".config/chromium", ".config/google-chrome", ".config/BraveSoftware/Brave-Browser",
-                             ".config/microsoft-edge", ".config/vivaldi",
-                             ".var/app/org.chromium.Chromium/config/chromium", "snap/chromium/common/chromium"}) {
+    for (const char* name :
+         {".config/chromium", ".config/google-chrome", ".config/BraveSoftware/Brave-Browser", ".config/microsoft-edge",
+          ".config/vivaldi", ".var/app/org.chromium.Chromium/config/chromium", "snap/chromium/common/chromium"}) {
         const QString profile = home.filePath(QLatin1String(name) + QStringLiteral("/Default"));
         if (QFileInfo(profile).isDir())
             return profile;
+    }
+    return QString();
+}
+
+QString ChromiumBookmarksFile(const QString& strPath, QString* strProblem) {
+    const QFileInfo info(strPath);
+    if (info.exists() && !info.isDir())
+        return strPath;
+    if (!info.exists())
+        return info.fileName() == QLatin1String("Bookmarks") ? strPath
+                                                             : QDir(strPath).filePath(QStringLiteral("Bookmarks"));
+    const QDir dir(strPath);
+    // A profile has its Preferences; the user data folder has Local State and the profiles. A
+    // Bookmarks file beside them is one the browser never reads (an older export put it there).
+    const bool profile = dir.exists(QStringLiteral("Preferences"));
+    const bool userData = !profile && (dir.exists(QStringLiteral("Local State")) ||
+                                       QFileInfo(dir.filePath(QStringLiteral("Default"))).isDir());
+    if (!userData)
+        return dir.filePath(QStringLiteral("Bookmarks"));
+    if (QFileInfo(dir.filePath(QStringLiteral("Default"))).isDir())
+        return dir.filePath(QStringLiteral("Default/Bookmarks"));
+    QStringList profiles;
+    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        if (QFileInfo::exists(dir.filePath(sub + QStringLiteral("/Preferences"))))
+            profiles << QStringLiteral("\"%1\"").arg(sub);
+    if (strProblem) {
+        *strProblem = QStringLiteral("Der Ordner \"%1\" ist der Datenordner des Browsers, kein Profilordner, und hat "
+                                     "kein Profil \"Default\". ")
+                          .arg(QDir::toNativeSeparators(dir.absolutePath()));
+        *strProblem += profiles.isEmpty() ? QStringLiteral("Er enthält keinen Profilordner.")
+                                          : QStringLiteral("Bitte wählen Sie einen der Profilordner darin: %1.")
+                                                .arg(profiles.join(QStringLiteral(", ")));
     }
     return QString();
 }
@@ -73,8 +108,8 @@ bool ChromiumProfileInUse(const QString& strProfileDir) {
     // The lock lives in the user data folder, the profile's parent; someone may also name the
     // user data folder itself.
     const QDir profile(strProfileDir);
-    for (const QString& lock : {profile.filePath(QStringLiteral("../SingletonLock")),
-                                profile.filePath(QStringLiteral("SingletonLock"))}) {
+    for (const QString& lock :
+         {profile.filePath(QStringLiteral("../SingletonLock")), profile.filePath(QStringLiteral("SingletonLock"))}) {
         const QFileInfo info(QDir::cleanPath(lock));
         if (!info.isSymLink())
             continue;
@@ -106,4 +141,3 @@ QString StoreDateFromChromiumTime(qint64 us) {
 qint64 ChromiumTimeFromDate(const QDateTime& dt) {
     return dt.isValid() ? dt.toMSecsSinceEpoch() * 1000 + kChromiumEpochOffset : 0;
 }
-
