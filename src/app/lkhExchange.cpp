@@ -21,11 +21,11 @@
 #include <unistd.h>
 
 namespace {
-const QStringList kImportFormats{QStringLiteral("netscape"), QStringLiteral("opera"),   QStringLiteral("favorites"),
-                                 QStringLiteral("html"),     QStringLiteral("store"),   QStringLiteral("xbel"),
-                                 QStringLiteral("firefox"),  QStringLiteral("chromium")};
+const QStringList kImportFormats{QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"),
+                                 QStringLiteral("html"), QStringLiteral("store"), QStringLiteral("xbel"),
+                                 QStringLiteral("firefox"), QStringLiteral("chromium")};
 const QStringList kExportFormats{QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"),
-                                 QStringLiteral("store"),    QStringLiteral("html"),  QStringLiteral("xbel"),
+                                 QStringLiteral("store"), QStringLiteral("html"), QStringLiteral("xbel"),
                                  QStringLiteral("chromium")};
 
 // A bar on stderr while a long import or export runs, only when a person watches it.
@@ -236,32 +236,30 @@ int runExport(const LkhArgs& a) {
     }
 }
 
-const LkhRegistration
-    regImport({QStringLiteral("import"),
-               QStringLiteral("netscape|opera|favorites|html|store|xbel|firefox|chromium STORE SOURCE "
-                              "--to ID "
-                              "[--overwrite] [--rating N] [--from ID] [--no-subfolders]"),
-               QStringLiteral("import a bookmark file, favorites folder, HTML page, store folder or "
-                              "browser profile folder into folder ID (--from: source folder of a store, default 1)"),
-               {QStringLiteral("to"), QStringLiteral("rating"), QStringLiteral("from")},
-               {QStringLiteral("overwrite"), QStringLiteral("no-subfolders")},
-               3,
-               3,
-               runImport});
+const LkhRegistration regImport({QStringLiteral("import"),
+                                 QStringLiteral("netscape|opera|favorites|html|store|xbel|firefox|chromium STORE SOURCE "
+                                                "--to ID "
+                                                "[--overwrite] [--rating N] [--from ID] [--no-subfolders]"),
+                                 QStringLiteral("import a bookmark file, favorites folder, HTML page, store folder or "
+                                                "browser profile folder into folder ID (--from: source folder of a store, default 1)"),
+                                 {QStringLiteral("to"), QStringLiteral("rating"), QStringLiteral("from")},
+                                 {QStringLiteral("overwrite"), QStringLiteral("no-subfolders")},
+                                 3,
+                                 3,
+                                 runImport});
 
-const LkhRegistration
-    regExport({QStringLiteral("export"),
-               QStringLiteral("netscape|opera|favorites|store|html|xbel|chromium STORE TARGET "
-                              "--folder ID "
-                              "[--overwrite] [--type static|tree|pages] [--template FILE] "
-                              "[--no-subfolders] [--replace]"),
-               QStringLiteral("export folder ID as a bookmark file, favorites folder, store, "
-                              "browser profile or HTML pages (--type, --template and --no-subfolders for html; "
-                              "chromium merges into the profile's bookmarks, --replace makes the folder "
-                              "all of them)"),
-               {QStringLiteral("folder"), QStringLiteral("type"), QStringLiteral("template")},
-               {QStringLiteral("overwrite"), QStringLiteral("no-subfolders"), QStringLiteral("replace")},
-               3,
-               3,
-               runExport});
+const LkhRegistration regExport({QStringLiteral("export"),
+                                 QStringLiteral("netscape|opera|favorites|store|html|xbel|chromium STORE TARGET "
+                                                "--folder ID "
+                                                "[--overwrite] [--type static|tree|pages] [--template FILE] "
+                                                "[--no-subfolders] [--replace]"),
+                                 QStringLiteral("export folder ID as a bookmark file, favorites folder, store, "
+                                                "browser profile or HTML pages (--type, --template and --no-subfolders "
+                                                "for html; chromium merges into the profile's bookmarks, --replace "
+                                                "makes the folder all of them)"),
+                                 {QStringLiteral("folder"), QStringLiteral("type"), QStringLiteral("template")},
+                                 {QStringLiteral("overwrite"), QStringLiteral("no-subfolders"), QStringLiteral("replace")},
+                                 3,
+                                 3,
+                                 runExport});
 } // namespace

@@ -50,8 +50,8 @@ frmBrowserProfileExchange::frmBrowserProfileExchange(Kind kind, QWidget* parent)
     cmdDurchsuchen->setObjectName(QStringLiteral("cmdDurchsuchen"));
     cmdDurchsuchen->setAutoDefault(false);
     cmdDurchsuchen->setFixedWidth(cmdDurchsuchen->sizeHint().height() + 8);
-    lblFolder =
-        new QLabel(GetLanguageText(import ? QStringLiteral("ImportTo") : QStringLiteral("ExportWhatDirectory")), this);
+    lblFolder = new QLabel(GetLanguageText(import ? QStringLiteral("ImportTo") : QStringLiteral("ExportWhatDirectory")),
+                           this);
     lblFolder->setObjectName(QStringLiteral("lblFolder"));
     ctlBaumstruktur = new ::ctlBaumstruktur(this);
     ctlBaumstruktur->setObjectName(QStringLiteral("ctlBaumstruktur"));

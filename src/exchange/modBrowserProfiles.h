@@ -39,3 +39,4 @@ constexpr const char* kFirefoxToolbarName = "Lesezeichen-Symbolleiste";
 QString StoreDateFromPRTime(qint64 us);
 QString StoreDateFromChromiumTime(qint64 us);
 qint64 ChromiumTimeFromDate(const QDateTime& dt);
+

@@ -42,6 +42,9 @@ struct Node {
     QString guid;
     bool operator==(const Node&) const = default;
 };
+void PrintTo(const Node& n, std::ostream* os) {
+    *os << (n.path + u' ' + n.name + QStringLiteral(" id=") + n.id + QStringLiteral(" guid=") + n.guid).toStdString();
+}
 
 void walkNodes(const QJsonObject& node, const QString& path,
                const std::function<void(const QJsonObject&, const QString&)>& f) {
@@ -152,8 +155,9 @@ protected:
         const QString profile = userData + QStringLiteral("/Default");
         EXPECT_TRUE(writeAll(userData + QStringLiteral("/Local State"), "{}"));
         EXPECT_TRUE(writeAll(profile + QStringLiteral("/Preferences"), "{}"));
-        if (!bookmarks.isEmpty())
+        if (!bookmarks.isEmpty()) {
             EXPECT_TRUE(writeAll(profile + QStringLiteral("/Bookmarks"), bookmarks));
+        }
         return profile;
     }
 };
@@ -303,8 +307,9 @@ TEST_F(ChromiumExportTest, NewFilesHaveUniqueIdsAndArePrivate) {
         const QString profile =
             makeProfile(QString::fromLatin1(row.name), row.before < 0 ? QByteArray() : readAll(fixture(kRealProfile)));
         const QString file = profile + QStringLiteral("/Bookmarks");
-        if (row.before >= 0)
+        if (row.before >= 0) {
             ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode_t(row.before)), 0);
+        }
         ASSERT_TRUE(cExport->Chromium(what, profile));
         EXPECT_EQ(modeOf(file), row.after);
         const QJsonObject top = parse(readAll(file));
@@ -406,9 +411,11 @@ TEST_F(ChromiumExportTest, BackupsAreNeverOverwrittenAndTheNewestFiveStay) {
 
 TEST_F(ChromiumExportTest, FullDiskKeepsTheOldFileAndSaysSo) {
     const long big = folder(1, QStringLiteral("Viel"));
+    auto trans = db()->BeginTrans();
     for (int i = 0; i < 400; ++i)
         bookmark(big, QStringLiteral("Eintrag %1").arg(i),
                  QStringLiteral("https://example.com/%1/").arg(i) + QString(300, u'x'));
+    trans->Commit();
     const struct {
         const char* name;
         bool blnFill; // the medium is full before the export starts: not even the backup fits
