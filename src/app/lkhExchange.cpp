@@ -6,6 +6,7 @@
 #include "core/modFunctions.h"
 #include "core/modLanguage.h"
 #include "exchange/clsExport.h"
+#include "exchange/clsExportChromium.h"
 #include "exchange/clsImport.h"
 #include "exchange/clsImportLKH.h"
 #include "exchange/modExchangeText.h"
@@ -175,6 +176,7 @@ int runExport(const LkhArgs& a) {
     if (!onlyFor(a, QStringLiteral("type"), false, format, html) ||
         !onlyFor(a, QStringLiteral("template"), false, format, html) ||
         !onlyFor(a, QStringLiteral("no-subfolders"), true, format, html) ||
+        !onlyFor(a, QStringLiteral("replace"), true, format, {QStringLiteral("chromium")}) ||
         !onlyFor(a, QStringLiteral("overwrite"), true, format,
                  {QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"),
                   QStringLiteral("store"), QStringLiteral("xbel")}))
@@ -204,7 +206,15 @@ int runExport(const LkhArgs& a) {
         } else if (format == QLatin1String("store")) {
             ok = cExport->Linkhort(long(*folder), target, true, overwrite);
         } else if (format == QLatin1String("chromium")) {
-            ok = cExport->Chromium(long(*folder), target);
+            // Merged unless told otherwise: the browser's own bookmarks stay. The backup it
+            // made is named on stderr, as the window names it in its message.
+            clsSanduhr hourglass;
+            clsExportChromium chromium;
+            ok = chromium.DoExport(long(*folder), target,
+                                   a.has(QStringLiteral("replace")) ? clsExportChromium::Mode::Replace
+                                                                    : clsExportChromium::Mode::Merge);
+            if (ok)
+                LkhErr(chromium.strReport());
         } else if (format == QLatin1String("xbel")) {
             ok = cExport->XBEL(long(*folder), target, true, overwrite);
         } else {
@@ -242,11 +252,13 @@ const LkhRegistration regExport({QStringLiteral("export"),
                                  QStringLiteral("netscape|opera|favorites|store|html|xbel|chromium STORE TARGET "
                                                 "--folder ID "
                                                 "[--overwrite] [--type static|tree|pages] [--template FILE] "
-                                                "[--no-subfolders]"),
+                                                "[--no-subfolders] [--replace]"),
                                  QStringLiteral("export folder ID as a bookmark file, favorites folder, store, "
-                                                "browser profile or HTML pages (--type, --template and --no-subfolders for html)"),
+                                                "browser profile or HTML pages (--type, --template and --no-subfolders "
+                                                "for html; chromium merges into the profile's bookmarks, --replace "
+                                                "makes the folder all of them)"),
                                  {QStringLiteral("folder"), QStringLiteral("type"), QStringLiteral("template")},
-                                 {QStringLiteral("overwrite"), QStringLiteral("no-subfolders")},
+                                 {QStringLiteral("overwrite"), QStringLiteral("no-subfolders"), QStringLiteral("replace")},
                                  3,
                                  3,
                                  runExport});

@@ -105,7 +105,15 @@ bool clsImport::Firefox(const QString& strProfile, long lngToFolder, bool blnOve
 }
 
 bool clsImport::Chromium(const QString& strProfile, long lngToFolder, bool blnOverwrite) {
-    if (noTarget(lngToFolder) || missingProfile(strProfile, clsImportChromium::BookmarksFile(strProfile)))
+    if (noTarget(lngToFolder))
+        return false;
+    QString problem;
+    const QString file = clsImportChromium::BookmarksFile(strProfile, &problem);
+    if (file.isEmpty()) {
+        cErrors->ErrorMsg(problem);
+        return false;
+    }
+    if (missingProfile(strProfile, file))
         return false;
     clsSanduhr hourglass;
     return clsImportChromium().DoImport(strProfile, lngToFolder, blnOverwrite);

@@ -71,8 +71,8 @@ QString clsImportChromium::DefaultRootName(const QString& strKey) {
     return QStringLiteral("Mobile Lesezeichen");
 }
 
-QString clsImportChromium::BookmarksFile(const QString& strProfile) {
-    return QFileInfo(strProfile).isDir() ? QDir(strProfile).filePath(QStringLiteral("Bookmarks")) : strProfile;
+QString clsImportChromium::BookmarksFile(const QString& strProfile, QString* strProblem) {
+    return ChromiumBookmarksFile(strProfile, strProblem);
 }
 
 QJsonObject clsImportChromium::ReadFile(const QString& strFile) {
@@ -93,7 +93,12 @@ QJsonObject clsImportChromium::ReadFile(const QString& strFile) {
 }
 
 bool clsImportChromium::DoImport(const QString& strProfile, long lngToFolder, bool blnOverwrite) {
-    const QString file = BookmarksFile(strProfile);
+    QString problem;
+    const QString file = BookmarksFile(strProfile, &problem);
+    if (file.isEmpty()) {
+        cErrors->ErrorMsg(problem);
+        return false;
+    }
     const QJsonObject top = ReadFile(file);
     if (top.isEmpty())
         return false;

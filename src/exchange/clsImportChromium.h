@@ -12,8 +12,10 @@ public:
     // file. False, after a message, when the file cannot be read; the store is then unchanged.
     bool DoImport(const QString& strProfile, long lngToFolder, bool blnOverwrite);
 
-    // The Bookmarks file a profile folder (or the file itself) names.
-    static QString BookmarksFile(const QString& strProfile);
+    // The Bookmarks file a profile folder (or the file itself, or the browser's user data
+    // folder through its "Default" profile) names; empty, with the reason in strProblem, for
+    // a user data folder without "Default".
+    static QString BookmarksFile(const QString& strProfile, QString* strProblem = nullptr);
     // The file's top-level object, or an empty object (after a message naming the file) when it
     // is no bookmark file of that browser.
     static QJsonObject ReadFile(const QString& strFile);

@@ -188,6 +188,7 @@ bool clsSynchronize::ExportRule(const SyncRule& rule) {
     case 4:
         return cExport->Linkhort(rule.lngSynchronizeWhat, rule.strPath, true, rule.blnOverwrite);
     case kSyncChromium:
+        // Merged: the rule's folder is one part of what the browser holds, never all of it.
         return cExport->Chromium(rule.lngSynchronizeWhat, rule.strPath);
     default:
         return false;

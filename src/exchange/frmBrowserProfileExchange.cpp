@@ -1,16 +1,19 @@
 #include "exchange/frmBrowserProfileExchange.h"
 
 #include "core/clsErrors.h"
+#include "core/clsSettings.h"
 #include "core/gui/modWindowsGui.h"
 #include "core/modClasses.h"
 #include "core/modLanguage.h"
 #include "core/modSettingsStore.h"
 #include "exchange/clsExport.h"
+#include "exchange/clsExportChromium.h"
 #include "exchange/clsImport.h"
 #include "exchange/gui/modExchangeGui.h"
 #include "exchange/modBrowserProfiles.h"
 #include "tree/ctlBaumstruktur.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,6 +62,12 @@ frmBrowserProfileExchange::frmBrowserProfileExchange(Kind kind, QWidget* parent)
     cmdSchliessen = new QPushButton(GetLanguageText(QStringLiteral("ButtonClose")), this);
     cmdSchliessen->setObjectName(QStringLiteral("cmdSchliessen"));
     cmdSchliessen->setAutoDefault(false);
+    if (!import) {
+        chkErsetzen = new QCheckBox(QStringLiteral("Lesezeichen des Browsers &ersetzen statt ergänzen"), this);
+        chkErsetzen->setObjectName(QStringLiteral("chkErsetzen"));
+        chkErsetzen->setToolTip(QStringLiteral("Ohne Haken kommt der Ordner zu den Lesezeichen des Browsers hinzu; "
+                                               "mit Haken bleibt nur der Ordner übrig."));
+    }
     lblProfile->setBuddy(txtProfile);
     lblFolder->setBuddy(ctlBaumstruktur);
 
@@ -69,11 +78,13 @@ frmBrowserProfileExchange::frmBrowserProfileExchange(Kind kind, QWidget* parent)
     grid->addWidget(lblFolder, 2, 0, 1, 2);
     grid->addWidget(ctlBaumstruktur, 3, 0, 1, 2);
     grid->setRowStretch(3, 1);
+    if (chkErsetzen)
+        grid->addWidget(chkErsetzen, 4, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdSchliessen);
     buttons->addWidget(cmdRun);
-    grid->addLayout(buttons, 4, 0, 1, 2);
+    grid->addLayout(buttons, 5, 0, 1, 2);
 
     connect(cmdDurchsuchen, &QPushButton::clicked, this, &frmBrowserProfileExchange::Browse);
     connect(cmdRun, &QPushButton::clicked, this, &frmBrowserProfileExchange::Run);
@@ -128,6 +139,7 @@ void frmBrowserProfileExchange::Run() {
     }
     const QString profile = txtProfile->text().trimmed();
     bool ok = false;
+    QString report;
     cErrors->Guard([&] {
         switch (m_kind) {
         case Kind::ImportFirefox:
@@ -136,11 +148,23 @@ void frmBrowserProfileExchange::Run() {
         case Kind::ImportChromium:
             ok = cImport->Chromium(profile, folder, true);
             break;
-        case Kind::ExportChromium:
-            ok = cExport->Chromium(folder, profile);
+        case Kind::ExportChromium: {
+            clsSanduhr hourglass;
+            clsExportChromium chromium;
+            ok = chromium.DoExport(folder, profile,
+                                   chkErsetzen->isChecked() ? clsExportChromium::Mode::ReplaceAfterAsking
+                                                            : clsExportChromium::Mode::Merge);
+            report = chromium.strReport();
             break;
         }
+        }
     });
-    if (ok)
-        FinishExchange(this, import, ctlBaumstruktur);
+    if (!ok)
+        return;
+    if (m_kind == Kind::ExportChromium && cSettings->blnMessageAfterExport()) {
+        // Says what changed and where the old file is, instead of the plain "done".
+        cErrors->Info(report, GetLanguageText(QStringLiteral("ExportCaption")));
+        return;
+    }
+    FinishExchange(this, import, ctlBaumstruktur);
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The exchange dialogs with a browser profile: import from a Firefox or Chromium profile and
 // export to a Chromium profile. Like the file dialogs, with a profile folder instead of a file;
-// the folder starts as the one used last, else the browser's default profile.
+// the folder starts as the one used last, else the browser's default profile. The export merges
+// into the browser's bookmarks unless "replace" is ticked.
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,6 +27,9 @@ public:
     QPushButton* cmdDurchsuchen = nullptr;
     QLabel* lblFolder = nullptr;
     ::ctlBaumstruktur* ctlBaumstruktur = nullptr;
+    // Export only: the folder replaces the profile's bookmarks (after a question) instead of
+    // being merged into them.
+    QCheckBox* chkErsetzen = nullptr;
     QPushButton* cmdRun = nullptr; // "Importieren" or "Exportieren"
     QPushButton* cmdSchliessen = nullptr;
 

@@ -69,6 +69,38 @@ QString ChromiumDefaultProfile(const QString& strHome) {
     return QString();
 }
 
+QString ChromiumBookmarksFile(const QString& strPath, QString* strProblem) {
+    const QFileInfo info(strPath);
+    if (info.exists() && !info.isDir())
+        return strPath;
+    if (!info.exists())
+        return info.fileName() == QLatin1String("Bookmarks") ? strPath
+                                                             : QDir(strPath).filePath(QStringLiteral("Bookmarks"));
+    const QDir dir(strPath);
+    // A profile has its Preferences; the user data folder has Local State and the profiles. A
+    // Bookmarks file beside them is one the browser never reads (an older export put it there).
+    const bool profile = dir.exists(QStringLiteral("Preferences"));
+    const bool userData = !profile && (dir.exists(QStringLiteral("Local State")) ||
+                                       QFileInfo(dir.filePath(QStringLiteral("Default"))).isDir());
+    if (!userData)
+        return dir.filePath(QStringLiteral("Bookmarks"));
+    if (QFileInfo(dir.filePath(QStringLiteral("Default"))).isDir())
+        return dir.filePath(QStringLiteral("Default/Bookmarks"));
+    QStringList profiles;
+    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        if (QFileInfo::exists(dir.filePath(sub + QStringLiteral("/Preferences"))))
+            profiles << QStringLiteral("\"%1\"").arg(sub);
+    if (strProblem) {
+        *strProblem = QStringLiteral("Der Ordner \"%1\" ist der Datenordner des Browsers, kein Profilordner, und hat "
+                                     "kein Profil \"Default\". ")
+                          .arg(QDir::toNativeSeparators(dir.absolutePath()));
+        *strProblem += profiles.isEmpty() ? QStringLiteral("Er enthält keinen Profilordner.")
+                                          : QStringLiteral("Bitte wählen Sie einen der Profilordner darin: %1.")
+                                                .arg(profiles.join(QStringLiteral(", ")));
+    }
+    return QString();
+}
+
 bool ChromiumProfileInUse(const QString& strProfileDir) {
     // The lock lives in the user data folder, the profile's parent; someone may also name the
     // user data folder itself.

@@ -15,6 +15,12 @@ QString FirefoxDefaultProfileFolder(const QString& strHome = QString());
 // The profile folder "Default" of the first Chromium-family user data folder found (Chromium
 // first); empty when there is none.
 QString ChromiumDefaultProfile(const QString& strHome = QString());
+// The Bookmarks file a path names: the file itself, the file of a profile folder, or, for the
+// browser's user data folder (the one holding "Local State" and the profiles), the file of its
+// "Default" profile; a file the browser would never read is not written beside its profiles.
+// Empty, with a German sentence in strProblem, for a user data folder without "Default": the
+// sentence names the profile folders it holds.
+QString ChromiumBookmarksFile(const QString& strPath, QString* strProblem = nullptr);
 // True while a browser runs on the user data folder that holds this profile (its SingletonLock
 // names a live process of this machine). A lock of another machine counts as running: its
 // process cannot be checked from here.
