@@ -9,6 +9,7 @@
 #include "exchange/clsExportChromium.h"
 #include "exchange/clsImport.h"
 #include "exchange/clsImportLKH.h"
+#include "exchange/modExchangeStore.h"
 #include "exchange/modExchangeText.h"
 #include "store/clsDatabaseBase.h"
 #include "store/clsDatabaseData.h"
@@ -122,6 +123,9 @@ int runImport(const LkhArgs& a) {
         !onlyFor(a, QStringLiteral("overwrite"), true, format,
                  {QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"),
                   QStringLiteral("xbel"), QStringLiteral("firefox"), QStringLiteral("chromium")}) ||
+        !onlyFor(a, QStringLiteral("skip-existing"), true, format,
+                 {QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"),
+                  QStringLiteral("xbel"), QStringLiteral("firefox"), QStringLiteral("chromium")}) ||
         !onlyFor(a, QStringLiteral("from"), false, format, {QStringLiteral("store")}) ||
         !onlyFor(a, QStringLiteral("no-subfolders"), true, format, {QStringLiteral("favorites")}))
         return LkhUsage;
@@ -133,6 +137,8 @@ int runImport(const LkhArgs& a) {
         if (!openStore(store, absolute(a.positional.at(1)), true) || !isFolder(store, *to))
             return LkhFailed;
         TerminalProgress progress;
+        // The browser profiles skip what is there anyway; the files only when asked to.
+        clsSkipExisting skip(a.has(QStringLiteral("skip-existing")));
         bool ok = false;
         if (format == QLatin1String("netscape")) {
             ok = cImport->Netscape(source, long(*to), int(*rating), false, overwrite);
@@ -156,6 +162,8 @@ int runImport(const LkhArgs& a) {
             if (!ok && cImport->cImportLKH().LastError() != 0)
                 cErrors->ErrorMsg(QString(), cImport->cImportLKH().LastError());
         }
+        if (ok)
+            skip.Report();
         return ok ? LkhOk : LkhFailed;
     } catch (const DbError& e) {
         cErrors->ShowError(e);
@@ -239,11 +247,15 @@ int runExport(const LkhArgs& a) {
 const LkhRegistration regImport({QStringLiteral("import"),
                                  QStringLiteral("netscape|opera|favorites|html|store|xbel|firefox|chromium STORE SOURCE "
                                                 "--to ID "
-                                                "[--overwrite] [--rating N] [--from ID] [--no-subfolders]"),
+                                                "[--overwrite] [--skip-existing] [--rating N] [--from ID] "
+                                                "[--no-subfolders]"),
                                  QStringLiteral("import a bookmark file, favorites folder, HTML page, store folder or "
-                                                "browser profile folder into folder ID (--from: source folder of a store, default 1)"),
+                                                "browser profile folder into folder ID (--from: source folder of a "
+                                                "store, default 1; --skip-existing: leave out bookmarks whose title "
+                                                "and address are already in the folder, as profile imports always do)"),
                                  {QStringLiteral("to"), QStringLiteral("rating"), QStringLiteral("from")},
-                                 {QStringLiteral("overwrite"), QStringLiteral("no-subfolders")},
+                                 {QStringLiteral("overwrite"), QStringLiteral("skip-existing"),
+                                  QStringLiteral("no-subfolders")},
                                  3,
                                  3,
                                  runImport});

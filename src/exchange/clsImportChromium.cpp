@@ -26,6 +26,7 @@ class Writer {
 public:
     explicit Writer(bool blnOverwrite) : m_overwrite(blnOverwrite), m_data(MainData()) {}
 
+    // Recursion is safe here: the JSON reader refuses nesting deeper than a small fixed limit.
     void Children(const QJsonArray& children, long target) {
         for (const QJsonValue& v : children) {
             const QJsonObject node = v.toObject();
@@ -45,16 +46,27 @@ public:
                 const QString url = node.value(QLatin1String("url")).toString();
                 if (url.isEmpty())
                     continue;
-                AddImportedBookmark(target, name.isEmpty() ? url : name, url, QString(), 0, true, m_overwrite,
-                                    QString(), &dates);
+                const QString title = name.isEmpty() ? url : name;
+                // Counted and named once at the end rather than one message each.
+                if (url.size() > kMaxImportedURLLength) {
+                    if (m_overlong++ == 0)
+                        m_firstOverlong = title;
+                    continue;
+                }
+                AddImportedBookmark(target, title, url, QString(), 0, true, m_overwrite, QString(), &dates);
             }
         }
     }
+
+    qint64 Overlong() const { return m_overlong; }
+    const QString& FirstOverlong() const { return m_firstOverlong; }
 
 private:
     bool m_overwrite;
     clsDatabaseData& m_data;
     qint64 m_count = 0;
+    qint64 m_overlong = 0;
+    QString m_firstOverlong;
 };
 } // namespace
 
@@ -76,13 +88,22 @@ QString clsImportChromium::BookmarksFile(const QString& strProfile, QString* str
 }
 
 QJsonObject clsImportChromium::ReadFile(const QString& strFile) {
-    QFile file(strFile);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Far above what a browser writes (a file of 100,000 bookmarks has some 30 MB), but a bound
+    // for what a mistaken or hostile path may make the reader hold.
+    constexpr qint64 kMaxFileSize = 512LL * 1024 * 1024;
+    QByteArray data;
+    const FileRead read = ReadFileBytes(strFile, kMaxFileSize, data);
+    if (read == FileRead::NotRegular || read == FileRead::TooLarge) {
+        cErrors->ErrorMsg(ReadErrorText(strFile, read, kMaxFileSize));
+        return {};
+    }
+    if (read != FileRead::Ok) {
         cErrors->ErrorMsg(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.").arg(strFile));
         return {};
     }
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
+    data = QByteArray();
     const QJsonObject top = doc.object();
     if (error.error != QJsonParseError::NoError || !top.value(QLatin1String("roots")).isObject()) {
         cErrors->ErrorMsg(
@@ -105,6 +126,8 @@ bool clsImportChromium::DoImport(const QString& strProfile, long lngToFolder, bo
     const QJsonObject roots = top.value(QLatin1String("roots")).toObject();
 
     ResetDateConversions();
+    // A profile is read again and again (by hand, by the synchronisation): what is there stays.
+    clsSkipExisting skip;
     clsDatabaseData& data = MainData();
     clsImportRun run(data);
     auto trans = MainDb()->BeginTrans();
@@ -122,5 +145,7 @@ bool clsImportChromium::DoImport(const QString& strProfile, long lngToFolder, bo
     }
     trans->Commit();
     ExchangeProgress(1, 1);
+    ReportOverlongAddresses(writer.Overlong(), writer.FirstOverlong());
+    skip.Report();
     return true;
 }

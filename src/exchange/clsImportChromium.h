@@ -9,7 +9,9 @@ class clsImportChromium {
 public:
     // strProfile is the profile folder or its Bookmarks file. Each of the three roots (bookmark
     // bar, other and mobile bookmarks) that holds something becomes a folder named as in the
-    // file. False, after a message, when the file cannot be read; the store is then unchanged.
+    // file. A bookmark that already stands in its folder with the same title and address is
+    // skipped (and counted), a folder of the same name is reused. False, after a message, when
+    // the file cannot be read; the store is then unchanged.
     bool DoImport(const QString& strProfile, long lngToFolder, bool blnOverwrite);
 
     // The Bookmarks file a profile folder (or the file itself, or the browser's user data
@@ -17,7 +19,8 @@ public:
     // a user data folder without "Default".
     static QString BookmarksFile(const QString& strProfile, QString* strProblem = nullptr);
     // The file's top-level object, or an empty object (after a message naming the file) when it
-    // is no bookmark file of that browser.
+    // is no bookmark file of that browser, no regular file (a pipe, a device) or larger than
+    // any bookmark file (512 MB).
     static QJsonObject ReadFile(const QString& strFile);
     // The roots in the order the browser writes and checksums them, with the names it gives
     // them when a file has none.

@@ -7,6 +7,7 @@
 #include "core/modLanguage.h"
 #include "exchange/clsExport.h"
 #include "exchange/clsImport.h"
+#include "exchange/modExchangeStore.h"
 #include "store/clsBookmark.h"
 #include "store/clsDatabaseBase.h"
 #include "store/clsDatabaseRead.h"
@@ -168,10 +169,17 @@ bool clsSynchronize::ImportRule(const SyncRule& rule) {
             return false;
         return cImport->Linkhort(&other, 1, rule.lngSynchronizeWhat);
     }
-    case kSyncFirefox:
+    // The profile imports skip what is already there themselves. A rule runs at every start or
+    // close, and nearly everything is there each time: that is no news worth a box, so the
+    // count is kept here, where nobody reports it.
+    case kSyncFirefox: {
+        clsSkipExisting quiet;
         return cImport->Firefox(rule.strPath, rule.lngSynchronizeWhat, rule.blnOverwrite);
-    case kSyncChromium:
+    }
+    case kSyncChromium: {
+        clsSkipExisting quiet;
         return cImport->Chromium(rule.strPath, rule.lngSynchronizeWhat, rule.blnOverwrite);
+    }
     default:
         return false;
     }
