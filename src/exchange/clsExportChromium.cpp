@@ -563,7 +563,7 @@ bool clsExportChromium::DoExport(long lngFolder, const QString& strProfile, Mode
     std::vector<int> top_level;
     {
         clsSanduhr hourglass;
-        WalkOptions options;
+        const WalkOptions options = ExportWalkOptions();
         clsExportWalk walk(MainDb(), lngFolder, options);
         std::vector<int> stack;
         walk.onEntry = [&](const WalkItem& item) {

@@ -62,6 +62,7 @@ struct Places {
     QSet<qint64> overlong;
     QHash<qint64, QStringList> tags;     // place id -> tag names, sorted
     QHash<qint64, QString> descriptions; // bookmark id -> description
+    QHash<qint64, QString> keywords;     // place id -> the keyword that opens it
 };
 
 void unreadable(const QString& strFile) {
@@ -278,6 +279,16 @@ void readPlaces(clsDbDatabase& db, Places& p) {
         for (QStringList& list : p.tags)
             list.sort();
     }
+    // A keyword belongs to an address (every bookmark of it shares it) in the profiles of the
+    // last years; older ones kept it by bookmark and are left out.
+    if (db.TableExists(QStringLiteral("moz_keywords")) &&
+        db.FieldExists(QStringLiteral("moz_keywords"), QStringLiteral("place_id"))) {
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT place_id, keyword FROM moz_keywords WHERE length(keyword) "
+                                                  "BETWEEN 1 AND 255 ORDER BY id"));
+        for (; !rs->EOF_(); rs->MoveNext())
+            if (!p.keywords.contains(rs->Int64(0)))
+                p.keywords.insert(rs->Int64(0), text(*rs, 1).trimmed());
+    }
     // Older profiles keep a bookmark's description as an annotation; newer ones have none.
     if (db.TableExists(QStringLiteral("moz_items_annos")) && db.TableExists(QStringLiteral("moz_anno_attributes"))) {
         auto rs =
@@ -439,8 +450,10 @@ private:
             return;
         }
         const EntryDates dates = Dates(item);
-        AddImportedBookmark(target, title, url, m_p.descriptions.value(item.id), 0, true, m_overwrite,
-                            m_p.tags.value(item.fk).join(QStringLiteral(", ")), &dates);
+        const long id = AddImportedBookmark(target, title, url, m_p.descriptions.value(item.id), 0, true,
+                                            m_overwrite, m_p.tags.value(item.fk).join(QStringLiteral(", ")), &dates);
+        if (id > 0)
+            m_data.SetKurzwort(id, m_p.keywords.value(item.fk));
     }
     void Overlong(const QString& strTitle) {
         if (m_overlong++ == 0)
