@@ -47,7 +47,8 @@ TEST_F(StoreTest, NewStoreHasLayoutAndTwoRows) {
     const QString path = openNew();
     EXPECT_EQ(columnNames(db(), QStringLiteral("Favoriten")),
               (QStringList{"Id", "Titel", "URL", "Beschreibung", "Ordner", "Trash", "Parent", "Stichworte", "LastAccess",
-                           "datAdded", "datEdited", "datLastCheck", "LastHTTPStatus", "bytBewertung", "datLastModified"}));
+                           "datAdded", "datEdited", "datLastCheck", "LastHTTPStatus", "bytBewertung", "datLastModified",
+                           "Kurzwort"}));
     EXPECT_EQ(columnNames(db(), QStringLiteral("Sync_3_0_0")),
               (QStringList{"Id", "Browser", "SynchronizeWhat", "Pfad", "Import", "Export", "Overwrite"}));
     EXPECT_EQ(count(), 2);
@@ -95,7 +96,7 @@ TEST_F(StoreTest, UpgradesFromOlderGenerationsAreIdempotent) {
         buildOldStore(path, r.columns, kOldRows + r.extraSql);
         const qint64 before = r.extraSql.filter(QStringLiteral("INSERT")).size() + 2;
         ASSERT_TRUE(store().cDatabaseBase().OpenDB(path, QString(), false));
-        EXPECT_EQ(columnNames(db(), QStringLiteral("Favoriten")).size(), 15);
+        EXPECT_EQ(columnNames(db(), QStringLiteral("Favoriten")).size(), 16);
         EXPECT_TRUE(db().TableExists(QStringLiteral("Sync_3_0_0")));
         EXPECT_EQ(count(QStringLiteral("Trash<>0")), 1);
         EXPECT_EQ(count(), before + (r.expectNewTrash ? 1 : 0));
