@@ -4,6 +4,7 @@
 // writing through QSaveFile so that a failed write never destroys the previous file.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QSaveFile>
 #include <QString>
 #include <functional>
@@ -58,7 +59,9 @@ QString DecodeEntities(const QString& strText);
 QString EscapeMarkup(const QString& strText);
 
 // A text file written as UTF-8 without BOM through QSaveFile: the target is replaced only by
-// Commit(), and only when every write succeeded.
+// Commit(), and only when every byte reached the file. The file is opened unbuffered, so that
+// every write is checked here: QSaveFile renames the file even when the last flush of its own
+// buffer fails, and a full disk would then leave a cut-off file in place of the old one.
 class clsTextFileWriter {
 public:
     explicit clsTextFileWriter(const QString& strFilename);
@@ -69,18 +72,36 @@ public:
     bool Open();
     void Write(const QString& strText);
     void WriteLine(const QString& strText = QString()) { Write(strText + QStringLiteral("\r\n")); }
-    void WriteBytes(const QByteArray& data);
+    void WriteBytes(QByteArrayView data);
     // Replaces the target; false (and the target untouched) when anything failed.
     bool Commit();
+    // True once a write failed; nothing more is written then.
+    bool Failed() const { return m_failed; }
+    // Why the file could not be written: "Der Datenträger ist voll." when it was no room.
     QString ErrorString() const;
+    bool DiskFull() const { return m_diskFull; }
     QString FileName() const { return m_file.fileName(); }
 
 private:
     QSaveFile m_file;
     QByteArray m_buffer;
+    static constexpr qsizetype kBufferSize = 1 << 16;
     bool m_failed = false;
+    bool m_diskFull = false;
+    int m_errorNumber = 0;
     void Flush();
+    void Put(const char* data, qint64 size);
 };
+
+// Writes all of data to a file opened unbuffered, again after a short write, so that a full
+// disk shows as an error and not as a shorter file. errorNumber gets errno of the failure.
+bool WriteFully(QFileDevice& file, const char* data, qint64 size, int& errorNumber);
+// Everything written reached the file system: flushed, and synced where the file system can.
+bool FlushFully(QFileDevice& file, int& errorNumber);
+// The reason shown for a failed write: the disk being full, or the device's own text.
+bool IsDiskFullError(const QFileDevice& file, int errorNumber);
+QString WriteFailureReason(const QFileDevice& file, int errorNumber);
+QString DiskFullText();
 
 // The error box for a file that could not be written; the old file is still there.
 void ReportWriteError(const QString& strFilename, const QString& strReason);
