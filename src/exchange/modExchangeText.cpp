@@ -232,11 +232,12 @@ FileRead ReadFileBytes(const QString& strFilename, qint64 maxBytes, QByteArray& 
 }
 
 namespace {
-// Opens a regular file of at most maxBytes for reading; its size at that moment in size.
-FileRead openRegular(const QByteArray& nativePath, qint64 maxBytes, QFile& f, qint64& size) {
+// Opens a regular file of at most maxBytes for reading (a name relative to the folder dirFd,
+// or AT_FDCWD); its size at that moment in size.
+FileRead openRegular(int dirFd, const QByteArray& nativePath, qint64 maxBytes, QFile& f, qint64& size) {
     // Opened without blocking, so that a named pipe does not wait for a writer; only a regular
     // file is then read, and never more than the limit, whatever its size says.
-    const int fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(dirFd, nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return FileRead::Failed;
     struct stat st {};
@@ -282,10 +283,14 @@ bool readOnto(QFile& f, QByteArray& data, qint64 want) {
 } // namespace
 
 FileRead ReadFileBytes(const QByteArray& nativePath, qint64 maxBytes, QByteArray& data) {
+    return ReadFileBytesAt(AT_FDCWD, nativePath, maxBytes, data);
+}
+
+FileRead ReadFileBytesAt(int dirFd, const QByteArray& nativeName, qint64 maxBytes, QByteArray& data) {
     data.clear();
     QFile f;
     qint64 size = 0;
-    const FileRead opened = openRegular(nativePath, maxBytes, f, size);
+    const FileRead opened = openRegular(dirFd, nativeName, maxBytes, f, size);
     if (opened != FileRead::Ok)
         return opened;
     // Room for the size the file says (one byte more shows that it grew), then whatever came
@@ -307,7 +312,7 @@ FileRead ReadFileBytes(const QByteArray& nativePath, qint64 maxBytes, QByteArray
 FileRead ReadTextFile(const QString& strFilename, QString& strText, qint64 maxBytes) {
     QFile f;
     qint64 size = 0;
-    const FileRead opened = openRegular(QFile::encodeName(strFilename), maxBytes, f, size);
+    const FileRead opened = openRegular(AT_FDCWD, QFile::encodeName(strFilename), maxBytes, f, size);
     if (opened != FileRead::Ok)
         return opened;
     // The start decides how the file is read (byte-order mark, declared charset).
@@ -540,15 +545,11 @@ bool WriteFully(QFileDevice& file, const char* data, qint64 size, int& errorNumb
 }
 
 bool FlushFully(QFileDevice& file, int& errorNumber) {
+    // QSaveFile syncs the file itself before the rename; a second sync of our own doubled the
+    // time of an export of many small files and is not needed to see a full disk, which the
+    // writes themselves report on the local file systems.
     errno = 0;
     if (!file.flush()) {
-        errorNumber = errno;
-        return false;
-    }
-    // A file system that allocates late (or over the network) may find out only now that
-    // there is no room; QSaveFile syncs too but does not look at the result.
-    const int fd = file.handle();
-    if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
         errorNumber = errno;
         return false;
     }

@@ -29,6 +29,8 @@ enum class FileRead { Ok, Failed, NotRegular, TooLarge };
 FileRead ReadFileBytes(const QString& strFilename, qint64 maxBytes, QByteArray& data);
 // The same for a path in the file system's own bytes.
 FileRead ReadFileBytes(const QByteArray& nativePath, qint64 maxBytes, QByteArray& data);
+// The same for a name inside the open folder dirFd, however long the folder's own path is.
+FileRead ReadFileBytesAt(int dirFd, const QByteArray& nativeName, qint64 maxBytes, QByteArray& data);
 // The decoded contents of a file, under the same conditions.
 FileRead ReadTextFile(const QString& strFilename, QString& strText, qint64 maxBytes = kMaxBookmarkFileSize);
 // The German message for a file that was not read: names the file and why it was skipped.
@@ -96,7 +98,7 @@ private:
 // Writes all of data to a file opened unbuffered, again after a short write, so that a full
 // disk shows as an error and not as a shorter file. errorNumber gets errno of the failure.
 bool WriteFully(QFileDevice& file, const char* data, qint64 size, int& errorNumber);
-// Everything written reached the file system: flushed, and synced where the file system can.
+// Everything written reached the file system: nothing is left in the device's buffer.
 bool FlushFully(QFileDevice& file, int& errorNumber);
 // The reason shown for a failed write: the disk being full, or the device's own text.
 bool IsDiskFullError(const QFileDevice& file, int errorNumber);
