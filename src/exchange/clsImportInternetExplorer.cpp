@@ -169,7 +169,8 @@ void clsImportInternetExplorer::ImportTree(long lngToFolder, bool blnIncludeSubf
         if (top.next >= top.names.size() || top.fd < 0) {
             Frame done = std::move(stack.back());
             stack.pop_back();
-            shownPath.truncate(done.pathLength);
+            if (!stack.empty())
+                shownPath.truncate(stack.back().pathLength);
             if (!stack.empty() && stack.back().fd < 0 && done.fd >= 0 &&
                 stack.back().next < stack.back().names.size()) {
                 // The folder above gave up its descriptor: found again through "..", as long
