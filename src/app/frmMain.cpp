@@ -152,8 +152,10 @@ bool CopyStoreFile(const QString& strSource, const QString& strTarget) {
     QFile in(strSource);
     if (!in.open(QIODevice::ReadOnly))
         return false;
+    // Unbuffered, so that every write is checked: QSaveFile renames the file even when the
+    // flush of its own buffer fails on a full disk.
     QSaveFile out(strTarget);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     QByteArray chunk;
     while (!(chunk = in.read(1 << 20)).isEmpty())

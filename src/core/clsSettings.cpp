@@ -245,10 +245,12 @@ void clsSettings::ApplyAutostart() {
                               .arg(program);
     CreateFolderPath(GetStartupFolder());
     QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
+    // Unbuffered, so that a write refused by a full disk is seen here and not lost in a flush
+    // that QSaveFile does not check.
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     if (ok) {
-        file.write(entry.toUtf8());
-        ok = file.commit();
+        const QByteArray bytes = entry.toUtf8();
+        ok = file.write(bytes) == bytes.size() && file.commit();
     }
     if (!ok)
         cErrors->Message({QStringLiteral("Error creating shortcut: Error moving shortcut to the autostart menu."),

@@ -12,8 +12,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -200,13 +204,67 @@ void clsExportHTML::Failed(const QString& strFilename, const QString& strReason)
 }
 
 bool clsExportHTML::WriteFile(const QString& strFilename, const QString& strText) {
-    clsTextFileWriter out(strFilename);
-    if (out.Open())
-        out.Write(strText);
-    if (out.Commit())
-        return true;
-    Failed(strFilename, out.ErrorString());
-    return false;
+    return WriteFileBytes(strFilename, strText.toUtf8());
+}
+
+bool clsExportHTML::WriteFileBytes(const QString& strFilename, QByteArrayView data) {
+    // Once one file failed nothing more is written: the others would not be published anyway.
+    if (m_failed)
+        return false;
+    // A link as target is followed, so that the page behind it is replaced and not the link.
+    QString target = strFilename;
+    for (int hops = 0; hops < 32 && QFileInfo(target).isSymLink(); ++hops)
+        target = QFileInfo(target).symLinkTarget();
+    QFile file;
+    for (int attempt = 0; attempt < 100 && !file.isOpen(); ++attempt) {
+        file.setFileName(target + QStringLiteral(".lkh-%1").arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6,
+                                                                16, QLatin1Char('0')));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            break;
+        if (file.error() != QFileDevice::OpenError || !QFileInfo::exists(file.fileName()))
+            break;
+    }
+    if (!file.isOpen()) {
+        Failed(strFilename, WriteFailureReason(file, errno));
+        return false;
+    }
+    m_staged.push_back({file.fileName(), target});
+    if (QFileInfo::exists(target))
+        file.setPermissions(QFileInfo(target).permissions());
+    int errorNumber = 0;
+    if (!WriteFully(file, data.data(), data.size(), errorNumber) || !FlushFully(file, errorNumber)) {
+        Failed(strFilename, WriteFailureReason(file, errorNumber));
+        return false;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        Failed(strFilename, WriteFailureReason(file, 0));
+        return false;
+    }
+    return true;
+}
+
+clsExportHTML::StagedGuard::~StagedGuard() {
+    // An export that ended in an exception leaves no half-done files behind.
+    for (const Staged& f : self->m_staged)
+        QFile::remove(f.strTemp);
+    self->m_staged.clear();
+}
+
+bool clsExportHTML::Publish() {
+    std::vector<Staged> staged;
+    staged.swap(m_staged);
+    for (const Staged& f : staged) {
+        if (m_failed) {
+            QFile::remove(f.strTemp);
+            continue;
+        }
+        if (std::rename(QFile::encodeName(f.strTemp).constData(), QFile::encodeName(f.strTarget).constData()) != 0) {
+            Failed(f.strTarget, QString::fromLocal8Bit(std::strerror(errno)));
+            QFile::remove(f.strTemp);
+        }
+    }
+    return !m_failed;
 }
 
 QString clsExportHTML::IconParameter(const QString& strTemplate, const QString& strName, const QString& strTemplateFile,
@@ -237,11 +295,7 @@ QString clsExportHTML::IconParameter(const QString& strTemplate, const QString& 
             ReportReadError(source, read);
             return QString();
         } else {
-            clsTextFileWriter out(target);
-            if (out.Open())
-                out.WriteBytes(picture);
-            if (!out.Commit())
-                Failed(target, out.ErrorString());
+            WriteFileBytes(target, picture);
         }
     }
     return QStringLiteral("<img src=\"") + name + QStringLiteral("\" border=0>");
@@ -250,6 +304,7 @@ QString clsExportHTML::IconParameter(const QString& strTemplate, const QString& 
 bool clsExportHTML::ExportStatic(long lngFolder, bool blnIncludeSubfolders, const QString& strToPath,
                                  const QString& strTemplate) {
     m_failed = false;
+    const StagedGuard guard{this};
     QString t = strTemplate;
     const bool desc = t.contains(kDesc, Qt::CaseInsensitive);
     t.remove(kDesc, Qt::CaseInsensitive);
@@ -282,12 +337,13 @@ bool clsExportHTML::ExportStatic(long lngFolder, bool blnIncludeSubfolders, cons
     trans->Commit();
     page += (at < 0 ? QString() : t.mid(at + kInsertTree.size())) + kCrLf;
     WriteFile(strToPath, page);
-    return !m_failed;
+    return Publish();
 }
 
 bool clsExportHTML::ExportDynamic(long lngFolder, bool blnIncludeSubfolders, const QString& strToPath,
                                   const QString& strTemplate, const QString& strTemplateFile) {
     m_failed = false;
+    const StagedGuard guard{this};
     const FileParts target = SplitPath(strToPath);
     QString t = strTemplate;
     const bool desc = t.contains(kDesc, Qt::CaseInsensitive);
@@ -336,12 +392,13 @@ bool clsExportHTML::ExportDynamic(long lngFolder, bool blnIncludeSubfolders, con
     js.replace(QLatin1String("%ICO_CHILD%"), icoFile);
     WriteFile(target.strPath + scriptName(target), js + kCrLf);
     WriteFile(strToPath, FramesetSingle().replace(QLatin1String("%1%"), addressOf(treeName)) + kCrLf);
-    return !m_failed;
+    return Publish();
 }
 
 bool clsExportHTML::ExportDynamicMultipleFiles(long lngFolder, bool blnIncludeSubfolders, const QString& strToPath,
                                                const QString& strTemplate, const QString& strTemplateFile) {
     m_failed = false;
+    const StagedGuard guard{this};
     const FileParts target = SplitPath(strToPath);
 
     // The template of the content pages.
@@ -411,9 +468,8 @@ bool clsExportHTML::ExportDynamicMultipleFiles(long lngFolder, bool blnIncludeSu
                         head + kCrLf};
         }
         page->strText += spaces(e.intLevel) + ExportSiteIconImg(e.strURL) + QStringLiteral("<a href=\"") +
-                         EscapeHTML(e.strURL) +
-                         QStringLiteral("\">") + EscapeHTML(e.strTitel) + QStringLiteral("</a>") + EscapeHTML(d) +
-                         QStringLiteral("<br>") + kCrLf;
+                         EscapeHTML(e.strURL) + QStringLiteral("\">") + EscapeHTML(e.strTitel) +
+                         QStringLiteral("</a>") + EscapeHTML(d) + QStringLiteral("<br>") + kCrLf;
     };
     walk.onLeave = [&](const WalkItem& e) {
         if (page && page->lngFolder == e.lngId)
@@ -435,5 +491,5 @@ bool clsExportHTML::ExportDynamicMultipleFiles(long lngFolder, bool blnIncludeSu
     frames.replace(QLatin1String("%BLANKFRAME%"),
                    addressOf(target.strName + QStringLiteral("_blank.") + target.strExt));
     WriteFile(strToPath, frames + kCrLf);
-    return !m_failed;
+    return Publish();
 }

@@ -3,13 +3,16 @@
 // scripted outline in a frame set, or a frame set with the folder outline beside one page of
 // links per folder.
 
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
+#include <vector>
 
 class clsExportHTML {
 public:
     // strTemplate is the template text; strTemplateFile its file name, where the pictures are found.
-    // Each is false (after an error box) when a file could not be written.
+    // Each is false (after an error box) when a file could not be written; then none of the
+    // old files has been replaced.
     bool ExportStatic(long lngFolder, bool blnIncludeSubfolders, const QString& strToPath, const QString& strTemplate);
     bool ExportDynamic(long lngFolder, bool blnIncludeSubfolders, const QString& strToPath, const QString& strTemplate,
                        const QString& strTemplateFile);
@@ -29,7 +32,21 @@ public:
 private:
     QString IconParameter(const QString& strTemplate, const QString& strName, const QString& strTemplateFile,
                           const QString& strToFolder);
+    // Writes a page into a new file beside its target; Publish() puts them all in place.
     bool WriteFile(const QString& strFilename, const QString& strText);
+    bool WriteFileBytes(const QString& strFilename, QByteArrayView data);
+    // Renames every written file over its target when all of them were written completely,
+    // else removes them: a full disk half-way through leaves all the old pages as they were.
+    bool Publish();
     void Failed(const QString& strFilename, const QString& strReason);
     bool m_failed = false;
+    struct Staged {
+        QString strTemp;
+        QString strTarget;
+    };
+    std::vector<Staged> m_staged;
+    struct StagedGuard {
+        clsExportHTML* self;
+        ~StagedGuard();
+    };
 };

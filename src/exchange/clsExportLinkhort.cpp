@@ -66,10 +66,17 @@ bool clsExportLinkhort::DoExport(long lngFolder, const QString& strToFileName, b
         work = tmp.fileName();
         tmp.close();
         cleanup.strPath = work;
-        clsStore().cDatabaseDefinition().CreateDB(work);
+        try {
+            clsStore().cDatabaseDefinition().CreateDB(work);
+        } catch (const DbError& e) {
+            if (e.userText() != StoreProblemText(StoreProblem::Full, work))
+                throw;
+            ReportWriteError(strToFileName, DiskFullText());
+            return false;
+        }
     }
 
-    {
+    try {
         clsStore target;
         if (!target.cDatabaseBase().OpenDB(work, QString(), false)) {
             // Also when the password question was cancelled: the user learns that nothing was written.
@@ -115,6 +122,13 @@ bool clsExportLinkhort::DoExport(long lngFolder, const QString& strToFileName, b
         trans->Commit();
         ExchangeProgress(total, total);
         target.cDatabaseBase().CloseDB();
+    } catch (const DbError& e) {
+        // A full disk is told about the file the user chose, not the copy being built beside it;
+        // the copy is removed and the old file stays.
+        if (e.userText() != StoreProblemText(StoreProblem::Full, work))
+            throw;
+        ReportWriteError(strToFileName, DiskFullText());
+        return false;
     }
 
     if (fresh) {

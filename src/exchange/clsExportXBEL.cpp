@@ -10,7 +10,7 @@
 #include "store/clsDbEngine.h"
 
 #include <QDateTime>
-#include <QSaveFile>
+#include <QIODevice>
 #include <QXmlStreamWriter>
 
 const char* const clsExportXBEL::kPublicId = "+//IDN python.org//DTD XML Bookmark Exchange Language 1.0//EN//XML";
@@ -44,6 +44,36 @@ QString xmlLines(const QString& s) {
     return out;
 }
 
+// Deeper elements are indented as far as this level: a chain of thousands of folders would
+// otherwise be mostly blanks.
+constexpr int kMaxIndent = 32;
+
+// Hands what the XML writer produces to the checked file writer, so that a write that does not
+// reach the disk ends the export.
+class WriterDevice : public QIODevice {
+public:
+    explicit WriterDevice(clsTextFileWriter& out) : m_out(out) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override {
+        m_out.WriteBytes(QByteArrayView(data, len));
+        return m_out.Failed() ? -1 : len;
+    }
+
+private:
+    clsTextFileWriter& m_out;
+};
+
+// Before an element (its start, or its end after children) at the given depth below the
+// document: the writer's own indentation where it stays within the limit, else a capped one.
+void indentFor(QXmlStreamWriter& w, int depth) {
+    const bool capped = depth > kMaxIndent;
+    w.setAutoFormatting(!capped);
+    if (capped)
+        w.writeCharacters(QLatin1Char('\n') + QString(kMaxIndent * 2, QLatin1Char(' ')));
+}
+
 void writeDate(QXmlStreamWriter& w, const char* name, const QString& date) {
     qint64 secs = 0;
     if (DbDateToUnix(date.toUtf8(), secs))
@@ -63,12 +93,13 @@ bool clsExportXBEL::DoExport(long lngFolder, const QString& strToFileName, bool 
     if (!blnOverwrite && FileExists(strToFileName))
         clsImportXBEL().DoImport(strToFileName, lngFolder, 255, false);
 
-    QSaveFile file(strToFileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ReportWriteError(strToFileName, file.errorString());
+    clsTextFileWriter out(strToFileName);
+    if (!out.Open()) {
+        ReportWriteError(strToFileName, out.ErrorString());
         return false;
     }
-    QXmlStreamWriter w(&file);
+    WriterDevice device(out);
+    QXmlStreamWriter w(&device);
     w.setAutoFormatting(true);
     w.setAutoFormattingIndent(2);
     w.writeStartDocument();
@@ -81,7 +112,12 @@ bool clsExportXBEL::DoExport(long lngFolder, const QString& strToFileName, bool 
     const qint64 total = walk.CountEntries();
     qint64 done = 0;
     walk.onEntry = [&](const WalkItem& e) {
+        if (out.Failed())
+            return;
+        // Below <xbel>: the chosen folder's children are one deep.
+        const int depth = e.intLevel + 1;
         // A folder has no visited or modified date in this format.
+        indentFor(w, depth);
         w.writeStartElement(e.blnFolder ? QStringLiteral("folder") : QStringLiteral("bookmark"));
         if (!e.blnFolder)
             w.writeAttribute(QStringLiteral("href"), xmlText(e.strURL));
@@ -90,21 +126,32 @@ bool clsExportXBEL::DoExport(long lngFolder, const QString& strToFileName, bool 
             writeDate(w, "visited", e.LastAccess);
             writeDate(w, "modified", e.datEdited);
         }
+        indentFor(w, depth + 1);
         w.writeTextElement(QStringLiteral("title"), xmlText(e.strTitel));
-        if (!e.strBeschreibung.isEmpty())
+        if (!e.strBeschreibung.isEmpty()) {
+            indentFor(w, depth + 1);
             w.writeTextElement(QStringLiteral("desc"), xmlLines(e.strBeschreibung));
-        if (!e.blnFolder)
+        }
+        if (!e.blnFolder) {
+            indentFor(w, depth);
             w.writeEndElement();
+        }
         if ((++done & 1023) == 0)
             ExchangeProgress(done, total);
     };
-    walk.onLeave = [&w](const WalkItem&) { w.writeEndElement(); };
+    walk.onLeave = [&w, &out](const WalkItem& e) {
+        if (out.Failed())
+            return;
+        indentFor(w, e.intLevel + 1);
+        w.writeEndElement();
+    };
     walk.Run();
+    w.setAutoFormatting(true);
     w.writeEndElement();
     w.writeEndDocument();
 
-    if (w.hasError() || file.error() != QFileDevice::NoError || !file.commit()) {
-        ReportWriteError(strToFileName, file.errorString());
+    if (w.hasError() || !out.Commit()) {
+        ReportWriteError(strToFileName, out.ErrorString());
         return false;
     }
     merge.reset();

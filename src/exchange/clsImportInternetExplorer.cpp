@@ -15,7 +15,11 @@
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 // The resolved path, empty when it does not exist.
@@ -80,8 +84,7 @@ bool clsImportInternetExplorer::DoImport(const QString& strFolder, long lngToFol
     {
         clsImportRun run(MainData());
         auto trans = MainDb()->BeginTrans();
-        QSet<QByteArray> visited;
-        ImportFolder(m_root, lngToFolder, blnIncludeSubfolders, blnOverwrite, visited);
+        ImportTree(lngToFolder, blnIncludeSubfolders, blnOverwrite);
         trans->Commit();
     }
     if (!m_skipped.isEmpty())
@@ -94,37 +97,114 @@ bool clsImportInternetExplorer::Inside(const QByteArray& canonical) const {
     return canonical == m_root || canonical.startsWith(m_root.endsWith('/') ? m_root : m_root + '/');
 }
 
-void clsImportInternetExplorer::ImportFolder(const QByteArray& path, long lngToFolder, bool blnIncludeSubfolders,
-                                             bool blnOverwrite, QSet<QByteArray>& visited) {
-    // A folder reached a second time through a link would be imported without end.
-    const QByteArray canonical = canonicalPath(path);
-    if (canonical.isEmpty() || visited.contains(canonical))
-        return;
-    visited.insert(canonical);
-
-    // Names are taken as the bytes the file system holds, so that a name that is not UTF-8 can
-    // still be opened (a decoded and encoded again name would name another file).
+namespace {
+// The names in an open folder, in the order the file system gives them.
+QList<QByteArray> namesIn(int fd) {
     QList<QByteArray> names;
-    if (DIR* dir = ::opendir(path.constData())) {
-        while (const dirent* e = ::readdir(dir)) {
-            const QByteArray name(e->d_name);
-            if (name != "." && name != "..")
-                names.append(name);
-        }
-        ::closedir(dir);
+    // fdopendir takes the descriptor over; a copy keeps ours open.
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return names;
+    DIR* dir = ::fdopendir(copy);
+    if (!dir) {
+        ::close(copy);
+        return names;
     }
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    return names;
+}
 
+// A folder of the walk: its descriptor and where the walk stands in it.
+struct Frame {
+    int fd = -1; // -1 while given up to save descriptors, and found again through ".." of a subfolder
+    dev_t dev = 0;
+    ino_t ino = 0;
+    long lngToFolder = 0;
+    QList<QByteArray> names;
+    qsizetype next = 0;
+    qsizetype pathLength = 0; // of the shown path
+    bool includeSubfolders = true;
+    bool overwrite = true;
+    bool throughLink = false; // reached through a link: its ".." is not the folder it was reached from
+};
+
+// Folders deeper than this give up their descriptor while their subfolders are read.
+constexpr qsizetype kOpenFolders = 64;
+} // namespace
+
+void clsImportInternetExplorer::ImportTree(long lngToFolder, bool blnIncludeSubfolders, bool blnOverwrite) {
+    // The tree is walked through descriptors of its folders and names relative to them, with a
+    // stack of its own: a path built per level would make every call cost as much as the depth,
+    // and stops working altogether past the longest path the system takes.
+    const int rootFd = ::open(m_root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0)
+        return;
     clsDatabaseData& data = MainData();
-    const QByteArray prefix = path.endsWith('/') ? path : path + '/';
-    for (const QByteArray& name : names) {
-        const QByteArray full = prefix + name;
+    // A folder reached a second time through a link would be imported without end.
+    QSet<std::pair<dev_t, ino_t>> visited;
+    QByteArray shownPath = m_root;
+    std::vector<Frame> stack;
+    {
+        struct stat st {};
+        ::fstat(rootFd, &st);
+        visited.insert({st.st_dev, st.st_ino});
+        Frame root;
+        root.fd = rootFd;
+        root.dev = st.st_dev;
+        root.ino = st.st_ino;
+        root.lngToFolder = lngToFolder;
+        root.names = namesIn(rootFd);
+        root.pathLength = shownPath.size();
+        root.includeSubfolders = blnIncludeSubfolders;
+        root.overwrite = blnOverwrite;
+        stack.push_back(std::move(root));
+    }
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next >= top.names.size() || top.fd < 0) {
+            Frame done = std::move(stack.back());
+            stack.pop_back();
+            if (!stack.empty())
+                shownPath.truncate(stack.back().pathLength);
+            if (!stack.empty() && stack.back().fd < 0 && done.fd >= 0 &&
+                stack.back().next < stack.back().names.size()) {
+                // The folder above gave up its descriptor: found again through "..", as long
+                // as it is still the same folder.
+                Frame& up = stack.back();
+                const int fd = ::openat(done.fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                struct stat st {};
+                if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == up.dev && st.st_ino == up.ino) {
+                    up.fd = fd;
+                } else {
+                    if (fd >= 0)
+                        ::close(fd);
+                    shownPath.truncate(up.pathLength);
+                    m_skipped.append(
+                        QStringLiteral("%1 (der Ordner wurde während des Imports verschoben)").arg(shown(shownPath)));
+                }
+            }
+            if (done.fd >= 0)
+                ::close(done.fd);
+            continue;
+        }
+        const QByteArray name = top.names.at(top.next++);
+        const QByteArray full = shownPath + '/' + name;
         const QString title = strDecodeName(name);
         struct stat lst {};
-        if (::lstat(full.constData(), &lst) != 0)
+        if (::fstatat(top.fd, name.constData(), &lst, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        if (S_ISLNK(lst.st_mode)) {
-            // A link is followed only while it stays inside the chosen folder.
-            const QByteArray target = canonicalPath(full);
+        const bool link = S_ISLNK(lst.st_mode);
+        if (link) {
+            // A link is followed only while it stays inside the chosen folder. The folder's
+            // descriptor names it, whatever the length of its path.
+            QByteArray target = canonicalPath(QByteArray("/proc/self/fd/") + QByteArray::number(top.fd) + '/' + name);
+            if (target.isEmpty() && full.size() < PATH_MAX)
+                target = canonicalPath(full);
             if (target.isEmpty())
                 continue;
             if (!Inside(target)) {
@@ -133,26 +213,51 @@ void clsImportInternetExplorer::ImportFolder(const QByteArray& path, long lngToF
             }
         }
         struct stat st {};
-        if (::stat(full.constData(), &st) != 0)
+        if (::fstatat(top.fd, name.constData(), &st, 0) != 0)
             continue;
         if (S_ISDIR(st.st_mode)) {
-            if (blnIncludeSubfolders) {
-                const long id = data.AddFolderToDb(lngToFolder, title, QString(), QString(), 0, false, false);
-                // Subfolders always import with overwriting, whatever the caller asked for.
-                ImportFolder(full, id, true, true, visited);
-            } else {
-                data.AddFolderToDb(lngToFolder, title, QString(), QString(), 0, false, blnOverwrite);
+            if (!top.includeSubfolders) {
+                data.AddFolderToDb(top.lngToFolder, title, QString(), QString(), 0, false, top.overwrite);
+                continue;
             }
+            const long id = data.AddFolderToDb(top.lngToFolder, title, QString(), QString(), 0, false, false);
+            if (visited.contains({st.st_dev, st.st_ino}))
+                continue;
+            const int fd = ::openat(top.fd, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            visited.insert({st.st_dev, st.st_ino});
+            Frame sub;
+            sub.fd = fd;
+            sub.dev = st.st_dev;
+            sub.ino = st.st_ino;
+            sub.lngToFolder = id;
+            sub.names = namesIn(fd);
+            sub.pathLength = full.size();
+            // Subfolders always import with overwriting, whatever the caller asked for.
+            sub.includeSubfolders = true;
+            sub.overwrite = true;
+            sub.throughLink = link;
+            // A folder with nothing left after this subfolder needs its descriptor no more; deep
+            // down, the others give theirs up too and find it again on the way back.
+            if (top.next >= top.names.size() || (!link && qsizetype(stack.size()) > kOpenFolders && !top.throughLink)) {
+                ::close(top.fd);
+                top.fd = -1;
+                if (top.next >= top.names.size())
+                    top.names.clear();
+            }
+            shownPath = full;
+            stack.push_back(std::move(sub));
         } else if (title.endsWith(QLatin1String(".url"), Qt::CaseInsensitive)) {
             QByteArray bytes;
-            const FileRead read = ReadFileBytes(full, kMaxShortcutFileSize, bytes);
+            const FileRead read = ReadFileBytesAt(top.fd, name, kMaxShortcutFileSize, bytes);
             if (read == FileRead::NotRegular || read == FileRead::TooLarge) {
                 m_skipped.append(ReadErrorText(shown(full), read, kMaxShortcutFileSize));
                 continue;
             }
-            AddImportedBookmark(lngToFolder, strFavoriteTitle(title),
+            AddImportedBookmark(top.lngToFolder, strFavoriteTitle(title),
                                 read == FileRead::Ok ? strFavoriteURLFromText(DecodeText(bytes)) : QString(), QString(),
-                                0, true, blnOverwrite);
+                                0, true, top.overwrite);
         }
     }
 }

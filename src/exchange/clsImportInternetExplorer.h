@@ -26,8 +26,7 @@ public:
     const QStringList& Skipped() const { return m_skipped; }
 
 private:
-    void ImportFolder(const QByteArray& path, long lngToFolder, bool blnIncludeSubfolders, bool blnOverwrite,
-                      QSet<QByteArray>& visited);
+    void ImportTree(long lngToFolder, bool blnIncludeSubfolders, bool blnOverwrite);
     bool Inside(const QByteArray& canonical) const;
     QByteArray m_root;
     QStringList m_skipped;

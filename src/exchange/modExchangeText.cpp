@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -231,11 +232,12 @@ FileRead ReadFileBytes(const QString& strFilename, qint64 maxBytes, QByteArray& 
 }
 
 namespace {
-// Opens a regular file of at most maxBytes for reading; its size at that moment in size.
-FileRead openRegular(const QByteArray& nativePath, qint64 maxBytes, QFile& f, qint64& size) {
+// Opens a regular file of at most maxBytes for reading (a name relative to the folder dirFd,
+// or AT_FDCWD); its size at that moment in size.
+FileRead openRegular(int dirFd, const QByteArray& nativePath, qint64 maxBytes, QFile& f, qint64& size) {
     // Opened without blocking, so that a named pipe does not wait for a writer; only a regular
     // file is then read, and never more than the limit, whatever its size says.
-    const int fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(dirFd, nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return FileRead::Failed;
     struct stat st {};
@@ -281,10 +283,14 @@ bool readOnto(QFile& f, QByteArray& data, qint64 want) {
 } // namespace
 
 FileRead ReadFileBytes(const QByteArray& nativePath, qint64 maxBytes, QByteArray& data) {
+    return ReadFileBytesAt(AT_FDCWD, nativePath, maxBytes, data);
+}
+
+FileRead ReadFileBytesAt(int dirFd, const QByteArray& nativeName, qint64 maxBytes, QByteArray& data) {
     data.clear();
     QFile f;
     qint64 size = 0;
-    const FileRead opened = openRegular(nativePath, maxBytes, f, size);
+    const FileRead opened = openRegular(dirFd, nativeName, maxBytes, f, size);
     if (opened != FileRead::Ok)
         return opened;
     // Room for the size the file says (one byte more shows that it grew), then whatever came
@@ -306,7 +312,7 @@ FileRead ReadFileBytes(const QByteArray& nativePath, qint64 maxBytes, QByteArray
 FileRead ReadTextFile(const QString& strFilename, QString& strText, qint64 maxBytes) {
     QFile f;
     qint64 size = 0;
-    const FileRead opened = openRegular(QFile::encodeName(strFilename), maxBytes, f, size);
+    const FileRead opened = openRegular(AT_FDCWD, QFile::encodeName(strFilename), maxBytes, f, size);
     if (opened != FileRead::Ok)
         return opened;
     // The start decides how the file is read (byte-order mark, declared charset).
@@ -320,9 +326,9 @@ FileRead ReadTextFile(const QString& strFilename, QString& strText, qint64 maxBy
     if (total > maxBytes)
         return FileRead::TooLarge;
     const QByteArray charset = declaredCharset(data);
-    const bool mixed = !data.startsWith("\xFF\xFE") && !data.startsWith("\xFE\xFF") &&
-                       (data.startsWith("\xEF\xBB\xBF") || charset.isEmpty() || charset == "utf-8" ||
-                        charset == "utf8");
+    const bool mixed =
+        !data.startsWith("\xFF\xFE") && !data.startsWith("\xFE\xFF") &&
+        (data.startsWith("\xEF\xBB\xBF") || charset.isEmpty() || charset == "utf-8" || charset == "utf8");
     if (!mixed) {
         // Other encodings are rare: the whole file, then DecodeText.
         if (!eof && !readOnto(f, data, maxBytes + 1 - total))
@@ -518,6 +524,51 @@ QString EscapeMarkup(const QString& strText) {
     return out;
 }
 
+QString DiskFullText() {
+    return QStringLiteral("Der Datenträger ist voll.");
+}
+
+bool WriteFully(QFileDevice& file, const char* data, qint64 size, int& errorNumber) {
+    qint64 done = 0;
+    while (done < size) {
+        errno = 0;
+        const qint64 n = file.write(data + done, size - done);
+        if (n <= 0) {
+            // A write that stopped short is tried again for the rest: only then does the file
+            // system say why (no room, file too large).
+            errorNumber = errno;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool FlushFully(QFileDevice& file, int& errorNumber) {
+    // QSaveFile syncs the file itself before the rename; a second sync of our own doubled the
+    // time of an export of many small files and is not needed to see a full disk, which the
+    // writes themselves report on the local file systems.
+    errno = 0;
+    if (!file.flush()) {
+        errorNumber = errno;
+        return false;
+    }
+    return true;
+}
+
+bool IsDiskFullError(const QFileDevice& file, int errorNumber) {
+    return errorNumber == ENOSPC || errorNumber == EFBIG || errorNumber == EDQUOT ||
+           file.error() == QFileDevice::ResourceError;
+}
+
+QString WriteFailureReason(const QFileDevice& file, int errorNumber) {
+    if (IsDiskFullError(file, errorNumber))
+        return DiskFullText();
+    if (file.error() != QFileDevice::NoError)
+        return file.errorString();
+    return errorNumber ? QString::fromLocal8Bit(std::strerror(errorNumber)) : file.errorString();
+}
+
 clsTextFileWriter::clsTextFileWriter(const QString& strFilename) : m_file(strFilename) {}
 
 clsTextFileWriter::~clsTextFileWriter() {
@@ -526,35 +577,59 @@ clsTextFileWriter::~clsTextFileWriter() {
 }
 
 bool clsTextFileWriter::Open() {
-    m_failed = !m_file.open(QIODevice::WriteOnly);
+    m_failed = !m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (m_failed)
+        m_diskFull = IsDiskFullError(m_file, errno);
     return !m_failed;
+}
+
+void clsTextFileWriter::Put(const char* data, qint64 size) {
+    if (m_failed || size == 0)
+        return;
+    int errorNumber = 0;
+    if (!WriteFully(m_file, data, size, errorNumber)) {
+        m_failed = true;
+        m_diskFull = IsDiskFullError(m_file, errorNumber);
+        m_errorNumber = errorNumber;
+    }
 }
 
 void clsTextFileWriter::Write(const QString& strText) {
     if (m_failed)
         return;
     m_buffer += strText.toUtf8();
-    if (m_buffer.size() >= 1 << 16)
+    if (m_buffer.size() >= kBufferSize)
         Flush();
 }
 
-void clsTextFileWriter::WriteBytes(const QByteArray& data) {
+void clsTextFileWriter::WriteBytes(QByteArrayView data) {
     if (m_failed)
         return;
-    m_buffer += data;
+    if (m_buffer.size() + data.size() < kBufferSize) {
+        m_buffer += data;
+        return;
+    }
     Flush();
+    Put(data.data(), data.size());
 }
 
 void clsTextFileWriter::Flush() {
     if (m_failed || m_buffer.isEmpty())
         return;
-    if (m_file.write(m_buffer) != m_buffer.size())
-        m_failed = true;
+    Put(m_buffer.constData(), m_buffer.size());
     m_buffer.clear();
 }
 
 bool clsTextFileWriter::Commit() {
     Flush();
+    if (!m_failed && m_file.isOpen()) {
+        int errorNumber = 0;
+        if (!FlushFully(m_file, errorNumber)) {
+            m_failed = true;
+            m_diskFull = IsDiskFullError(m_file, errorNumber);
+            m_errorNumber = errorNumber;
+        }
+    }
     if (m_failed || !m_file.isOpen()) {
         if (m_file.isOpen())
             m_file.cancelWriting();
@@ -566,6 +641,10 @@ bool clsTextFileWriter::Commit() {
 }
 
 QString clsTextFileWriter::ErrorString() const {
+    if (m_diskFull)
+        return DiskFullText();
+    if (m_file.error() == QFileDevice::NoError && m_errorNumber)
+        return QString::fromLocal8Bit(std::strerror(m_errorNumber));
     return m_file.errorString();
 }
 

@@ -4,6 +4,7 @@
 // writing through QSaveFile so that a failed write never destroys the previous file.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QSaveFile>
 #include <QString>
 #include <functional>
@@ -28,6 +29,8 @@ enum class FileRead { Ok, Failed, NotRegular, TooLarge };
 FileRead ReadFileBytes(const QString& strFilename, qint64 maxBytes, QByteArray& data);
 // The same for a path in the file system's own bytes.
 FileRead ReadFileBytes(const QByteArray& nativePath, qint64 maxBytes, QByteArray& data);
+// The same for a name inside the open folder dirFd, however long the folder's own path is.
+FileRead ReadFileBytesAt(int dirFd, const QByteArray& nativeName, qint64 maxBytes, QByteArray& data);
 // The decoded contents of a file, under the same conditions.
 FileRead ReadTextFile(const QString& strFilename, QString& strText, qint64 maxBytes = kMaxBookmarkFileSize);
 // The German message for a file that was not read: names the file and why it was skipped.
@@ -58,7 +61,9 @@ QString DecodeEntities(const QString& strText);
 QString EscapeMarkup(const QString& strText);
 
 // A text file written as UTF-8 without BOM through QSaveFile: the target is replaced only by
-// Commit(), and only when every write succeeded.
+// Commit(), and only when every byte reached the file. The file is opened unbuffered, so that
+// every write is checked here: QSaveFile renames the file even when the last flush of its own
+// buffer fails, and a full disk would then leave a cut-off file in place of the old one.
 class clsTextFileWriter {
 public:
     explicit clsTextFileWriter(const QString& strFilename);
@@ -69,18 +74,36 @@ public:
     bool Open();
     void Write(const QString& strText);
     void WriteLine(const QString& strText = QString()) { Write(strText + QStringLiteral("\r\n")); }
-    void WriteBytes(const QByteArray& data);
+    void WriteBytes(QByteArrayView data);
     // Replaces the target; false (and the target untouched) when anything failed.
     bool Commit();
+    // True once a write failed; nothing more is written then.
+    bool Failed() const { return m_failed; }
+    // Why the file could not be written: "Der Datenträger ist voll." when it was no room.
     QString ErrorString() const;
+    bool DiskFull() const { return m_diskFull; }
     QString FileName() const { return m_file.fileName(); }
 
 private:
     QSaveFile m_file;
     QByteArray m_buffer;
+    static constexpr qsizetype kBufferSize = 1 << 16;
     bool m_failed = false;
+    bool m_diskFull = false;
+    int m_errorNumber = 0;
     void Flush();
+    void Put(const char* data, qint64 size);
 };
+
+// Writes all of data to a file opened unbuffered, again after a short write, so that a full
+// disk shows as an error and not as a shorter file. errorNumber gets errno of the failure.
+bool WriteFully(QFileDevice& file, const char* data, qint64 size, int& errorNumber);
+// Everything written reached the file system: nothing is left in the device's buffer.
+bool FlushFully(QFileDevice& file, int& errorNumber);
+// The reason shown for a failed write: the disk being full, or the device's own text.
+bool IsDiskFullError(const QFileDevice& file, int errorNumber);
+QString WriteFailureReason(const QFileDevice& file, int errorNumber);
+QString DiskFullText();
 
 // The error box for a file that could not be written; the old file is still there.
 void ReportWriteError(const QString& strFilename, const QString& strReason);

@@ -360,7 +360,8 @@ bool clsSiteIcons::FinishFetch(const QString& strHostKey, int intStatus, const Q
     const QFileInfo old(pngPath(strHostKey));
     const qint64 oldSize = old.exists() ? old.size() : 0;
     QSaveFile out(pngPath(strHostKey));
-    if (!out.open(QIODevice::WriteOnly) || out.write(png) != png.size() || !out.commit())
+    // Unbuffered: a short write on a full disk must not be renamed into place as a cut-off picture.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(png) != png.size() || !out.commit())
         return false;
     s.size += png.size() - oldSize;
     s.present.insert(strHostKey);

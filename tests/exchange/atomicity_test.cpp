@@ -7,9 +7,15 @@
 #include "exchange/clsImport.h"
 #include "exchange/clsImportLKH.h"
 
+#include <QDirIterator>
+#include <QMap>
 #include <csignal>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 const QByteArray kNetscapeBoom = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DT><H3>F</H3>\n<DL><p>\n"
@@ -50,6 +56,58 @@ private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
 };
+
+// A small file system of its own (root only), which a filler file can make as full as a test
+// needs: a real full disk, where the last piece of a file is refused.
+class SmallDisk {
+public:
+    SmallDisk(const QString& where, const char* size) : m_where(where) {
+        QDir().mkpath(where);
+        const QByteArray opts = QByteArray("size=") + size;
+        m_ok = ::geteuid() == 0 &&
+               ::mount("tmpfs", QFile::encodeName(where).constData(), "tmpfs", 0, opts.constData()) == 0;
+        if (m_ok)
+            QDir().mkpath(where + QStringLiteral("/fill"));
+    }
+    ~SmallDisk() {
+        if (m_ok)
+            ::umount2(QFile::encodeName(m_where).constData(), MNT_DETACH);
+    }
+    bool ok() const { return m_ok; }
+    qint64 freeBytes() const {
+        struct statvfs st {};
+        return ::statvfs(QFile::encodeName(m_where).constData(), &st) == 0 ? qint64(st.f_bavail) * qint64(st.f_frsize)
+                                                                           : -1;
+    }
+    // Takes all room but the given bytes (whole pages).
+    bool leaveFree(qint64 bytes) {
+        const int fd = ::open(QFile::encodeName(m_where + QStringLiteral("/fill/filler")).constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            return false;
+        const qint64 take = freeBytes() - bytes;
+        const bool ok = take <= 0 || ::fallocate(fd, 0, 0, take) == 0;
+        ::close(fd);
+        return ok && freeBytes() == bytes;
+    }
+    void release() { QFile::remove(m_where + QStringLiteral("/fill/filler")); }
+
+private:
+    QString m_where;
+    bool m_ok = false;
+};
+
+// Every file below a folder (hidden ones too) with its bytes.
+QMap<QString, QByteArray> filesBelow(const QString& dir) {
+    QMap<QString, QByteArray> out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        out.insert(QDir(dir).relativeFilePath(path), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?"));
+    }
+    return out;
+}
 } // namespace
 
 using AtomicityTest = ExchangeTest;
@@ -174,6 +232,97 @@ TEST_F(AtomicityTest, FailedWriteKeepsTheOldFile) {
             EXPECT_TRUE(
                 prompts().texts().join(QLatin1Char('\n')).contains(QStringLiteral("konnte nicht geschrieben werden")))
                 << prompts().texts().join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}
+
+// On a file system that is full, or has room for all but the last piece of the new files, no
+// export reports success, and every old file stays as it was: no cut-off file, no temporary
+// file left over, and the message says that the disk is full.
+TEST_F(AtomicityTest, FullDiskKeepsTheOldFiles) {
+    SmallDisk disk(tempPath(QStringLiteral("klein")), "2m");
+    if (!disk.ok())
+        GTEST_SKIP() << "needs root to mount a small file system";
+    const long x = folder(1, QStringLiteral("X"));
+    {
+        auto t = db()->BeginTrans();
+        for (int i = 0; i < 20; ++i)
+            bookmark(x, QStringLiteral("Lesezeichen %1").arg(i), QStringLiteral("http://example.org/%1").arg(i),
+                     QStringLiteral("Beschreibung %1").arg(i));
+        const long sub = folder(x, QStringLiteral("Unterordner"));
+        for (int i = 0; i < 10; ++i)
+            bookmark(sub, QStringLiteral("Tiefer %1").arg(i), QStringLiteral("http://example.net/%1").arg(i));
+        t->Commit();
+    }
+    const QString out = tempPath(QStringLiteral("klein/out"));
+    struct Row {
+        const char* name;
+        const char* file; // the target, inside out
+        std::function<bool(const QString&)> run;
+        bool lastPieceToo = true; // also with room for all but the last page
+    };
+    const Row rows[] = {
+        {"netscape overwriting", "b.html", [x](const QString& f) { return cExport->Netscape(x, f, true, true); }},
+        {"netscape merging", "b.html", [x](const QString& f) { return cExport->Netscape(x, f, true, false); }},
+        {"opera", "b.adr", [x](const QString& f) { return cExport->Opera(x, f, true, true); }},
+        {"xbel", "b.xbel", [x](const QString& f) { return cExport->XBEL(x, f, true, true); }},
+        // Each shortcut is a file of its own: one that fits is replaced, so only the full disk.
+        {"favorites", "fav", [x](const QString& f) { return cExport->InternetExplorer(x, f, true, false); }, false},
+        {"html static", "s.html", [x](const QString& f) { return cExport->HTML(1, x, true, f, QString(), QString()); }},
+        {"html outline", "d.html",
+         [x](const QString& f) { return cExport->HTML(2, x, true, f, QString(), QString()); }},
+        {"html pages", "m.html", [x](const QString& f) { return cExport->HTML(3, x, true, f, QString(), QString()); }},
+        {"store overwriting", "c.lkh", [x](const QString& f) { return cExport->Linkhort(x, f, true, true); }},
+        {"store merging", "c.lkh", [x](const QString& f) { return cExport->Linkhort(x, f, true, false); }},
+    };
+    for (const Row& r : rows) {
+        for (const bool lastPiece : {false, true}) {
+            if (lastPiece && !r.lastPieceToo)
+                continue;
+            SCOPED_TRACE(std::string(r.name) + (lastPiece ? ", last page missing" : ", disk full"));
+            QDir(out).removeRecursively();
+            QDir().mkpath(out);
+            const QString target = out + QLatin1Char('/') + QLatin1String(r.file);
+            if (QByteArrayView(r.file) == "fav")
+                QDir().mkpath(target);
+            // The files this export writes, made once with room to spare, then changed so that a
+            // replaced file shows.
+            ASSERT_TRUE(r.run(target)) << prompts().texts().join(QLatin1Char('\n')).toStdString();
+            qint64 pages = 0;
+            for (const auto& [name, bytes] : filesBelow(out).asKeyValueRange()) {
+                pages += (bytes.size() + 4095) / 4096;
+                if (name.endsWith(QLatin1String(".lkh"))) {
+                    clsStore old;
+                    ASSERT_TRUE(old.cDatabaseBase().OpenDB(out + QLatin1Char('/') + name, QString(), false));
+                    old.cDatabaseData().AddFileToDb(1, QStringLiteral("alt"), QStringLiteral("http://alt/"), {}, {}, 0,
+                                                    true, false);
+                } else {
+                    ASSERT_TRUE(writeAll(out + QLatin1Char('/') + name, "alt " + name.toUtf8() + "\r\n"));
+                }
+            }
+            const QMap<QString, QByteArray> before = filesBelow(out);
+            ASSERT_FALSE(before.isEmpty());
+            const QString storeBefore = dump();
+            ASSERT_TRUE(disk.leaveFree(lastPiece ? (pages - 1) * 4096 : 0));
+            prompts().clear();
+            bool ok = true;
+            try {
+                ok = r.run(target);
+            } catch (const DbError& e) {
+                ADD_FAILURE() << "threw " << e.userText().toStdString();
+                ok = false;
+            }
+            disk.release();
+            EXPECT_FALSE(ok);
+            const QMap<QString, QByteArray> after = filesBelow(out);
+            EXPECT_EQ(after.keys(), before.keys());
+            for (const auto& [name, bytes] : before.asKeyValueRange())
+                EXPECT_TRUE(after.value(name) == bytes) << name.toStdString() << " was changed";
+            EXPECT_EQ(dump(), storeBefore);
+            const QString shown = prompts().texts().join(QLatin1Char('\n'));
+            EXPECT_TRUE(shown.contains(QStringLiteral("konnte nicht geschrieben werden")) &&
+                        shown.contains(QStringLiteral("Der Datenträger ist voll")))
+                << shown.toStdString();
         }
     }
 }
