@@ -41,7 +41,7 @@ bool clsExportInternetExplorer::DoExport(long lngFolder, const QString& strToFol
 
     clsDbDatabase* db = MainDb();
     auto trans = db->BeginTrans();
-    clsExportWalk walk(db, lngFolder, WalkOptions{});
+    clsExportWalk walk(db, lngFolder, ExportWalkOptions());
     const qint64 total = walk.CountEntries();
     qint64 done = 0;
     QList<QString> paths{target};

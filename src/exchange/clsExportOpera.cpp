@@ -44,7 +44,7 @@ bool clsExportOpera::DoExport(long lngFolder, const QString& strToFileName, bool
     out.WriteLine(QStringLiteral("Opera Hotlist version 2.0"));
     out.WriteLine();
 
-    clsExportWalk walk(db, lngFolder, WalkOptions{});
+    clsExportWalk walk(db, lngFolder, ExportWalkOptions());
     const qint64 total = walk.CountEntries();
     qint64 done = 0;
     walk.onEntry = [&](const WalkItem& e) {

@@ -108,7 +108,7 @@ bool clsExportXBEL::DoExport(long lngFolder, const QString& strToFileName, bool 
     w.writeStartElement(QStringLiteral("xbel"));
     w.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
 
-    clsExportWalk walk(db, lngFolder, WalkOptions{});
+    clsExportWalk walk(db, lngFolder, ExportWalkOptions());
     const qint64 total = walk.CountEntries();
     qint64 done = 0;
     walk.onEntry = [&](const WalkItem& e) {

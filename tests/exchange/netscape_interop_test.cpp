@@ -240,12 +240,29 @@ TEST_F(NetscapeInteropTest, WithoutSortingAFileKeepsItsSourceOrder) {
     const long to = folder(1, QStringLiteral("Import"));
     importFile(body, to);
     EXPECT_EQ(addedOrder(to), sourceOrder);
-    const QString text = exported(to);
-    const long back = folder(1, QStringLiteral("Zurück"));
-    const QString file = tempPath(QStringLiteral("order.html"));
-    ASSERT_TRUE(writeAll(file, text.toUtf8()));
-    ASSERT_TRUE(cImport->Netscape(file, back, 0, false, false));
-    EXPECT_EQ(addedOrder(back), sourceOrder);
+
+    // Out in each file format and back: the file holds them in the same order.
+    struct Row {
+        const char* name;
+        std::function<bool(const QString&)> out;
+        std::function<bool(const QString&, long)> in;
+    };
+    const Row rows[] = {
+        {"netscape", [&](const QString& f) { return cExport->Netscape(to, f, true, true); },
+         [](const QString& f, long t) { return cImport->Netscape(f, t, 0, false, false); }},
+        {"opera", [&](const QString& f) { return cExport->Opera(to, f, true, true); },
+         [](const QString& f, long t) { return cImport->Opera(f, t, 0, false); }},
+        {"xbel", [&](const QString& f) { return cExport->XBEL(to, f, true, true); },
+         [](const QString& f, long t) { return cImport->XBEL(f, t, 0, false); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString file = tempPath(QStringLiteral("order-") + QLatin1String(r.name));
+        ASSERT_TRUE(r.out(file));
+        const long back = folder(1, QStringLiteral("Zurück ") + QLatin1String(r.name));
+        ASSERT_TRUE(r.in(file, back));
+        EXPECT_EQ(addedOrder(back), sourceOrder);
+    }
 
     // Sorted as the tree shows it otherwise: folders first, then by title.
     cSettings->setIntSortKey(0, 5);
