@@ -450,8 +450,8 @@ private:
             return;
         }
         const EntryDates dates = Dates(item);
-        const long id = AddImportedBookmark(target, title, url, m_p.descriptions.value(item.id), 0, true,
-                                            m_overwrite, m_p.tags.value(item.fk).join(QStringLiteral(", ")), &dates);
+        const long id = AddImportedBookmark(target, title, url, m_p.descriptions.value(item.id), 0, true, m_overwrite,
+                                            m_p.tags.value(item.fk).join(QStringLiteral(", ")), &dates);
         if (id > 0)
             m_data.SetKurzwort(id, m_p.keywords.value(item.fk));
     }

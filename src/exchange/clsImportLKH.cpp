@@ -32,8 +32,8 @@ bool clsImportLKH::DoImport(clsStore* db, long lngImportFolder, long lngToFolder
                 targets.append(data.AddFolderToDb(targets.at(e.intLevel), e.strTitel, e.strBeschreibung,
                                                   e.strStichworte, 0, false, false));
             else
-                data.SetKurzwort(AddImportedBookmark(targets.at(e.intLevel), e.strTitel, e.strURL, e.strBeschreibung,
-                                                     0, false, false, e.strStichworte),
+                data.SetKurzwort(AddImportedBookmark(targets.at(e.intLevel), e.strTitel, e.strURL, e.strBeschreibung, 0,
+                                                     false, false, e.strStichworte),
                                  e.strKurzwort);
             if ((++done & 1023) == 0)
                 ExchangeProgress(done, items.size());

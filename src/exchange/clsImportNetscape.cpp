@@ -127,8 +127,7 @@ private:
 // The attributes of a tag text ("<A HREF=... >") in one pass: f(name, value) for each one that
 // has a value, quoted or not. A quoted value ends at its quote or at the end of its line, an
 // unquoted one at a blank or the tag's end; a name without "=" has no value and is skipped.
-template <typename F>
-void forEachAttribute(QStringView tag, F&& f) {
+template <typename F> void forEachAttribute(QStringView tag, F&& f) {
     const qsizetype n = tag.size();
     qsizetype i = 0;
     // The tag's own name ("<A", "</DL").

@@ -28,9 +28,12 @@ QString storeDateFromUnixMicroseconds(qint64 us) {
 } // namespace
 
 bool IsToolbarFolderName(const QString& strTitle) {
-    static const QStringList names{QStringLiteral("Lesezeichen-Symbolleiste"), QStringLiteral("Lesezeichenleiste"),
-                                   QStringLiteral("Bookmarks Toolbar"), QStringLiteral("Bookmarks bar"),
-                                   QStringLiteral("Bookmark bar"), QStringLiteral("Personal Toolbar Folder")};
+    static const QStringList names{QStringLiteral("Lesezeichen-Symbolleiste"),
+                                   QStringLiteral("Lesezeichenleiste"),
+                                   QStringLiteral("Bookmarks Toolbar"),
+                                   QStringLiteral("Bookmarks bar"),
+                                   QStringLiteral("Bookmark bar"),
+                                   QStringLiteral("Personal Toolbar Folder")};
     const QString title = strTitle.trimmed();
     for (const QString& name : names)
         if (title.compare(name, Qt::CaseInsensitive) == 0)
@@ -59,9 +62,9 @@ QString FirefoxDefaultProfileFolder(const QString& strHome) {
 
 QString ChromiumDefaultProfile(const QString& strHome) {
     const QDir home(homeOr(strHome));
-    for (const char* name : {".config/chromium", ".config/google-chrome", ".config/BraveSoftware/Brave-Browser",
-                             ".config/microsoft-edge", ".config/vivaldi",
-                             ".var/app/org.chromium.Chromium/config/chromium", "snap/chromium/common/chromium"}) {
+    for (const char* name :
+         {".config/chromium", ".config/google-chrome", ".config/BraveSoftware/Brave-Browser", ".config/microsoft-edge",
+          ".config/vivaldi", ".var/app/org.chromium.Chromium/config/chromium", "snap/chromium/common/chromium"}) {
         const QString profile = home.filePath(QLatin1String(name) + QStringLiteral("/Default"));
         if (QFileInfo(profile).isDir())
             return profile;
@@ -105,8 +108,8 @@ bool ChromiumProfileInUse(const QString& strProfileDir) {
     // The lock lives in the user data folder, the profile's parent; someone may also name the
     // user data folder itself.
     const QDir profile(strProfileDir);
-    for (const QString& lock : {profile.filePath(QStringLiteral("../SingletonLock")),
-                                profile.filePath(QStringLiteral("SingletonLock"))}) {
+    for (const QString& lock :
+         {profile.filePath(QStringLiteral("../SingletonLock")), profile.filePath(QStringLiteral("SingletonLock"))}) {
         const QFileInfo info(QDir::cleanPath(lock));
         if (!info.isSymLink())
             continue;
@@ -138,4 +141,3 @@ QString StoreDateFromChromiumTime(qint64 us) {
 qint64 ChromiumTimeFromDate(const QDateTime& dt) {
     return dt.isValid() ? dt.toMSecsSinceEpoch() * 1000 + kChromiumEpochOffset : 0;
 }
-

@@ -39,4 +39,3 @@ constexpr const char* kFirefoxToolbarName = "Lesezeichen-Symbolleiste";
 QString StoreDateFromPRTime(qint64 us);
 QString StoreDateFromChromiumTime(qint64 us);
 qint64 ChromiumTimeFromDate(const QDateTime& dt);
-

@@ -1,7 +1,7 @@
 #include "exchange/modExportWalk.h"
 
-#include "core/modClasses.h"
 #include "core/clsSettings.h"
+#include "core/modClasses.h"
 #include "core/modHugePages.h"
 #include "exchange/modExchangeText.h"
 #include "store/clsDbEngine.h"
@@ -27,12 +27,13 @@ void clsExportWalk::ReadAll() {
     // copy of whole rows; the writers need nine.
     // A store opened read-only may predate the shortcut column.
     const QString columns =
-        m_options.blnWithRows ? QStringLiteral("*")
-                              : QStringLiteral("Id, Titel, URL, Beschreibung, Stichworte, Ordner, datAdded, LastAccess, "
-                                               "datEdited") +
-                                    (m_db->FieldExists(QStringLiteral("Favoriten"), QStringLiteral("Kurzwort"))
-                                         ? QStringLiteral(", Kurzwort")
-                                         : QString());
+        m_options.blnWithRows
+            ? QStringLiteral("*")
+            : QStringLiteral("Id, Titel, URL, Beschreibung, Stichworte, Ordner, datAdded, LastAccess, "
+                             "datEdited") +
+                  (m_db->FieldExists(QStringLiteral("Favoriten"), QStringLiteral("Kurzwort"))
+                       ? QStringLiteral(", Kurzwort")
+                       : QString());
     QString sql;
     QVariantList params;
     if (!m_options.blnIncludeSubfolders) {
@@ -63,7 +64,7 @@ void clsExportWalk::ReadAll() {
     };
     const int iId = index("Id"), iOrdner = index("Ordner");
     const int iText[kFields] = {index("Titel"),    index("URL"),        index("Beschreibung"), index("Stichworte"),
-                                index("datAdded"), index("LastAccess"), index("datEdited"),  index("Kurzwort")};
+                                index("datAdded"), index("LastAccess"), index("datEdited"),    index("Kurzwort")};
 
     // The texts of all rows go into one buffer and stay the engine's bytes; texts are made only
     // for writers that ask for them, one entry at a time.

@@ -92,7 +92,9 @@ private:
     // Reads every entry the walk can reach into m_nodes and sorts them into m_order: grouped by
     // parent, each group in walk order.
     void ReadAll();
-    QByteArrayView Text(const Node& n, int field) const { return QByteArrayView(m_text).sliced(n.text[field], n.length[field]); }
+    QByteArrayView Text(const Node& n, int field) const {
+        return QByteArrayView(m_text).sliced(n.text[field], n.length[field]);
+    }
     WalkItem Item(size_t node, int intLevel) const;
     WalkBytes Bytes(size_t node, int intLevel) const;
 

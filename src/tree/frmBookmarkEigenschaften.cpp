@@ -160,8 +160,8 @@ frmBookmarkEigenschaften::frmBookmarkEigenschaften(QWidget* parent)
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)});
     connect(previous, &QShortcut::activated, this, [this] { StepTab(-1); });
 
-    m_focusOrder = {txtTitle,      txtURL, cboBewertung, txtKurzwort,           txtBeschreibung,
-                    txtStichworte, cmdOK,  cmdCancel,    tabProperties->tabBar()};
+    m_focusOrder = {txtTitle, txtURL,    cboBewertung,           txtKurzwort, txtBeschreibung, txtStichworte,
+                    cmdOK,    cmdCancel, tabProperties->tabBar()};
     for (QWidget* field : {static_cast<QWidget*>(txtTitle), static_cast<QWidget*>(txtURL),
                            static_cast<QWidget*>(cboBewertung), static_cast<QWidget*>(txtKurzwort)})
         m_pageOf.insert(field, fraSimple);

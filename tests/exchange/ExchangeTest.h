@@ -14,7 +14,27 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <memory>
+
+// A fresh Firefox profile that imported a Netscape bookmark file, made by the real Firefox
+// (tests/support/firefox_profile.py): exit code 0 when the bookmarks arrived, 2 when no Firefox
+// is installed, -1 when the driver did not end in time.
+struct FirefoxProfileRun {
+    int exitCode = -1;
+    std::string err;
+};
+inline FirefoxProfileRun MakeFirefoxProfile(const QString& profile, const QString& html) {
+    QProcess driver;
+    driver.start(QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                       : QStringLiteral("python3"),
+                 {QStringLiteral(LKH_SERVERS_DIR "/../support/firefox_profile.py"), profile, html});
+    FirefoxProfileRun run;
+    if (driver.waitForFinished(150000))
+        run.exitCode = driver.exitCode();
+    run.err = driver.readAllStandardError().toStdString();
+    return run;
+}
 
 class ExchangeTest : public LkhTest {
 protected:

@@ -2,6 +2,7 @@
 // store as it was, and a file that cannot be written completely leaves the old file in place.
 
 #include "ExchangeTest.h"
+#include "SmallMount.h"
 
 #include "exchange/clsExport.h"
 #include "exchange/clsImport.h"
@@ -57,45 +58,6 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
-// A small file system of its own (root only), which a filler file can make as full as a test
-// needs: a real full disk, where the last piece of a file is refused.
-class SmallDisk {
-public:
-    SmallDisk(const QString& where, const char* size) : m_where(where) {
-        QDir().mkpath(where);
-        const QByteArray opts = QByteArray("size=") + size;
-        m_ok = ::geteuid() == 0 &&
-               ::mount("tmpfs", QFile::encodeName(where).constData(), "tmpfs", 0, opts.constData()) == 0;
-        if (m_ok)
-            QDir().mkpath(where + QStringLiteral("/fill"));
-    }
-    ~SmallDisk() {
-        if (m_ok)
-            ::umount2(QFile::encodeName(m_where).constData(), MNT_DETACH);
-    }
-    bool ok() const { return m_ok; }
-    qint64 freeBytes() const {
-        struct statvfs st {};
-        return ::statvfs(QFile::encodeName(m_where).constData(), &st) == 0 ? qint64(st.f_bavail) * qint64(st.f_frsize)
-                                                                           : -1;
-    }
-    // Takes all room but the given bytes (whole pages).
-    bool leaveFree(qint64 bytes) {
-        const int fd = ::open(QFile::encodeName(m_where + QStringLiteral("/fill/filler")).constData(),
-                              O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0)
-            return false;
-        const qint64 take = freeBytes() - bytes;
-        const bool ok = take <= 0 || ::fallocate(fd, 0, 0, take) == 0;
-        ::close(fd);
-        return ok && freeBytes() == bytes;
-    }
-    void release() { QFile::remove(m_where + QStringLiteral("/fill/filler")); }
-
-private:
-    QString m_where;
-    bool m_ok = false;
-};
 
 // Every file below a folder (hidden ones too) with its bytes.
 QMap<QString, QByteArray> filesBelow(const QString& dir) {
@@ -240,7 +202,7 @@ TEST_F(AtomicityTest, FailedWriteKeepsTheOldFile) {
 // export reports success, and every old file stays as it was: no cut-off file, no temporary
 // file left over, and the message says that the disk is full.
 TEST_F(AtomicityTest, FullDiskKeepsTheOldFiles) {
-    SmallDisk disk(tempPath(QStringLiteral("klein")), "2m");
+    SmallMount disk(tempPath(QStringLiteral("klein")), "2m");
     if (!disk.ok())
         GTEST_SKIP() << "needs root to mount a small file system";
     const long x = folder(1, QStringLiteral("X"));

@@ -457,14 +457,10 @@ TEST_F(BrowserProfileTest, PlacesWrittenByFirefoxImports) {
 </DL><p>
 )")));
     const QString profile = tempPath(QStringLiteral("ffprofile"));
-    QProcess driver;
-    driver.start(QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                      : QStringLiteral("python3"),
-                 {QStringLiteral(LKH_SERVERS_DIR "/../support/firefox_profile.py"), profile, html});
-    ASSERT_TRUE(driver.waitForFinished(150000));
-    if (driver.exitCode() == 2)
+    const FirefoxProfileRun driver = MakeFirefoxProfile(profile, html);
+    if (driver.exitCode == 2)
         GTEST_SKIP() << "no Firefox installed";
-    ASSERT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
+    ASSERT_EQ(driver.exitCode, 0) << driver.err;
 
     const auto before = snapshot(profile);
     const long to = folder(1, QStringLiteral("Firefox"));
@@ -512,14 +508,10 @@ TEST_F(BrowserProfileTest, NetscapeExportKeepsDatesAndTagsInFirefox) {
     ASSERT_TRUE(cExport->Netscape(what, html, true, true));
 
     const QString profile = tempPath(QStringLiteral("roundtrip"));
-    QProcess driver;
-    driver.start(QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                      : QStringLiteral("python3"),
-                 {QStringLiteral(LKH_SERVERS_DIR "/../support/firefox_profile.py"), profile, html});
-    ASSERT_TRUE(driver.waitForFinished(150000));
-    if (driver.exitCode() == 2)
+    const FirefoxProfileRun driver = MakeFirefoxProfile(profile, html);
+    if (driver.exitCode == 2)
         GTEST_SKIP() << "no Firefox installed";
-    ASSERT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
+    ASSERT_EQ(driver.exitCode, 0) << driver.err;
 
     // Firefox's own tables, from a copy (with its log) as the import reads them.
     QTemporaryDir copyDir;

@@ -7,7 +7,6 @@
 #include "exchange/clsExport.h"
 #include "exchange/clsImport.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -29,14 +28,9 @@ const char* const kSource = R"(<!DOCTYPE NETSCAPE-Bookmark-file-1>
 
 // Makes a fresh Firefox profile that imported the file; false when Firefox is missing.
 bool firefoxProfile(const QString& profile, const QString& html, bool& missing) {
-    QProcess driver;
-    driver.start(QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                      : QStringLiteral("python3"),
-                 {QStringLiteral(LKH_SERVERS_DIR "/../support/firefox_profile.py"), profile, html});
-    if (!driver.waitForFinished(150000))
-        return false;
-    missing = driver.exitCode() == 2;
-    return driver.exitCode() == 0;
+    const FirefoxProfileRun run = MakeFirefoxProfile(profile, html);
+    missing = run.exitCode == 2;
+    return run.exitCode == 0;
 }
 
 // What a Firefox profile holds: "root: url" for every bookmark below the toolbar, menu, other
@@ -62,7 +56,8 @@ Places readPlaces(const QString& profile) {
             "JOIN under ON b.parent = under.id) SELECT under.root, p.url, coalesce(b.title, '') FROM under JOIN "
             "moz_bookmarks b ON b.id = under.id JOIN moz_places p ON p.id = b.fk WHERE b.type = 1 ORDER BY 1, 2"));
         for (; !rs->EOF_(); rs->MoveNext())
-            p.bookmarks << rs->Field(0).toString() + QStringLiteral(": ") + rs->Field(1).toString() + QStringLiteral(" ") + rs->Field(2).toString();
+            p.bookmarks << rs->Field(0).toString() + QStringLiteral(": ") + rs->Field(1).toString() +
+                               QStringLiteral(" ") + rs->Field(2).toString();
     }
     {
         auto rs = db->OpenRecordset(QStringLiteral(

@@ -4,6 +4,7 @@
 // full disk leaves the old file, and the browser's user data folder stands for its profile.
 
 #include "ExchangeTest.h"
+#include "SmallMount.h"
 
 #include "core/clsSettings.h"
 #include "exchange/clsExport.h"
@@ -97,25 +98,6 @@ QStringList backupsIn(const QString& profile) {
     return QDir(profile).entryList({QStringLiteral("Bookmarks.linkhort-backup-*")}, QDir::Files, QDir::Name);
 }
 
-// A tmpfs of the given size mounted for the test (root only).
-class SmallMount {
-public:
-    SmallMount(const QString& where, const char* size) : m_where(where) {
-        QDir().mkpath(where);
-        const QByteArray opts = QByteArray("size=") + size;
-        m_ok = ::geteuid() == 0 &&
-               ::mount("tmpfs", QFile::encodeName(where).constData(), "tmpfs", 0, opts.constData()) == 0;
-    }
-    ~SmallMount() {
-        if (m_ok)
-            ::umount2(QFile::encodeName(m_where).constData(), MNT_DETACH);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    QString m_where;
-    bool m_ok = false;
-};
 
 class ChromiumExportTest : public ExchangeTest {
 protected:

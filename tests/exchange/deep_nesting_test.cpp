@@ -3,6 +3,7 @@
 // and written as far as the system allows, without hanging.
 
 #include "ExchangeTest.h"
+#include "SmallMount.h"
 
 #include "exchange/clsExport.h"
 #include "exchange/clsImport.h"
@@ -76,24 +77,6 @@ void removeDeepFavorites(const QString& dir) {
         ::close(fd);
 }
 
-// A file system of its own for the deep tree where the tests may mount one (root): it goes
-// away whole, where removing thousands of folders from a disk one by one takes seconds.
-class ScratchMount {
-public:
-    explicit ScratchMount(const QString& where) : m_where(where) {
-        QDir().mkpath(where);
-        m_ok = ::geteuid() == 0 && ::mount("tmpfs", QFile::encodeName(where).constData(), "tmpfs", 0, "size=64m") == 0;
-    }
-    ~ScratchMount() {
-        if (m_ok)
-            ::umount2(QFile::encodeName(m_where).constData(), MNT_DETACH);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    QString m_where;
-    bool m_ok = false;
-};
 
 // Fewer descriptors than the tree has levels, so that a walk holding one per level fails.
 class DescriptorLimit {
@@ -168,7 +151,7 @@ TEST_F(DeepNestingTest, FavoritesDeeperThanTheLongestPath) {
     // 600 KB of path at the bottom.
     constexpr int kDepth = 3000;
     const QString source = tempPath(QStringLiteral("tief/quelle"));
-    const ScratchMount scratch(tempPath(QStringLiteral("tief")));
+    const SmallMount scratch(tempPath(QStringLiteral("tief")), "64m");
     ASSERT_TRUE(makeDeepFavorites(source, kDepth));
     const long into = folder(1, QStringLiteral("Import"));
     {

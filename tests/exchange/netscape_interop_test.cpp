@@ -43,8 +43,8 @@ protected:
                 QStringLiteral("SELECT Id, Titel, Ordner FROM Favoriten WHERE Parent=? AND Trash=0 ORDER BY Id"),
                 {qlonglong(parent)});
             for (; !rs->EOF_(); rs->MoveNext())
-                rows.append({rs->Field(2).toLongLong() != 0 ? long(rs->Field(0).toLongLong()) : 0L,
-                             rs->Field(1).toString()});
+                rows.append(
+                    {rs->Field(2).toLongLong() != 0 ? long(rs->Field(0).toLongLong()) : 0L, rs->Field(1).toString()});
         }
         for (const auto& [folderId, title] : rows) {
             out += QString(depth, QLatin1Char(' ')) + title + QLatin1Char('\n');
@@ -205,8 +205,8 @@ TEST_F(NetscapeInteropTest, AStoreWithoutTheKeywordColumnGetsItOnOpen) {
         clsStore s;
         s.cDatabaseDefinition().CreateDB(old);
         ASSERT_TRUE(s.cDatabaseBase().OpenDB(old, QString(), false));
-        s.cDatabaseData().AddFileToDb(1, QStringLiteral("Alt"), QStringLiteral("https://alt.example/"), {}, {}, 0,
-                                      true, false);
+        s.cDatabaseData().AddFileToDb(1, QStringLiteral("Alt"), QStringLiteral("https://alt.example/"), {}, {}, 0, true,
+                                      false);
         QStringList columns;
         for (const DbField& f : clsDatabaseDefinition::FavoritenFields())
             if (f.strName != QLatin1String("Kurzwort"))

@@ -59,12 +59,7 @@ QString firefoxWrittenProfile() {
             return QString();
         f.close();
         const QString path = dir.filePath(QStringLiteral("profile"));
-        QProcess driver;
-        driver.start(QStringLiteral("python3"),
-                     {QStringLiteral(LKH_SERVERS_DIR "/../support/firefox_profile.py"), path, html});
-        if (!driver.waitForFinished(150000) || driver.exitCode() != 0)
-            return QString();
-        return path;
+        return MakeFirefoxProfile(path, html).exitCode == 0 ? path : QString();
     }();
     return profile;
 }

@@ -1,6 +1,7 @@
 // The store file as the file system sees it: links, permissions, files that are not stores,
 // other programs holding or changing the file, full and read-only media, leftovers.
 
+#include "SmallMount.h"
 #include "StoreFixture.h"
 
 #include "core/clsSettings.h"
@@ -44,30 +45,6 @@ int Sqlite(const QString& file, const QString& statements) {
 QString LastMessage(ScriptedPrompts& prompts) {
     return prompts.requests().isEmpty() ? QString() : prompts.requests().last().strText;
 }
-
-// A small file system of its own (tmpfs), for a full or a read-only medium. Needs root; tests
-// that use it skip elsewhere.
-class SmallMount {
-public:
-    SmallMount(const QString& where, const char* size) : m_where(where) {
-        QDir().mkpath(where);
-        const QByteArray opts = QByteArray("size=") + size;
-        m_ok = ::geteuid() == 0 &&
-               ::mount("tmpfs", QFile::encodeName(where).constData(), "tmpfs", 0, opts.constData()) == 0;
-    }
-    ~SmallMount() {
-        if (m_ok)
-            ::umount2(QFile::encodeName(m_where).constData(), MNT_DETACH);
-    }
-    bool ok() const { return m_ok; }
-    bool makeReadOnly() {
-        return ::mount("tmpfs", QFile::encodeName(m_where).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-private:
-    QString m_where;
-    bool m_ok = false;
-};
 
 } // namespace
 
