@@ -88,9 +88,8 @@ int runCheck(const LkhArgs& args) {
     clsStore store;
     int rc = LkhOk;
     try {
-        if (!store.cDatabaseBase().OpenDB(args.positional.at(0), QString(), false))
+        if (!LkhOpenStore(store, args.positional.at(0), LkhStoreUse::Read))
             return LkhFailed;
-        SetMainStore(&store);
         if (!isFolder(store, long(*folder))) {
             cErrors->ErrorMsg(QStringLiteral("Der Ordner, dessen Links kontrolliert werden sollen, existiert nicht."));
             SetMainStore(nullptr);
@@ -113,23 +112,22 @@ int runCheck(const LkhArgs& args) {
         check.blnMoveInvalid = *moveTo > 0;
         check.lngMoveInvalidTo = long(*moveTo);
         QEventLoop loop;
-        QObject::connect(&check, &clsCheckLinks::Progress, &loop,
-                         [&](int checked, int total, const QString& url, long status, long, const QString& statusLine) {
-                             if (bar)
-                                 std::fputs("\r\033[K", stderr);
-                             const QString shown = displayAddress(url);
-                             // Links that were not fetched have no status of their own.
-                             LkhOut(QStringLiteral("%1 %2")
-                                        .arg(status == clsCheckLinks::kStatusNotChecked ? QStringLiteral("-")
-                                                                                         : QString::number(status),
-                                             shown));
-                             if (status == clsHTTP::kStatusTlsError || status == clsHTTP::kStatusRefused ||
-                                 status == clsHTTP::kStatusHostNotFound)
-                                 LkhErr(QStringLiteral("lkh: %1: %2").arg(shown, displayAddress(statusLine)));
-                             ++counter.at(size_t(clsCheckLinks::StatusClass(status)));
-                             if (bar)
-                                 drawProgress(checked, total);
-                         });
+        QObject::connect(
+            &check, &clsCheckLinks::Progress, &loop,
+            [&](int checked, int total, const QString& url, long status, long, const QString& statusLine) {
+                if (bar)
+                    std::fputs("\r\033[K", stderr);
+                const QString shown = displayAddress(url);
+                // Links that were not fetched have no status of their own.
+                LkhOut(QStringLiteral("%1 %2").arg(
+                    status == clsCheckLinks::kStatusNotChecked ? QStringLiteral("-") : QString::number(status), shown));
+                if (status == clsHTTP::kStatusTlsError || status == clsHTTP::kStatusRefused ||
+                    status == clsHTTP::kStatusHostNotFound)
+                    LkhErr(QStringLiteral("lkh: %1: %2").arg(shown, displayAddress(statusLine)));
+                ++counter.at(size_t(clsCheckLinks::StatusClass(status)));
+                if (bar)
+                    drawProgress(checked, total);
+            });
         // The run ends once the site icons it fetches are in as well.
         QObject::connect(&check, &clsCheckLinks::RunFinished, &loop, &QEventLoop::quit);
         QObject::connect(&check, &clsCheckLinks::WriteFailed, &loop, [&](long id, int number, const QString& message) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 class ScriptedPrompts;
+class clsStore;
 
 enum LkhExit { LkhOk = 0, LkhFailed = 1, LkhUsage = 2 };
 
@@ -24,8 +25,8 @@ struct LkhArgs {
 
 struct LkhCommand {
     QString name;
-    QString usage;   // e.g. "FILE [--ids] [--depth N]"
-    QString summary; // one line for --help
+    QString usage;            // e.g. "FILE [--ids] [--depth N]"
+    QString summary;          // one line for --help
     QStringList valueOptions; // options that take a value
     QStringList flagOptions;  // options without a value
     int minPositional = 0;
@@ -49,3 +50,14 @@ int LkhUsageError(const QString& message);
 ScriptedPrompts& LkhPrompts();
 // Reads a password from the terminal without echo; nullopt when there is no terminal.
 std::optional<QString> LkhReadPassword(const QString& prompt);
+
+// How a command uses the store it opens: reading it, changing it (temporary entries of an
+// earlier session go), or as the second store an import reads from (not the main store).
+enum class LkhStoreUse { Read, Change, Source };
+// Opens a store file for a command. false only after the user has been told why, on stderr:
+// a missing file, a store that is no store, a password that was wrong or could not be asked.
+bool LkhOpenStore(clsStore& store, const QString& file, LkhStoreUse use);
+
+// A text from the store as one line of output: control characters are escaped (\n, \r, \t,
+// else \xNN), so that a title can neither break a line-per-entry listing nor move the cursor.
+QString LkhOneLine(const QString& text);

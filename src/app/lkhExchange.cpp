@@ -22,11 +22,11 @@
 #include <unistd.h>
 
 namespace {
-const QStringList kImportFormats{QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"),
-                                 QStringLiteral("html"), QStringLiteral("store"), QStringLiteral("xbel"),
-                                 QStringLiteral("firefox"), QStringLiteral("chromium")};
+const QStringList kImportFormats{QStringLiteral("netscape"), QStringLiteral("opera"),   QStringLiteral("favorites"),
+                                 QStringLiteral("html"),     QStringLiteral("store"),   QStringLiteral("xbel"),
+                                 QStringLiteral("firefox"),  QStringLiteral("chromium")};
 const QStringList kExportFormats{QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("favorites"),
-                                 QStringLiteral("store"), QStringLiteral("html"), QStringLiteral("xbel"),
+                                 QStringLiteral("store"),    QStringLiteral("html"),  QStringLiteral("xbel"),
                                  QStringLiteral("chromium")};
 
 // A bar on stderr while a long import or export runs, only when a person watches it.
@@ -69,21 +69,6 @@ private:
 
 QString absolute(const QString& path) {
     return QFileInfo(path).absoluteFilePath();
-}
-
-// Opens a store file as the tool's main store, as the program does when it opens one.
-bool openStore(clsStore& store, const QString& strFile, bool blnMain) {
-    if (!FileExists(strFile)) {
-        cErrors->ErrorMsg(GetLanguageText(QStringLiteral("FileNotFound"), QStringLiteral("cErrors"), strFile));
-        return false;
-    }
-    if (!store.cDatabaseBase().OpenDB(strFile, QString(), false))
-        return false;
-    if (blnMain) {
-        SetMainStore(&store);
-        store.cDatabaseData().DeleteTemporaryItems();
-    }
-    return true;
 }
 
 bool isFolder(clsStore& store, qint64 id) {
@@ -134,7 +119,7 @@ int runImport(const LkhArgs& a) {
     const bool overwrite = a.has(QStringLiteral("overwrite"));
     try {
         clsStore store;
-        if (!openStore(store, absolute(a.positional.at(1)), true) || !isFolder(store, *to))
+        if (!LkhOpenStore(store, a.positional.at(1), LkhStoreUse::Change) || !isFolder(store, *to))
             return LkhFailed;
         TerminalProgress progress;
         // The browser profiles skip what is there anyway; the files only when asked to.
@@ -156,7 +141,7 @@ int runImport(const LkhArgs& a) {
             ok = cImport->XBEL(source, long(*to), int(*rating), overwrite);
         } else {
             clsStore other;
-            if (!openStore(other, source, false) || !isFolder(other, *from))
+            if (!LkhOpenStore(other, source, LkhStoreUse::Source) || !isFolder(other, *from))
                 return LkhFailed;
             ok = cImport->Linkhort(&other, long(*from), long(*to));
             if (!ok && cImport->cImportLKH().LastError() != 0)
@@ -201,7 +186,7 @@ int runExport(const LkhArgs& a) {
     const bool overwrite = a.has(QStringLiteral("overwrite"));
     try {
         clsStore store;
-        if (!openStore(store, absolute(a.positional.at(1)), true) || !isFolder(store, *folder))
+        if (!LkhOpenStore(store, a.positional.at(1), LkhStoreUse::Change) || !isFolder(store, *folder))
             return LkhFailed;
         TerminalProgress progress;
         bool ok = false;
@@ -244,34 +229,35 @@ int runExport(const LkhArgs& a) {
     }
 }
 
-const LkhRegistration regImport({QStringLiteral("import"),
-                                 QStringLiteral("netscape|opera|favorites|html|store|xbel|firefox|chromium STORE SOURCE "
-                                                "--to ID "
-                                                "[--overwrite] [--skip-existing] [--rating N] [--from ID] "
-                                                "[--no-subfolders]"),
-                                 QStringLiteral("import a bookmark file, favorites folder, HTML page, store folder or "
-                                                "browser profile folder into folder ID (--from: source folder of a "
-                                                "store, default 1; --skip-existing: leave out bookmarks whose title "
-                                                "and address are already in the folder, as profile imports always do)"),
-                                 {QStringLiteral("to"), QStringLiteral("rating"), QStringLiteral("from")},
-                                 {QStringLiteral("overwrite"), QStringLiteral("skip-existing"),
-                                  QStringLiteral("no-subfolders")},
-                                 3,
-                                 3,
-                                 runImport});
+const LkhRegistration
+    regImport({QStringLiteral("import"),
+               QStringLiteral("netscape|opera|favorites|html|store|xbel|firefox|chromium STORE SOURCE "
+                              "--to ID "
+                              "[--overwrite] [--skip-existing] [--rating N] [--from ID] "
+                              "[--no-subfolders]"),
+               QStringLiteral("import a bookmark file, favorites folder, HTML page, store folder or "
+                              "browser profile folder into folder ID (--from: source folder of a "
+                              "store, default 1; --skip-existing: leave out bookmarks whose title "
+                              "and address are already in the folder, as profile imports always do)"),
+               {QStringLiteral("to"), QStringLiteral("rating"), QStringLiteral("from")},
+               {QStringLiteral("overwrite"), QStringLiteral("skip-existing"), QStringLiteral("no-subfolders")},
+               3,
+               3,
+               runImport});
 
-const LkhRegistration regExport({QStringLiteral("export"),
-                                 QStringLiteral("netscape|opera|favorites|store|html|xbel|chromium STORE TARGET "
-                                                "--folder ID "
-                                                "[--overwrite] [--type static|tree|pages] [--template FILE] "
-                                                "[--no-subfolders] [--replace]"),
-                                 QStringLiteral("export folder ID as a bookmark file, favorites folder, store, "
-                                                "browser profile or HTML pages (--type, --template and --no-subfolders "
-                                                "for html; chromium merges into the profile's bookmarks, --replace "
-                                                "makes the folder all of them)"),
-                                 {QStringLiteral("folder"), QStringLiteral("type"), QStringLiteral("template")},
-                                 {QStringLiteral("overwrite"), QStringLiteral("no-subfolders"), QStringLiteral("replace")},
-                                 3,
-                                 3,
-                                 runExport});
+const LkhRegistration
+    regExport({QStringLiteral("export"),
+               QStringLiteral("netscape|opera|favorites|store|html|xbel|chromium STORE TARGET "
+                              "--folder ID "
+                              "[--overwrite] [--type static|tree|pages] [--template FILE] "
+                              "[--no-subfolders] [--replace]"),
+               QStringLiteral("export folder ID as a bookmark file, favorites folder, store, "
+                              "browser profile or HTML pages (--type, --template and --no-subfolders "
+                              "for html; chromium merges into the profile's bookmarks, --replace "
+                              "makes the folder all of them)"),
+               {QStringLiteral("folder"), QStringLiteral("type"), QStringLiteral("template")},
+               {QStringLiteral("overwrite"), QStringLiteral("no-subfolders"), QStringLiteral("replace")},
+               3,
+               3,
+               runExport});
 } // namespace

@@ -48,14 +48,9 @@ int cmdMail(const LkhArgs& args) {
         CSocket::AddExtraCaCertificates(certificates);
     }
 
-    if (!QFileInfo(file).isFile()) {
-        cErrors->ErrorMsg(GetLanguageText(QStringLiteral("FileNotFound"), QStringLiteral("cErrors"), file));
-        return LkhFailed;
-    }
     clsStore store;
-    if (!store.cDatabaseBase().OpenDB(file, QString(), false))
+    if (!LkhOpenStore(store, file, LkhStoreUse::Read))
         return LkhFailed;
-    SetMainStore(&store);
     const auto entry = store.cDatabaseRead().GetBookmarkWithId(id);
     if (entry->lngId() == 0) {
         LkhErr(QStringLiteral("Es gibt keinen Eintrag mit der Nummer %1.").arg(id));

@@ -16,17 +16,6 @@
 
 namespace {
 
-bool openStore(clsStore& store, const QString& file) {
-    if (!QFileInfo(file).isFile()) {
-        cErrors->ErrorMsg(GetLanguageText(QStringLiteral("FileNotFound"), QStringLiteral("cErrors"), file));
-        return false;
-    }
-    if (!store.cDatabaseBase().OpenDB(file, QString(), false))
-        return false;
-    SetMainStore(&store);
-    return true;
-}
-
 // A folder id given on the command line must name an existing folder of the store.
 bool isFolder(clsStore& store, long id) {
     const auto entry = store.cDatabaseRead().GetBookmarkWithId(id);
@@ -103,7 +92,7 @@ int runSearch(const LkhArgs& args) {
         return LkhUsage;
 
     clsStore store;
-    if (!openStore(store, args.positional.at(0)))
+    if (!LkhOpenStore(store, args.positional.at(0), LkhStoreUse::Read))
         return LkhFailed;
     return guarded([&] {
         if (*folder > 0 && !isFolder(store, long(*folder)))
@@ -113,7 +102,9 @@ int runSearch(const LkhArgs& args) {
         QString verdict;
         QObject::connect(&find, &clsFind::BookmarkFound,
                          [&](long id, const QString& title, const QString& url, const QString& position, bool) {
-                             lines << QStringLiteral("%1\t%2\t%3\t%4").arg(id).arg(title, position, url);
+                             lines << QStringLiteral("%1\t%2\t%3\t%4")
+                                          .arg(id)
+                                          .arg(LkhOneLine(title), LkhOneLine(position), LkhOneLine(url));
                          });
         QObject::connect(&find, &clsFind::FoundTooMuch, [&] {
             // As in the window: too many hits show only the notice, never a cut list.
@@ -145,7 +136,7 @@ int runDupes(const LkhArgs& args) {
         return LkhUsageError(QStringLiteral("--loose needs --similar"));
 
     clsStore store;
-    if (!openStore(store, args.positional.at(0)))
+    if (!LkhOpenStore(store, args.positional.at(0), LkhStoreUse::Read))
         return LkhFailed;
     return guarded([&] {
         if (*target > 0 && !isFolder(store, long(*target)))
@@ -153,14 +144,16 @@ int runDupes(const LkhArgs& args) {
         clsDublettenkontrolle check(&store);
         bool first = true;
         const auto member = [&](long id, const QString& title) {
-            LkhOut(QStringLiteral("  %1\t%2\t%3").arg(id).arg(title, store.cDatabaseRead().GetOrdnerStruktur(id)));
+            LkhOut(QStringLiteral("  %1\t%2\t%3")
+                       .arg(id)
+                       .arg(LkhOneLine(title), LkhOneLine(store.cDatabaseRead().GetOrdnerStruktur(id))));
         };
         QObject::connect(&check, &clsDublettenkontrolle::Section,
                          [&](long id, const QString& title, const QString& value) {
                              if (!first)
                                  LkhOut(QString());
                              first = false;
-                             LkhOut(value);
+                             LkhOut(LkhOneLine(value));
                              member(id, title);
                          });
         QObject::connect(&check, &clsDublettenkontrolle::Dublette, member);

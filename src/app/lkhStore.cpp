@@ -16,9 +16,11 @@
 #include "store/clsStore.h"
 #include "store/modStoreMaintenance.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -60,29 +62,6 @@ std::optional<long> requiredId(const LkhArgs& args, const QString& option) {
     return parseId(args.value(option), QStringLiteral("--") + option);
 }
 
-// Opens the store as the main window does and makes it the store records write through. The
-// session shows its own messages; only a silent failure (no file, no password) is told here.
-bool openStore(clsStore& store, const QString& file, bool blnWillChange) {
-    const QString path = QFileInfo(file).absoluteFilePath();
-    if (!QFileInfo(path).isFile()) {
-        cErrors->ErrorMsg(QStringLiteral("Die Datei wurde nicht gefunden: %1").arg(file));
-        return false;
-    }
-    const qsizetype shown = LkhPrompts().requests().size();
-    if (!store.cDatabaseBase().OpenDB(path, QString(), false)) {
-        if (LkhPrompts().requests().size() == shown)
-            cErrors->ErrorMsg(
-                QStringLiteral("Die Datenbank ist durch ein Kennwort geschützt und wurde nicht geöffnet, weil "
-                               "kein Kennwort angegeben wurde (LKH_PASSWORD setzen oder im Terminal "
-                               "eingeben)."));
-        return false;
-    }
-    SetMainStore(&store);
-    if (blnWillChange)
-        store.cDatabaseData().DeleteTemporaryItems();
-    return true;
-}
-
 // The entry of an Id given on the command line, or null after telling why there is none.
 std::unique_ptr<clsBookmark> existingEntry(clsStore& store, long id) {
     auto entry = store.cDatabaseRead().GetBookmarkWithId(id);
@@ -120,10 +99,25 @@ int cmdNew(const LkhArgs& args) {
         return fail(QStringLiteral("Die Datei %1 existiert bereits. Mit --force wird sie durch eine neue, leere "
                                    "Datenbank ersetzt.")
                         .arg(file));
-    return guarded([&] {
-        clsDatabaseDefinition().CreateDB(QFileInfo(file).absoluteFilePath());
+    const QString path = QFileInfo(file).absoluteFilePath();
+    struct stat before {};
+    const bool existed = ::stat(QFile::encodeName(path).constData(), &before) == 0;
+    const int rc = guarded([&] {
+        clsDatabaseDefinition().CreateDB(path);
         return int(LkhOk);
     });
+    if (rc != LkhOk) {
+        // A half-made store (on a full disk: an empty file) would afterwards be refused by "new"
+        // as existing and by every other command as no store. Only a file this run made goes:
+        // one that was there and is still the same (held by another session, say) stays.
+        struct stat after {};
+        if (::stat(QFile::encodeName(path).constData(), &after) == 0 &&
+            (!existed || after.st_ino != before.st_ino || after.st_dev != before.st_dev)) {
+            QFile::remove(path);
+            QFile::remove(path + QStringLiteral("-journal"));
+        }
+    }
+    return rc;
 }
 
 struct TreeRow {
@@ -151,7 +145,7 @@ int cmdTree(const LkhArgs& args) {
     const bool ids = args.has(QStringLiteral("ids"));
     return guarded([&] {
         clsStore store;
-        if (!openStore(store, args.positional.at(0), false))
+        if (!LkhOpenStore(store, args.positional.at(0), LkhStoreUse::Read))
             return int(LkhFailed);
         clsDbDatabase* db = store.db();
 
@@ -174,7 +168,7 @@ int cmdTree(const LkhArgs& args) {
             QString line(level * 2, QLatin1Char(' '));
             if (ids)
                 line += QStringLiteral("[%1] ").arg(row.id);
-            LkhOut(line + row.title);
+            LkhOut(line + LkhOneLine(row.title));
             if (row.folder && stack.size() < *depth && !opened.contains(row.id)) {
                 opened.insert(row.id);
                 stack.append({childrenOf(db, row.id)});
@@ -195,7 +189,7 @@ int cmdAdd(const LkhArgs& args) {
         return LkhUsageError(QStringLiteral("--rating must be between 0 and 4"));
     return guarded([&] {
         clsStore store;
-        if (!openStore(store, args.positional.at(0), true))
+        if (!LkhOpenStore(store, args.positional.at(0), LkhStoreUse::Change))
             return int(LkhFailed);
         if (!isFolder(store, *folder))
             return int(LkhFailed);
@@ -215,7 +209,7 @@ int cmdMkdir(const LkhArgs& args) {
         return LkhUsage;
     return guarded([&] {
         clsStore store;
-        if (!openStore(store, args.positional.at(0), true))
+        if (!LkhOpenStore(store, args.positional.at(0), LkhStoreUse::Change))
             return int(LkhFailed);
         if (!isFolder(store, *folder))
             return int(LkhFailed);
@@ -234,7 +228,7 @@ int cmdRm(const LkhArgs& args) {
         return LkhUsage;
     return guarded([&] {
         clsStore store;
-        if (!openStore(store, args.positional.at(0), true))
+        if (!LkhOpenStore(store, args.positional.at(0), LkhStoreUse::Change))
             return int(LkhFailed);
         auto entry = existingEntry(store, *id);
         if (!entry)
@@ -258,7 +252,7 @@ int cmdMv(const LkhArgs& args) {
         return LkhUsage;
     return guarded([&] {
         clsStore store;
-        if (!openStore(store, args.positional.at(0), true))
+        if (!LkhOpenStore(store, args.positional.at(0), LkhStoreUse::Change))
             return int(LkhFailed);
         auto entry = existingEntry(store, *id);
         if (!entry)
@@ -293,7 +287,7 @@ int cmdPasswd(const LkhArgs& args) {
         QString oldPassword;
         {
             clsStore store;
-            if (!openStore(store, args.positional.at(0), false))
+            if (!LkhOpenStore(store, args.positional.at(0), LkhStoreUse::Read))
                 return int(LkhFailed);
             file = store.cDatabaseBase().strFilename();
             oldPassword = store.cDatabaseBase().strPassword();
@@ -318,7 +312,7 @@ int cmdCompact(const LkhArgs& args) {
         QString password;
         {
             clsStore store;
-            if (!openStore(store, args.positional.at(0), false))
+            if (!LkhOpenStore(store, args.positional.at(0), LkhStoreUse::Read))
                 return int(LkhFailed);
             file = store.cDatabaseBase().strFilename();
             password = store.cDatabaseBase().strPassword();
@@ -342,7 +336,7 @@ int cmdRepair(const LkhArgs& args) {
         return LkhUsage;
     return guarded([&] {
         clsStore store;
-        if (!openStore(store, args.positional.at(0), true))
+        if (!LkhOpenStore(store, args.positional.at(0), LkhStoreUse::Change))
             return int(LkhFailed);
         const long moved = RepairLostEntries(store, *target);
         if (moved < 0)
@@ -355,7 +349,7 @@ int cmdRepair(const LkhArgs& args) {
 int cmdInfo(const LkhArgs& args) {
     return guarded([&] {
         clsStore store;
-        if (!openStore(store, args.positional.at(0), false))
+        if (!LkhOpenStore(store, args.positional.at(0), LkhStoreUse::Read))
             return int(LkhFailed);
         clsDbDatabase* db = store.db();
         const qint64 folders =

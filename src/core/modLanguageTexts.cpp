@@ -78,7 +78,7 @@ void FillGermanLanguageTable() {
     AddLanguageText(QStringLiteral("Das Verzeichnis konnte nicht angelegt werden."), QStringLiteral("FolderNotCreated"), QStringLiteral("cErrors"));
     AddLanguageText(QStringLiteral("Die Datei \"%1\" wurde nicht gefunden!"), QStringLiteral("FileNotFound"), QStringLiteral("cErrors"));
     AddLanguageText(QStringLiteral("Der Ordner \"%1\" wurde nicht gefunden!"), QStringLiteral("FolderNotFound"), QStringLiteral("cErrors"));
-    AddLanguageText(QStringLiteral("Die angegebene Datei ist keine gültige Bookmark-Datei. Bitte wähle eine andere Datei aus."), QStringLiteral("NoValidLKHFile"), QStringLiteral("cErrors"));
+    AddLanguageText(QStringLiteral("Die angegebene Datei ist keine gültige Bookmark-Datei. Bitte wählen Sie eine andere Datei aus."), QStringLiteral("NoValidLKHFile"), QStringLiteral("cErrors"));
     AddLanguageText(QStringLiteral("Die Datenbank konnte nicht exklusiv geöffnet werden!"), QStringLiteral("DBExclusive"), QStringLiteral("cErrors"));
     AddLanguageText(QStringLiteral("Linkhort konnte nicht so eingerichtet werden, dass er automatisch startet. Bitte erstelle selbst einen Eintrag im Autostart-Ordner."), QStringLiteral("AutoStart"), QStringLiteral("cErrors"));
 

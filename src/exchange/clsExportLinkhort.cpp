@@ -60,7 +60,7 @@ bool clsExportLinkhort::DoExport(long lngFolder, const QString& strToFileName, b
         QTemporaryFile tmp(SplitPath(strToFileName).strPath + QStringLiteral(".lkh-export-XXXXXX"));
         tmp.setAutoRemove(false);
         if (!tmp.open()) {
-            ReportWriteError(strToFileName, tmp.errorString());
+            ReportWriteError(strToFileName, WriteFailureReason(tmp, errno));
             return false;
         }
         work = tmp.fileName();
@@ -133,7 +133,7 @@ bool clsExportLinkhort::DoExport(long lngFolder, const QString& strToFileName, b
 
     if (fresh) {
         if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(strToFileName).constData()) != 0) {
-            ReportWriteError(strToFileName, QString::fromLocal8Bit(std::strerror(errno)));
+            ReportWriteError(strToFileName, FileErrorText(QFileDevice::RenameError, errno, QString()));
             return false;
         }
         cleanup.strPath.clear();

@@ -561,12 +561,69 @@ bool IsDiskFullError(const QFileDevice& file, int errorNumber) {
            file.error() == QFileDevice::ResourceError;
 }
 
+QString FileErrorText(QFileDevice::FileError error, int errorNumber, const QString& strOriginal) {
+    // The system's cause says most; Qt's own texts, and strerror in the C locale, are English.
+    switch (errorNumber) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return DiskFullText();
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Der Zugriff wurde verweigert.");
+    case EROFS:
+        return QStringLiteral("Der Datenträger ist schreibgeschützt.");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("Der Ordner existiert nicht.");
+    case EISDIR:
+        return QStringLiteral("An dieser Stelle gibt es einen Ordner mit diesem Namen.");
+    case ENAMETOOLONG:
+        return QStringLiteral("Der Dateiname ist zu lang.");
+    case EIO:
+        return QStringLiteral("Beim Zugriff auf den Datenträger ist ein Ein-/Ausgabefehler aufgetreten.");
+    default:
+        break;
+    }
+    switch (error) {
+    case QFileDevice::ResourceError:
+        return DiskFullText();
+    case QFileDevice::PermissionsError:
+        return QStringLiteral("Der Zugriff wurde verweigert.");
+    case QFileDevice::OpenError:
+        return QStringLiteral("Die Datei konnte nicht angelegt werden.");
+    case QFileDevice::WriteError:
+        return QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten.");
+    case QFileDevice::ReadError:
+        return QStringLiteral("Beim Lesen ist ein Fehler aufgetreten.");
+    case QFileDevice::RenameError:
+        return QStringLiteral("Die fertige Datei konnte nicht an ihren Platz gebracht werden.");
+    case QFileDevice::RemoveError:
+        return QStringLiteral("Die alte Datei konnte nicht entfernt werden.");
+    case QFileDevice::ResizeError:
+        return QStringLiteral("Die Größe der Datei konnte nicht geändert werden.");
+    case QFileDevice::PositionError:
+        return QStringLiteral("Die Position in der Datei konnte nicht gesetzt werden.");
+    case QFileDevice::CopyError:
+        return QStringLiteral("Die Datei konnte nicht kopiert werden.");
+    case QFileDevice::AbortError:
+        return QStringLiteral("Der Vorgang wurde abgebrochen.");
+    case QFileDevice::TimeOutError:
+        return QStringLiteral("Die Zeit für den Vorgang ist abgelaufen.");
+    default:
+        break;
+    }
+    const QString original =
+        strOriginal.isEmpty() && errorNumber ? QString::fromLocal8Bit(std::strerror(errorNumber)) : strOriginal;
+    if (original.isEmpty())
+        return QStringLiteral("Es ist ein unbekannter Fehler aufgetreten.");
+    return QStringLiteral("Es ist ein unbekannter Fehler aufgetreten (%1).").arg(original);
+}
+
 QString WriteFailureReason(const QFileDevice& file, int errorNumber) {
     if (IsDiskFullError(file, errorNumber))
         return DiskFullText();
-    if (file.error() != QFileDevice::NoError)
-        return file.errorString();
-    return errorNumber ? QString::fromLocal8Bit(std::strerror(errorNumber)) : file.errorString();
+    return FileErrorText(file.error(), errorNumber, file.errorString());
 }
 
 clsTextFileWriter::clsTextFileWriter(const QString& strFilename) : m_file(strFilename) {}
@@ -577,9 +634,12 @@ clsTextFileWriter::~clsTextFileWriter() {
 }
 
 bool clsTextFileWriter::Open() {
+    errno = 0;
     m_failed = !m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    if (m_failed)
-        m_diskFull = IsDiskFullError(m_file, errno);
+    if (m_failed) {
+        m_errorNumber = errno;
+        m_diskFull = IsDiskFullError(m_file, m_errorNumber);
+    }
     return !m_failed;
 }
 
@@ -643,9 +703,7 @@ bool clsTextFileWriter::Commit() {
 QString clsTextFileWriter::ErrorString() const {
     if (m_diskFull)
         return DiskFullText();
-    if (m_file.error() == QFileDevice::NoError && m_errorNumber)
-        return QString::fromLocal8Bit(std::strerror(m_errorNumber));
-    return m_file.errorString();
+    return FileErrorText(m_file.error(), m_errorNumber, m_file.errorString());
 }
 
 void ReportWriteError(const QString& strFilename, const QString& strReason) {

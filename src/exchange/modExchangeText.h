@@ -103,6 +103,10 @@ bool FlushFully(QFileDevice& file, int& errorNumber);
 // The reason shown for a failed write: the disk being full, or the device's own text.
 bool IsDiskFullError(const QFileDevice& file, int errorNumber);
 QString WriteFailureReason(const QFileDevice& file, int errorNumber);
+// German words for why a file could not be written: by the system's error number where one is
+// known, else by the device's error; an error that fits none keeps the original text in
+// parentheses after a German sentence.
+QString FileErrorText(QFileDevice::FileError error, int errorNumber, const QString& strOriginal);
 QString DiskFullText();
 
 // The error box for a file that could not be written; the old file is still there.

@@ -27,7 +27,7 @@ QString StoreProblemText(StoreProblem problem, const QString& strPath) {
     const QString file = QDir::toNativeSeparators(strPath);
     switch (problem) {
     case StoreProblem::Full:
-        return QStringLiteral("Die Festplatte ist voll. Die Änderungen an der Datei %1 konnten nicht gespeichert "
+        return QStringLiteral("Der Datenträger ist voll. Die Änderungen an der Datei %1 konnten nicht gespeichert "
                               "werden. Schaffen Sie Platz auf dem Datenträger und versuchen Sie es erneut.")
             .arg(file);
     case StoreProblem::ReadOnly:
@@ -230,7 +230,11 @@ int collate(void*, int n1, const void* p1, int n2, const void* p2) {
 }
 
 // The user's words for an engine result; empty where the numbered text is all there is to say.
-QString problemText(int rc, const QString& path) {
+// An SQL function that fails (the copy that compacting and re-keying make) hands on only the
+// text of what stopped it, under the general result code: a full disk is known by that text.
+QString problemText(int rc, const QString& path, const QString& engineMessage = QString()) {
+    if ((rc & 0xFF) == SQLITE_ERROR && engineMessage == QLatin1String(sqlite3_errstr(SQLITE_FULL)))
+        rc = SQLITE_FULL;
     switch (rc & 0xFF) {
     case SQLITE_FULL:
         return StoreProblemText(StoreProblem::Full, path);
@@ -511,7 +515,8 @@ clsDbDatabase::~clsDbDatabase() { Close(); }
 void clsDbDatabase::Fail(int rc, const QString& context) {
     EndBusyWait();
     const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    throw DbError(mapRc(rc), context.isEmpty() ? msg : context + QStringLiteral(": ") + msg, problemText(rc, m_path));
+    throw DbError(mapRc(rc), context.isEmpty() ? msg : context + QStringLiteral(": ") + msg,
+                  problemText(rc, m_path, msg));
 }
 
 // Another program (a long import, say) may hold the write lock for a while: wait up to ten
@@ -831,7 +836,7 @@ void clsDbDatabase::Run(sqlite3_stmt* stmt) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
         Forget(stmt);
         sqlite3_finalize(stmt);
-        throw DbError(mapRc(rc), msg, problemText(rc, m_path));
+        throw DbError(mapRc(rc), msg, problemText(rc, m_path, msg));
     }
     Release(stmt);
 }
@@ -996,7 +1001,7 @@ void clsDbRecordset::MoveNext() {
     m_eof = true;
     if (rc != SQLITE_DONE) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db->handle()));
-        throw DbError(mapRc(rc), msg, problemText(rc, m_db->m_path));
+        throw DbError(mapRc(rc), msg, problemText(rc, m_db->m_path, msg));
     }
 }
 

@@ -244,7 +244,7 @@ TEST_F(CliStoreTest, FilesThatAreNoStoreGiveAMessageAndStayUntouched) {
         QString message;
     };
     const Case cases[] = {
-        {"missing file", tempPath(QStringLiteral("fehlt.lkh")), QStringLiteral("Die Datei wurde nicht gefunden")},
+        {"missing file", tempPath(QStringLiteral("fehlt.lkh")), QStringLiteral("wurde nicht gefunden")},
         {"text file", text, QStringLiteral("Konnte die Bookmark-Datenbank nicht öffnen!")},
         {"database of another program", foreign,
          QStringLiteral("Die angegebene Datei ist keine gültige Bookmark-Datei.")},

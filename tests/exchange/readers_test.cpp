@@ -13,7 +13,7 @@ using ReadersTest = ExchangeTest;
 
 namespace {
 const QString kNoValid =
-    QStringLiteral("Die angegebene Datei ist keine gültige Bookmark-Datei. Bitte wähle eine andere Datei aus.");
+    QStringLiteral("Die angegebene Datei ist keine gültige Bookmark-Datei. Bitte wählen Sie eine andere Datei aus.");
 }
 
 TEST_F(ReadersTest, NetscapeFiles) {

@@ -209,7 +209,7 @@ TEST_F(StoreTest, FullDiskGivesItsOwnMessageAndKeepsTheStore) {
         trans->Commit();
         ADD_FAILURE() << "the medium did not fill up";
     } catch (const DbError& e) {
-        EXPECT_TRUE(e.userText().startsWith(QStringLiteral("Die Festplatte ist voll"))) << e.userText().toStdString();
+        EXPECT_TRUE(e.userText().startsWith(QStringLiteral("Der Datenträger ist voll"))) << e.userText().toStdString();
         EXPECT_TRUE(e.userText().contains(path));
     }
     EXPECT_TRUE(exists(kept));
