@@ -5,6 +5,7 @@
 #include "core/modHugePages.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
 #include <algorithm>
@@ -623,6 +624,8 @@ QString FileErrorText(QFileDevice::FileError error, int errorNumber, const QStri
 QString WriteFailureReason(const QFileDevice& file, int errorNumber) {
     if (IsDiskFullError(file, errorNumber))
         return DiskFullText();
+    if (QFileInfo(file.fileName()).isDir())
+        return FileErrorText(file.error(), EISDIR, QString());
     return FileErrorText(file.error(), errorNumber, file.errorString());
 }
 
@@ -703,6 +706,9 @@ bool clsTextFileWriter::Commit() {
 QString clsTextFileWriter::ErrorString() const {
     if (m_diskFull)
         return DiskFullText();
+    // QSaveFile reports a folder of the target's name only as a failed write.
+    if (QFileInfo(m_file.fileName()).isDir())
+        return FileErrorText(m_file.error(), EISDIR, QString());
     return FileErrorText(m_file.error(), m_errorNumber, m_file.errorString());
 }
 

@@ -204,8 +204,8 @@ TEST_F(CliMessagesTest, ExportWriteErrorsAreGivenInGerman) {
         QString reason;
     };
     QList<Row> rows{
-        {"a folder in the way", QStringLiteral("netscape"), folderTarget, QString()},
-        {"a folder in the way (xbel)", QStringLiteral("xbel"), folderTarget, QString()},
+        {"a folder in the way", QStringLiteral("netscape"), folderTarget, QStringLiteral("einen Ordner")},
+        {"a folder in the way", QStringLiteral("xbel"), folderTarget, QStringLiteral("einen Ordner")},
     };
     if (haveReadOnly) {
         for (const QString& format : {QStringLiteral("netscape"), QStringLiteral("opera"), QStringLiteral("xbel")})
@@ -270,6 +270,27 @@ TEST_F(CliMessagesTest, ControlCharactersInTitlesKeepOneEntryPerLine) {
         EXPECT_EQ(fields.at(1), row.title);
         EXPECT_TRUE(fields.at(2).contains(row.position)) << fields.at(2).toStdString();
     }
+}
+
+TEST_F(CliMessagesTest, UsageLinesListOnlyOptionsTheCommandTakes) {
+    const CliResult help = RunLkh({QStringLiteral("--help")});
+    ASSERT_EQ(help.exitCode, 0);
+    static const QRegularExpression commandLine(QStringLiteral("^  lkh (\\S+) (.*)$"),
+                                                QRegularExpression::MultilineOption);
+    static const QRegularExpression option(QStringLiteral("--[a-z-]+"));
+    int checked = 0;
+    for (auto m = commandLine.globalMatch(help.out); m.hasNext();) {
+        const auto line = m.next();
+        const QString command = line.captured(1);
+        for (auto o = option.globalMatch(line.captured(2)); o.hasNext();) {
+            const QString opt = o.next().captured();
+            SCOPED_TRACE((command + QLatin1Char(' ') + opt).toStdString());
+            const CliResult r = RunLkh({command, opt});
+            EXPECT_FALSE(r.err.contains(QStringLiteral("unknown option"))) << r.err.toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 20) << help.out.toStdString();
 }
 
 } // namespace
