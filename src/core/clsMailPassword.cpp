@@ -2,6 +2,7 @@
 
 #include "core/clsKeyring.h"
 #include "core/clsSecurity.h"
+#include "core/modSecretMemory.h"
 #include "core/modSettingsStore.h"
 
 const QString clsMailPassword::strKeyringService = QStringLiteral("Linkhort");
@@ -79,4 +80,17 @@ bool clsMailPassword::MoveToKeyring() {
         return false;
     DeleteSetting(kSection, strKey);
     return true;
+}
+
+clsMailPassword::Place clsMailPassword::WhereKept() {
+    if (!s_keyringEnabled)
+        return Place::SettingsFileNoKeyring;
+    // Asked every time: a keyring that was away at start may answer by now, and one that hung
+    // answers at once from then on.
+    QString probe;
+    const bool answers = clsKeyring(strKeyringService).Read(strKey, probe) != clsKeyring::Result::Unavailable;
+    WipeSecret(probe);
+    if (!answers)
+        return Place::SettingsFileNoKeyring;
+    return SettingsPassword().isEmpty() ? Place::Keyring : Place::SettingsFile;
 }

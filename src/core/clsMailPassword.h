@@ -27,6 +27,14 @@ public:
     // and the next start tries again. True when a password was moved.
     static bool MoveToKeyring();
 
+    // Where the password is kept now, for the options page to say so.
+    enum class Place {
+        Keyring,
+        SettingsFile,          // still in the settings, though the keyring answers now
+        SettingsFileNoKeyring, // in the settings, since no keyring is used or none answers
+    };
+    static Place WhereKept();
+
     static const QString strKeyringService;
     static const QString strKey;
 };

@@ -1,5 +1,6 @@
 #include "core/frmOptionen.h"
 
+#include "core/clsMailPassword.h"
 #include "core/clsSettings.h"
 #include "core/clsSettingsShortcuts.h"
 #include "core/gui/modWindowsGui.h"
@@ -7,11 +8,13 @@
 #include "core/modDesktopSupport.h"
 #include "core/modFunctions.h"
 #include "core/modLanguage.h"
+#include "core/modSettingsStore.h"
 #include "core/modVirtualKeys.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -543,6 +546,10 @@ QWidget* frmOptionen::BuildPageMail() {
     auth->addWidget(txtMailSMTPAuthUsername, 1, 1);
     auth->addWidget(lblBezMailSMTPAuthPassword, 2, 0);
     auth->addWidget(txtMailSMTPAuthPassword, 2, 1);
+    lblMailSMTPAuthPasswordPlace =
+        named(new QLabel(fraMailAuthentication), QStringLiteral("lblMailSMTPAuthPasswordPlace"));
+    lblMailSMTPAuthPasswordPlace->setWordWrap(true);
+    auth->addWidget(lblMailSMTPAuthPasswordPlace, 3, 1);
     auth->setColumnStretch(1, 1);
 
     fraMailRecentList = frame(p, QStringLiteral("fraMailRecentList"));
@@ -894,12 +901,35 @@ void frmOptionen::LoadValues() {
     chkMailSMTPAuth->setChecked(s->blnMailsSMTPAuth());
     txtMailSMTPAuthUsername->setText(s->strMailsSMTPAuthUsername());
     txtMailSMTPAuthPassword->setText(s->strMailsSMTPAuthPassword());
+    ShowMailPasswordPlace();
     chkMailRecentList->setChecked(s->blnMailsShowRecentMenu());
     txtMailRecentListCount->setText(QString::number(s->intMailRecentEntries()));
 
     ApplyEnableRules();
     lstCategories->setCurrentItem(lstCategories->topLevelItem(0));
     ShowCategory(QStringLiteral("misc"));
+}
+
+void frmOptionen::ShowMailPasswordPlace() {
+    const QString file = QDir::toNativeSeparators(SettingsFilePath());
+    switch (clsMailPassword::WhereKept()) {
+    case clsMailPassword::Place::Keyring:
+        lblMailSMTPAuthPasswordPlace->setText(
+            QStringLiteral("Das Kennwort wird im Schlüsselbund der Arbeitsumgebung gespeichert."));
+        break;
+    case clsMailPassword::Place::SettingsFile:
+        lblMailSMTPAuthPasswordPlace->setText(
+            QStringLiteral("Das Kennwort steht noch leicht verschlüsselt in der Einstellungsdatei %1; beim nächsten "
+                           "Start kommt es in den Schlüsselbund.")
+                .arg(file));
+        break;
+    case clsMailPassword::Place::SettingsFileNoKeyring:
+        lblMailSMTPAuthPasswordPlace->setText(
+            QStringLiteral("Kein Schlüsselbund erreichbar: Das Kennwort steht leicht verschlüsselt in der "
+                           "Einstellungsdatei %1, die nur Sie lesen können.")
+                .arg(file));
+        break;
+    }
 }
 
 void frmOptionen::ApplyEnableRules() {
@@ -925,7 +955,8 @@ void frmOptionen::ApplyEnableRules() {
 
     const bool auth = chkMailSMTPAuth->isChecked();
     for (QWidget* w : std::initializer_list<QWidget*>{lblBezMailSMTPAuthUsername, txtMailSMTPAuthUsername,
-                                                      lblBezMailSMTPAuthPassword, txtMailSMTPAuthPassword})
+                                                      lblBezMailSMTPAuthPassword, txtMailSMTPAuthPassword,
+                                                      lblMailSMTPAuthPasswordPlace})
         w->setEnabled(auth);
 
     const bool mailRecent = chkMailRecentList->isChecked();

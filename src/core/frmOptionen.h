@@ -161,6 +161,7 @@ public:
     QLineEdit* txtMailSMTPAuthUsername = nullptr;
     QLabel* lblBezMailSMTPAuthPassword = nullptr;
     QLineEdit* txtMailSMTPAuthPassword = nullptr;
+    QLabel* lblMailSMTPAuthPasswordPlace = nullptr; // says where the password is kept
     QGroupBox* fraMailRecentList = nullptr;
     QCheckBox* chkMailRecentList = nullptr;
     QLabel* lblBezMailRecentListCount = nullptr;
@@ -197,6 +198,7 @@ private:
     void ConnectControls();
     void LoadValues();
     void ApplyEnableRules();
+    void ShowMailPasswordPlace();
 
     void StepCategory(int delta);
     void BrowserPathChanged(QLineEdit* box, QRadioButton* option);

@@ -3,7 +3,14 @@
 #include "core/clsErrors.h"
 #include "core/modClasses.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Files written before keys could hold store paths as they are: "%", "/" and "\\" were escaped
@@ -27,15 +34,53 @@ QString legacyKey(const QString& strKey) {
 // Keys may be file paths (per-store settings). The settings file escapes them itself, once;
 // a "/" there stands as "\\", which reads back as the same key. (Repeated or leading slashes
 // fold away on writing and on reading alike, so a lookup always finds its own key.)
-QString fullKey(const QString& strSection, const QString& strKey) { return strSection + QLatin1Char('/') + strKey; }
+QString fullKey(const QString& strSection, const QString& strKey) {
+    return strSection + QLatin1Char('/') + strKey;
+}
 
 QString fullLegacyKey(const QString& strSection, const QString& strKey) {
     return legacyKey(strSection) + QLatin1Char('/') + legacyKey(strKey);
 }
 
+// Without a keyring the file holds the SMTP password, only lightly disguised: nobody but its
+// owner may read it. Files from older versions were readable by everyone and are tightened.
+void TightenSettingsFile(const QString& strPath) {
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(strPath);
+    if (::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::chmod(native.constData(), (st.st_mode & S_IRWXU) | S_IRUSR | S_IWUSR);
+}
+
+// The file is written to a temporary file that is renamed over it, which keeps the permissions of
+// the file it replaces but takes the umask's for a new one. So a missing file is created empty
+// first, owner-only whatever the umask, and there is never a moment in which others can read it.
+void CreatePrivateSettingsFile(const QString& strPath) {
+    if (QFileInfo::exists(strPath))
+        return;
+    QDir().mkpath(QFileInfo(strPath).absolutePath());
+    const int fd =
+        ::open(QFile::encodeName(strPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return;
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    ::close(fd);
+}
+
 QSettings& store() {
     static QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("LKH3"), QStringLiteral("LKH3"));
+    static const bool tightened = [] {
+        TightenSettingsFile(s.fileName());
+        return true;
+    }();
+    (void)tightened;
     return s;
+}
+
+// The check after writing catches a file that another program replaced while this one ran.
+void syncPrivately() {
+    CreatePrivateSettingsFile(store().fileName());
+    store().sync();
+    TightenSettingsFile(store().fileName());
 }
 
 int batchDepth = 0;
@@ -44,12 +89,12 @@ void checkWritten() {
     static bool reported = false;
     if (batchDepth > 0)
         return;
-    store().sync();
+    syncPrivately();
     if (store().status() == QSettings::AccessError && !reported) {
         reported = true;
         if (cErrors)
-            cErrors->ErrorMsg(QStringLiteral("Die Einstellungen konnten nicht gespeichert werden (%1).")
-                                  .arg(store().fileName()));
+            cErrors->ErrorMsg(
+                QStringLiteral("Die Einstellungen konnten nicht gespeichert werden (%1).").arg(store().fileName()));
     }
 }
 } // namespace
@@ -106,9 +151,13 @@ void SaveSettingLong(const QString& strSection, const QString& strKey, qint64 ln
     SaveSetting(strSection, strKey, QString::number(lngValue));
 }
 
-QString SettingsFilePath() { return store().fileName(); }
+QString SettingsFilePath() {
+    return store().fileName();
+}
 
-SettingsBatch::SettingsBatch() { ++batchDepth; }
+SettingsBatch::SettingsBatch() {
+    ++batchDepth;
+}
 
 SettingsBatch::~SettingsBatch() {
     if (--batchDepth == 0)
@@ -117,5 +166,5 @@ SettingsBatch::~SettingsBatch() {
 
 void ClearAllSettings() {
     store().clear();
-    store().sync();
+    syncPrivately();
 }

@@ -3,6 +3,7 @@
 #include "core/clsErrors.h"
 #include "core/modClasses.h"
 #include "core/modLanguage.h"
+#include "core/modSecretMemory.h"
 #include "core/modSettingsStore.h"
 #include "store/clsDatabaseDefinition.h"
 #include "store/clsDbEngine.h"
@@ -14,7 +15,9 @@
 
 clsDatabaseBase::clsDatabaseBase(clsStore* parent) : m_parent(parent) {}
 
-clsDatabaseBase::~clsDatabaseBase() { CloseDB(); }
+clsDatabaseBase::~clsDatabaseBase() {
+    CloseDB();
+}
 
 QString clsDatabaseBase::StoreIdentity() const {
     return m_blnFTP ? m_strFTPServer + QLatin1Char(':') + m_strFTPRemoteFile : m_strFilename;
@@ -50,26 +53,26 @@ bool clsDatabaseBase::OpenDB(const QString& strFilename, const QString& strKennw
         return false;
 
     std::unique_ptr<clsDbDatabase> opened;
-    m_strPassword = strKennwort;
+    HoldPassword(strKennwort);
     try {
         opened = clsDbDatabase::Open(strFilename, blnOpenExclusive, m_strPassword);
     } catch (const DbError& first) {
         if (first.number() != DbErr::WrongPassword) {
-            m_strPassword.clear();
+            ForgetPassword();
             cErrors->ErrorMsg(OpenFailureText(first));
             return false;
         }
         const auto entered =
             cErrors->AskPassword(GetLanguageText(QStringLiteral("Message"), QStringLiteral("frmGetPassword")));
         if (!entered) {
-            m_strPassword.clear();
+            ForgetPassword();
             return false;
         }
-        m_strPassword = *entered;
+        HoldPassword(*entered);
         try {
             opened = clsDbDatabase::Open(strFilename, blnOpenExclusive, m_strPassword);
         } catch (const DbError& second) {
-            m_strPassword.clear();
+            ForgetPassword();
             if (second.number() == DbErr::WrongPassword)
                 cErrors->ErrorMsg(GetLanguageText(QStringLiteral("WrongPassword"), QStringLiteral("frmGetPassword")));
             else
@@ -83,12 +86,12 @@ bool clsDatabaseBase::OpenDB(const QString& strFilename, const QString& strKennw
     try {
         if (!clsDatabaseDefinition::IsStoreLayout(opened.get())) {
             opened->Close();
-            m_strPassword.clear();
+            ForgetPassword();
             cErrors->ErrorMsg(GetLanguageText(QStringLiteral("NoValidLKHFile"), QStringLiteral("cErrors")));
             return false;
         }
     } catch (const DbError& e) {
-        m_strPassword.clear();
+        ForgetPassword();
         cErrors->ErrorMsg(OpenFailureText(e));
         return false;
     }
@@ -104,7 +107,7 @@ bool clsDatabaseBase::OpenDB(const QString& strFilename, const QString& strKennw
             // A store that cannot be brought up to date (read-only, damaged) is not worked on.
             m_db.reset();
             m_strFilename.clear();
-            m_strPassword.clear();
+            ForgetPassword();
             cErrors->ShowError(e);
             return false;
         }
@@ -122,12 +125,26 @@ void clsDatabaseBase::CloseDB() {
         m_db->Close();
     m_db.reset();
     m_strFilename.clear();
-    m_strPassword.clear();
-    m_strFTPPassword.clear();
+    ForgetPassword();
+    WipeSecret(m_strFTPPassword);
     m_strFTPServer.clear();
     m_strFTPUsername.clear();
     m_strFTPRemoteFile.clear();
     m_blnFTP = false;
+}
+
+void clsDatabaseBase::HoldPassword(const QString& strPassword) {
+    ForgetPassword();
+    if (strPassword.isEmpty())
+        return;
+    ProtectProcessSecrets();
+    // A buffer of the session's own, not shared with the caller's: closing can then overwrite it
+    // whatever the caller keeps.
+    m_strPassword = QString(strPassword.constData(), strPassword.size());
+}
+
+void clsDatabaseBase::ForgetPassword() {
+    WipeSecret(m_strPassword);
 }
 
 bool clsDatabaseBase::DateiPacken(const QString& strFilename, const QString& strPassword) {

@@ -52,6 +52,9 @@ public:
 private:
     void SaveFileDependent(const QString& strName, long value);
     long GetFileDependent(const QString& strName, long def) const;
+    // The store password lives in memory only, and not a moment longer than the session needs it.
+    void HoldPassword(const QString& strPassword);
+    void ForgetPassword();
 
     clsStore* m_parent = nullptr;
     std::unique_ptr<clsDbDatabase> m_db;

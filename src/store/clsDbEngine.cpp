@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "core/modClasses.h"
+#include "core/modSecretMemory.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -394,8 +395,9 @@ void configureEngine() {
 }
 
 void applyKey(sqlite3* db, const QString& key) {
-    const QByteArray k = key.toUtf8();
+    QByteArray k = key.toUtf8();
     sqlite3_key(db, k.constData(), int(k.size()));
+    WipeSecret(k);
 }
 
 // Copies the whole database of an open connection into a new file with the given key.
