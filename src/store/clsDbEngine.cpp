@@ -60,6 +60,12 @@ QString StoreProblemText(StoreProblem problem, const QString& strPath) {
             .arg(file);
     case StoreProblem::Deleted:
         return QStringLiteral("Der Eintrag wurde inzwischen gelöscht.");
+    case StoreProblem::DamagedHeader:
+        return QStringLiteral("Der Dateikopf der Datei %1 ist beschädigt: die ersten Bytes einer Datenbank ohne "
+                              "Kennwort wurden verändert. Ein Kennwort hilft hier nicht. Öffnen Sie eine "
+                              "Sicherungskopie der Datei. (Datei → Reparieren bzw. lkh repair hilft erst bei einer "
+                              "Datei, die sich öffnen lässt.)")
+            .arg(file);
     }
     return QString();
 }
@@ -70,6 +76,9 @@ namespace {
 // expects; any other SQLite program reads the same file with its own ASCII NOCASE. No index
 // depends on it (the title index is BINARY), so neither side can find an index out of order.
 constexpr const char* kTitleCollation = "NOCASE";
+
+// Beside a store while it is migrated from the 3.x engine's format; gone once that succeeded.
+constexpr const char* kMigrationBackup = ".sqlcipher3.bak";
 
 // What one UTF-16 unit becomes in the primary key: its small letter, reduced to its base
 // letter when that small letter is a composed one; sharp s as "ss". Looked up once per unit
@@ -249,9 +258,8 @@ QString problemText(int rc, const QString& path, const QString& engineMessage = 
     case SQLITE_IOERR:
         return StoreProblemText(StoreProblem::IoError, path);
     case SQLITE_CANTOPEN:
-        return StoreProblemText(QFileInfo(path).absoluteDir().exists() ? StoreProblem::NotFound
-                                                                         : StoreProblem::FolderMissing,
-                                path);
+        return StoreProblemText(
+            QFileInfo(path).absoluteDir().exists() ? StoreProblem::NotFound : StoreProblem::FolderMissing, path);
     default:
         return QString();
     }
@@ -268,9 +276,8 @@ QString errnoText(int err, const QString& path) {
     case EPERM:
         return StoreProblemText(StoreProblem::ReadOnly, path);
     case ENOENT:
-        return StoreProblemText(QFileInfo(path).absoluteDir().exists() ? StoreProblem::NotFound
-                                                                         : StoreProblem::FolderMissing,
-                                path);
+        return StoreProblemText(
+            QFileInfo(path).absoluteDir().exists() ? StoreProblem::NotFound : StoreProblem::FolderMissing, path);
     default:
         return StoreProblemText(StoreProblem::IoError, path);
     }
@@ -292,17 +299,57 @@ int mapRc(int rc) {
     }
 }
 
-bool hasPlainHeader(const QString& path, qint64* size) {
+// What the first bytes of a file say about it, before the engine reads it.
+enum class FileHead {
+    Empty,         // a new, empty database
+    Plain,         // a store without password
+    DamagedHeader, // a store without password whose first bytes were changed
+    Encrypted,     // whole pages of random bytes: a store with password
+    Unknown        // something else
+};
+
+FileHead classifyHead(const QString& path) {
+    static const QByteArray kHeader("SQLite format 3\0", 16);
+    const qint64 size = QFileInfo(path).size();
+    if (size == 0)
+        return FileHead::Empty;
     QFile f(path);
-    *size = QFileInfo(path).size();
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = f.read(16);
-    return head == QByteArray("SQLite format 3\0", 16);
+    const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(16) : QByteArray();
+    if (head == kHeader)
+        return FileHead::Plain;
+    if (head.size() < 16)
+        return FileHead::Unknown;
+    // An encrypted store begins with 16 random bytes (its salt): such bytes agree with the
+    // plain header in a dozen places, or are all text, about as often as never. Without
+    // this, a plain store with one changed header byte was taken for a protected one and the
+    // user went looking for a password it never had.
+    int same = 0;
+    int text = 0;
+    for (int i = 0; i < 16; ++i) {
+        const unsigned char c = static_cast<unsigned char>(head.at(i));
+        same += head.at(i) == kHeader.at(i);
+        text += c == 0 || c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c < 0x7F);
+    }
+    if (same >= 12)
+        return FileHead::DamagedHeader;
+    if (text == 16)
+        return FileHead::Unknown;
+    return size >= 1024 && size % 512 == 0 ? FileHead::Encrypted : FileHead::Unknown;
 }
 
-// An encrypted store is whole pages of random bytes; anything else is not a store at all.
-bool looksEncrypted(qint64 size) { return size >= 1024 && size % 512 == 0; }
+bool IsNotADb(int rc) {
+    return (rc & 0xFF) == SQLITE_NOTADB;
+}
+
+// Reads the schema once: the first read of a keyed file is where a wrong key shows.
+int probe(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_ROW ? SQLITE_OK : rc;
+}
 
 // keep, when given, holds one buffer per value that stays alive until the statement has run
 // and its values are cleared: texts are then bound without the engine copying them again.
@@ -350,7 +397,7 @@ void bindAll(sqlite3_stmt* stmt, const QVariantList& params, QByteArray* keep = 
         }
         default: {
             QByteArray u = v.typeId() == QMetaType::QString ? static_cast<const QString*>(v.constData())->toUtf8()
-                                                             : v.toString().toUtf8();
+                                                            : v.toString().toUtf8();
             if (keep) {
                 keep[i] = std::move(u);
                 sqlite3_bind_text(stmt, idx, keep[i].constData(), int(keep[i].size()), SQLITE_STATIC);
@@ -372,7 +419,8 @@ QVariant columnValue(sqlite3_stmt* stmt, int i) {
         return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
                                           sqlite3_column_bytes(stmt, i)));
     case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
+        return QVariant(
+            QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
     default:
         return QVariant(QMetaType::fromType<QString>());
     }
@@ -389,6 +437,12 @@ QString quoteIdent(const QString& name) {
 void configureEngine() {
     static const bool configured = [] {
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        // The engine's own log (a wrong key is three lines of "hmac check failed") goes to
+        // stderr; the user reads our message about it instead. The setting is the process's.
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) == SQLITE_OK)
+            sqlite3_exec(db, "PRAGMA cipher_log_source = NONE", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
         return true;
     }();
     (void)configured;
@@ -512,7 +566,9 @@ QDateTime DbParseDate(const QVariant& v) {
     return dt;
 }
 
-clsDbDatabase::~clsDbDatabase() { Close(); }
+clsDbDatabase::~clsDbDatabase() {
+    Close();
+}
 
 void clsDbDatabase::Fail(int rc, const QString& context) {
     EndBusyWait();
@@ -546,7 +602,13 @@ void clsDbDatabase::EndBusyWait() {
         cErrors->prompts().setBusy(false);
 }
 
-std::unique_ptr<clsDbDatabase> clsDbDatabase::Open(const QString& strPath, bool blnExclusive, const QString& strPassword) {
+std::unique_ptr<clsDbDatabase> clsDbDatabase::Open(const QString& strPath, bool blnExclusive,
+                                                   const QString& strPassword) {
+    return OpenFile(strPath, blnExclusive, strPassword, true);
+}
+
+std::unique_ptr<clsDbDatabase> clsDbDatabase::OpenFile(const QString& strPath, bool blnExclusive,
+                                                       const QString& strPassword, bool blnMayMigrate) {
     if (!QFileInfo(strPath).isFile())
         throw DbError(DbErr::FileNotFound, QStringLiteral("Datei nicht gefunden: %1").arg(strPath),
                       errnoText(ENOENT, strPath));
@@ -580,53 +642,135 @@ std::unique_ptr<clsDbDatabase> clsDbDatabase::Open(const QString& strPath, bool 
     if (!db->m_readOnly)
         RemoveLeftovers(db->m_realPath);
 
-    qint64 size = 0;
-    const bool plain = hasPlainHeader(strPath, &size);
-    if (!plain && size > 0 && strPassword.isEmpty()) {
-        if (looksEncrypted(size))
-            throw DbError(DbErr::WrongPassword, QStringLiteral("Kein gültiges Kennwort."));
+    const FileHead head = classifyHead(strPath);
+    if (head == FileHead::DamagedHeader)
+        throw DbError(DbErr::Corrupt, QStringLiteral("Dateikopf beschädigt: %1").arg(strPath),
+                      StoreProblemText(StoreProblem::DamagedHeader, strPath));
+    if (head == FileHead::Unknown)
         throw DbError(DbErr::NotADatabase, QStringLiteral("Keine Datenbank: %1").arg(strPath));
-    }
+    const bool encrypted = head == FileHead::Encrypted;
+    if (encrypted && strPassword.isEmpty())
+        throw DbError(DbErr::WrongPassword, QStringLiteral("Kein gültiges Kennwort."));
 
     configureEngine();
-    const int rc = sqlite3_open_v2(native.constData(), &db->m_db,
-                                   db->m_readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
-                                                   : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
-    if (rc != SQLITE_OK)
-        db->Fail(rc, QString());
-    // A store without password opens whatever password is given, as it always did.
-    if (!plain && size > 0)
-        applyKey(db->m_db, strPassword);
-    sqlite3_busy_handler(db->m_db, &clsDbDatabase::BusyHandler, db.get());
-    sqlite3_create_collation(db->m_db, kTitleCollation, SQLITE_UTF8, nullptr, collate);
-    sqlite3_extended_result_codes(db->m_db, 0);
+    const auto connect = [&](bool legacy) {
+        if (db->m_db) {
+            sqlite3_close_v2(db->m_db);
+            db->m_db = nullptr;
+        }
+        const int rc = sqlite3_open_v2(native.constData(), &db->m_db,
+                                       db->m_readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
+                                                      : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                       nullptr);
+        if (rc != SQLITE_OK)
+            db->Fail(rc, QString());
+        // A store without password opens whatever password is given, as it always did.
+        if (encrypted) {
+            applyKey(db->m_db, strPassword);
+            // The 3.x engine derived the key and laid out its pages differently; this connection
+            // reads and writes that format until the file is migrated.
+            if (legacy)
+                sqlite3_exec(db->m_db, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr);
+        }
+        sqlite3_busy_handler(db->m_db, &clsDbDatabase::BusyHandler, db.get());
+        sqlite3_create_collation(db->m_db, kTitleCollation, SQLITE_UTF8, nullptr, collate);
+        sqlite3_extended_result_codes(db->m_db, 0);
+        return probe(db->m_db);
+    };
 
-    sqlite3_stmt* probe = nullptr;
-    int prc = sqlite3_prepare_v2(db->m_db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
-    if (prc == SQLITE_OK)
-        prc = sqlite3_step(probe);
-    sqlite3_finalize(probe);
-    if (prc != SQLITE_ROW) {
-        if ((prc & 0xFF) == SQLITE_NOTADB && !plain && looksEncrypted(size))
+    int prc = connect(false);
+    if (IsNotADb(prc) && encrypted) {
+        // Not readable with this engine's settings: either the key is wrong, or the store was
+        // encrypted by the 3.x engine. Only when that reading fails as well is it the password.
+        prc = connect(true);
+        if (IsNotADb(prc))
             throw DbError(DbErr::WrongPassword, QStringLiteral("Kein gültiges Kennwort."));
+        db->m_legacy = prc == SQLITE_OK;
+    }
+    if (prc != SQLITE_OK) {
         // A file that starts like a database but cannot be read as one is a damaged store.
-        if ((prc & 0xFF) == SQLITE_NOTADB && plain)
+        if (IsNotADb(prc) && head == FileHead::Plain)
             prc = SQLITE_CORRUPT;
         db->Fail(prc, QString());
     }
     db->EndBusyWait();
+    if (db->m_legacy && !db->m_readOnly && blnMayMigrate)
+        return MigrateLegacy(std::move(db), strPassword);
     return db;
+}
+
+std::unique_ptr<clsDbDatabase> clsDbDatabase::MigrateLegacy(std::unique_ptr<clsDbDatabase> db,
+                                                            const QString& strPassword) {
+    // The file is rewritten and renamed over the old one, which must not happen under another
+    // session still reading the old file: that needs the exclusive lock. While others have the
+    // store open, this session works in the old format and a later open migrates.
+    if (!db->m_exclusive && ::flock(db->m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+        // A lock that could not be raised may have been let go on the way.
+        if (::flock(db->m_lockFd, LOCK_SH | LOCK_NB) != 0)
+            throw DbError(DbErr::FileInUse, QStringLiteral("Die Datei wird bereits verwendet: %1").arg(db->m_path),
+                          StoreProblemText(StoreProblem::InUse, db->m_path));
+        return db;
+    }
+    const QString path = db->m_path;
+    const QString real = db->m_realPath;
+    const QString backup = real + QLatin1String(kMigrationBackup);
+    // Where the new file cannot be written (disk full, a folder without write permission, a
+    // file with several hard links), the store is worked on in the old format as before and
+    // a later open tries again.
+    const auto stayInOldFormat = [&db, &backup] {
+        QFile::remove(backup);
+        if (!db->m_exclusive)
+            ::flock(db->m_lockFd, LOCK_SH | LOCK_NB);
+        return std::move(db);
+    };
+    // The old file stays beside the store until the migrated one has been read back whole.
+    QFile::remove(backup);
+    if (!QFile::copy(real, backup))
+        return stayInOldFormat();
+    try {
+        // Keeps the old connection, and with it the lock on the old file, until the new file is
+        // open: nobody can take the old file for the store in between.
+        db->ReplaceWithCopy(QStringLiteral(".migrate"), strPassword, false);
+    } catch (const DbError&) {
+        return stayInOldFormat();
+    }
+    std::unique_ptr<clsDbDatabase> migrated;
+    QString check;
+    try {
+        migrated = OpenFile(path, db->m_exclusive, strPassword, false);
+        check = migrated->m_legacy ? QStringLiteral("old format")
+                                   : migrated->Scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+    } catch (const DbError& e) {
+        db->Close();
+        // Someone else opened the new file first: it is in place and whole as far as we know;
+        // the copy of the old one stays for the user.
+        if (e.number() == DbErr::FileInUse)
+            throw;
+        check = e.message();
+    }
+    db->Close();
+    if (check != QLatin1String("ok")) {
+        // The copy is not what the old file was: the old file goes back, untouched.
+        migrated.reset();
+        ::rename(QFile::encodeName(backup).constData(), QFile::encodeName(real).constData());
+        throw DbError(DbErr::Corrupt,
+                      QStringLiteral("Umstellung auf das neue Dateiformat fehlgeschlagen: %1").arg(check),
+                      StoreProblemText(StoreProblem::Damaged, path));
+    }
+    QFile::remove(backup);
+    return migrated;
 }
 
 void clsDbDatabase::RemoveLeftovers(const QString& strRealPath) {
     if (strRealPath.isEmpty())
         return;
-    for (const char* suffix : {".tmp", ".tmp-journal", ".rekey", ".rekey-journal"})
+    for (const char* suffix : {".tmp", ".tmp-journal", ".rekey", ".rekey-journal", ".migrate", ".migrate-journal"})
         QFile::remove(strRealPath + QLatin1String(suffix));
 }
 
-qint64 clsDbDatabase::DataVersion() { return Scalar(QStringLiteral("PRAGMA data_version")).toLongLong(); }
+qint64 clsDbDatabase::DataVersion() {
+    return Scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+}
 
 std::unique_ptr<clsDbDatabase> clsDbDatabase::Create(const QString& strPath) {
     if (!QFileInfo(strPath).absoluteDir().exists())
@@ -636,8 +780,8 @@ std::unique_ptr<clsDbDatabase> clsDbDatabase::Create(const QString& strPath) {
     db->m_path = strPath;
     const QByteArray native = QFile::encodeName(strPath);
     configureEngine();
-    const int rc = sqlite3_open_v2(native.constData(), &db->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(native.constData(), &db->m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         db->Fail(rc, QStringLiteral("Datei kann nicht erstellt werden"));
     db->m_realPath = QFileInfo(strPath).canonicalFilePath();
@@ -655,7 +799,7 @@ void clsDbDatabase::Compact(const QString& strPath, const QString& strPassword) 
     db->ReplaceWithCopy(QStringLiteral(".tmp"), strPassword);
 }
 
-void clsDbDatabase::ReplaceWithCopy(const QString& strSuffix, const QString& strKey) {
+void clsDbDatabase::ReplaceWithCopy(const QString& strSuffix, const QString& strKey, bool blnClose) {
     struct stat original {};
     if (::fstat(m_lockFd, &original) != 0)
         throw DbError(DbErr::General, QStringLiteral("stat: %1").arg(m_path), errnoText(errno, m_path));
@@ -703,7 +847,8 @@ void clsDbDatabase::ReplaceWithCopy(const QString& strSuffix, const QString& str
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    Close();
+    if (blnClose)
+        Close();
 }
 
 void clsDbDatabase::Close() {
@@ -865,15 +1010,19 @@ qint64 clsDbDatabase::Insert(const QString& strTable, const QStringList& fields,
         names << quoteIdent(f);
         marks << QStringLiteral("?");
     }
-    Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdent(strTable), names.join(QLatin1Char(',')),
-                                                                   marks.join(QLatin1Char(','))),
+    Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(quoteIdent(strTable), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
             values);
     return LastInsertId();
 }
 
-qint64 clsDbDatabase::LastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+qint64 clsDbDatabase::LastInsertId() const {
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
 
-int clsDbDatabase::Changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+int clsDbDatabase::Changes() const {
+    return m_db ? sqlite3_changes(m_db) : 0;
+}
 
 bool clsDbDatabase::TableExists(const QString& strTable) {
     return Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
@@ -916,7 +1065,8 @@ DbColumnInfo clsDbDatabase::Field(const QString& strTable, const QString& strFie
     for (const DbColumnInfo& c : Columns(strTable))
         if (c.strName.compare(strField, Qt::CaseInsensitive) == 0)
             return c;
-    throw DbError(DbErr::ItemNotFound, QStringLiteral("Element in dieser Auflistung nicht gefunden: %1.%2").arg(strTable, strField));
+    throw DbError(DbErr::ItemNotFound,
+                  QStringLiteral("Element in dieser Auflistung nicht gefunden: %1.%2").arg(strTable, strField));
 }
 
 QString clsDbDatabase::SqlType(const DbField& field) {
@@ -932,7 +1082,9 @@ QString clsDbDatabase::SqlType(const DbField& field) {
     case DbType::Memo:
         return QStringLiteral("LONGTEXT");
     case DbType::Text:
-        return QStringLiteral("TEXT(%1) COLLATE %2").arg(field.intSize > 0 ? field.intSize : 255).arg(QLatin1String(kTitleCollation));
+        return QStringLiteral("TEXT(%1) COLLATE %2")
+            .arg(field.intSize > 0 ? field.intSize : 255)
+            .arg(QLatin1String(kTitleCollation));
     }
     return QStringLiteral("TEXT");
 }
@@ -947,7 +1099,8 @@ void clsDbDatabase::CreateTable(const QString& strTable, const QList<DbField>& f
 bool clsDbDatabase::AppendField(const QString& strTable, const DbField& field) {
     if (FieldExists(strTable, field.strName))
         return false;
-    Execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quoteIdent(strTable), quoteIdent(field.strName), SqlType(field)));
+    Execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                .arg(quoteIdent(strTable), quoteIdent(field.strName), SqlType(field)));
     return true;
 }
 
@@ -975,11 +1128,15 @@ void clsDbDatabase::NewPassword(const QString& strOld, const QString& strNew) {
     sqlite3_busy_handler(m_db, &clsDbDatabase::BusyHandler, this);
 }
 
-std::unique_ptr<clsDbTransaction> clsDbDatabase::BeginTrans() { return std::make_unique<clsDbTransaction>(this); }
+std::unique_ptr<clsDbTransaction> clsDbDatabase::BeginTrans() {
+    return std::make_unique<clsDbTransaction>(this);
+}
 
 clsDbRecordset::clsDbRecordset(clsDbDatabase* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
 
-clsDbRecordset::~clsDbRecordset() { Close(); }
+clsDbRecordset::~clsDbRecordset() {
+    Close();
+}
 
 void clsDbRecordset::Close() {
     if (m_stmt) {
@@ -1007,7 +1164,9 @@ void clsDbRecordset::MoveNext() {
     }
 }
 
-int clsDbRecordset::FieldCount() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
+int clsDbRecordset::FieldCount() const {
+    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
+}
 
 QString clsDbRecordset::FieldName(int index) const {
     return m_stmt ? QString::fromUtf8(sqlite3_column_name(m_stmt, index)) : QString();
@@ -1021,7 +1180,9 @@ int clsDbRecordset::IndexOf(const QString& strName) const {
     throw DbError(DbErr::ItemNotFound, QStringLiteral("Element in dieser Auflistung nicht gefunden: %1").arg(strName));
 }
 
-QVariant clsDbRecordset::Field(const QString& strName) const { return Field(IndexOf(strName)); }
+QVariant clsDbRecordset::Field(const QString& strName) const {
+    return Field(IndexOf(strName));
+}
 
 QByteArrayView clsDbRecordset::TextBytes(int index) const {
     if (!m_stmt || m_eof)

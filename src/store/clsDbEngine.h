@@ -22,13 +22,13 @@ struct sqlite3_stmt;
 
 namespace DbErr {
 constexpr int FileNotFound = 3024;
-constexpr int WrongPassword = 3031;   // not a valid password
-constexpr int FileInUse = 3045;       // could not use the file; already in use
-constexpr int CannotSortMemo = 3117;  // kept for callers; this engine sorts long texts
-constexpr int ItemNotFound = 3265;    // item not found in this collection
-constexpr int NotADatabase = 3343;    // unrecognised database format
-constexpr int Corrupt = 3049;         // database is corrupted
-constexpr int General = 3000;         // any other engine failure
+constexpr int WrongPassword = 3031;  // not a valid password
+constexpr int FileInUse = 3045;      // could not use the file; already in use
+constexpr int CannotSortMemo = 3117; // kept for callers; this engine sorts long texts
+constexpr int ItemNotFound = 3265;   // item not found in this collection
+constexpr int NotADatabase = 3343;   // unrecognised database format
+constexpr int Corrupt = 3049;        // database is corrupted
+constexpr int General = 3000;        // any other engine failure
 } // namespace DbErr
 
 // An engine failure with the engine's number; userText, where the engine can tell, names the
@@ -39,7 +39,18 @@ public:
 };
 
 // What the user reads about a store file that cannot be read or written, by its cause.
-enum class StoreProblem { Full, ReadOnly, InUse, Damaged, NotFound, FolderMissing, IoError, HardLinks, Deleted };
+enum class StoreProblem {
+    Full,
+    ReadOnly,
+    InUse,
+    Damaged,
+    NotFound,
+    FolderMissing,
+    IoError,
+    HardLinks,
+    Deleted,
+    DamagedHeader
+};
 QString StoreProblemText(StoreProblem problem, const QString& strPath);
 
 // Field types of the schema, numbered as the program has always numbered them.
@@ -48,7 +59,7 @@ enum class DbType { Boolean = 1, Integer = 3, Long = 4, Date = 8, Text = 10, Mem
 struct DbField {
     QString strName;
     DbType type = DbType::Text;
-    int intSize = 0;          // Text only
+    int intSize = 0; // Text only
     bool blnAutoIncrement = false;
 };
 
@@ -82,6 +93,8 @@ public:
 
     // Opens an existing file. A wrong or missing key is DbErr::WrongPassword; a file another
     // session holds when an exclusive open is asked (or held exclusively) is DbErr::FileInUse.
+    // A store encrypted by the 3.x engine is read in its format; opened for writing, it is
+    // migrated to this engine's format first.
     static std::unique_ptr<clsDbDatabase> Open(const QString& strPath, bool blnExclusive, const QString& strPassword);
     // Creates a new, empty, unprotected database file (the caller removes an old file first).
     static std::unique_ptr<clsDbDatabase> Create(const QString& strPath);
@@ -149,8 +162,15 @@ private:
     void Forget(sqlite3_stmt* stmt);
     [[noreturn]] void Fail(int rc, const QString& context);
     // Writes a copy with the given key beside the real file and renames it over that file
-    // while this connection still holds the lock; the connection is closed afterwards.
-    void ReplaceWithCopy(const QString& strSuffix, const QString& strKey);
+    // while this connection still holds the lock; the connection is closed afterwards unless
+    // blnClose is false.
+    void ReplaceWithCopy(const QString& strSuffix, const QString& strKey, bool blnClose = true);
+    static std::unique_ptr<clsDbDatabase> OpenFile(const QString& strPath, bool blnExclusive,
+                                                   const QString& strPassword, bool blnMayMigrate);
+    // A store encrypted by the 3.x engine, opened for writing, is rewritten in this engine's
+    // format (a copy of the old file stays beside it until the new one has been checked). Where
+    // other sessions have the file open, the store stays in the old format for now.
+    static std::unique_ptr<clsDbDatabase> MigrateLegacy(std::unique_ptr<clsDbDatabase> db, const QString& strPassword);
     // Busy pointer while another program holds the file; see the busy handler.
     void EndBusyWait();
     static int BusyHandler(void* self, int count);
@@ -160,6 +180,7 @@ private:
     QString m_realPath;
     bool m_exclusive = false;
     bool m_readOnly = false;
+    bool m_legacy = false; // encrypted by the 3.x engine, read and written in that format
     bool m_busyShown = false;
     qint64 m_busyStart = 0;
     int m_lockFd = -1;
@@ -220,7 +241,9 @@ private:
 };
 
 // Booleans are stored as -1 and 0, so that ascending order puts True first.
-inline int DbBool(bool v) { return v ? -1 : 0; }
+inline int DbBool(bool v) {
+    return v ? -1 : 0;
+}
 // Dates are ISO text in local time; an invalid date gives Null.
 QVariant DbDate(const QDateTime& dt);
 QDateTime DbParseDate(const QVariant& v);
