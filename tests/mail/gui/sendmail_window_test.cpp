@@ -255,7 +255,7 @@ TEST_F(SendMailWindowTest, FeedbackMailsFromTheHelpMenu) {
     EXPECT_EQ(recipient, QStringLiteral("feedback@example.org"));
     for (const QString& part : {QStringLiteral("Was ist passiert?"), QStringLiteral("Was haben Sie erwartet?"),
                                 QStringLiteral("Qt: ") + QString::fromLatin1(qVersion()),
-                                QStringLiteral("SQLCipher: 3."), QStringLiteral("Betriebssystem: ")})
+                                QStringLiteral("SQLCipher: 4."), QStringLiteral("Betriebssystem: ")})
         EXPECT_TRUE(message.contains(part)) << part.toStdString() << "\n" << message.toStdString();
     ASSERT_EQ(server.Messages().size(), 1);
     EXPECT_EQ(server.Messages()[0].recipients(), QStringList{QStringLiteral("feedback@example.org")});

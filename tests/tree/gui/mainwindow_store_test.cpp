@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -175,10 +176,18 @@ TEST_F(MainWindowTest, StoresThatCannotBeOpenedLeaveTheOpenStoreOpen) {
     // user does not give.
     const QString noStore = tempPath(QStringLiteral("Fremd.lkh"));
     clsDbDatabase::Create(noStore)->Execute(QStringLiteral("CREATE TABLE Andere (x INTEGER)"));
+    // Random pages read as encrypted; a page of text is no store at all.
     QFile junk(tempPath(QStringLiteral("Kaputt.lkh")));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-    junk.write(QByteArray(4096, 'x'));
+    QByteArray random(4096, '\0');
+    for (char& c : random)
+        c = char(QRandomGenerator::global()->bounded(256));
+    junk.write(random);
     junk.close();
+    QFile text(tempPath(QStringLiteral("Text.lkh")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(4096, 'x'));
+    text.close();
     struct Case {
         const char* name;
         QString path;
@@ -188,6 +197,7 @@ TEST_F(MainWindowTest, StoresThatCannotBeOpenedLeaveTheOpenStoreOpen) {
     const Case cases[] = {
         {"no store", noStore, {GetLanguageText(QStringLiteral("NoValidLKHFile"), QStringLiteral("cErrors"))}, 0},
         {"password not given", junk.fileName(), {}, 1},
+        {"a page of text", text.fileName(), {QStringLiteral("Konnte die Bookmark-Datenbank nicht öffnen!")}, 0},
     };
     create();
     const QString links = makeStore(QStringLiteral("Links.lkh"));
