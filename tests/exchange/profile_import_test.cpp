@@ -91,8 +91,13 @@ LimitedRun runLimitedLkh(const QStringList& args, const QString& tmpDir, rlim_t 
     e.remove(QStringLiteral("LKH_PASSWORD"));
     p.setProcessEnvironment(e);
     p.setChildProcessModifier([addressSpace] {
+#if !defined(__SANITIZE_ADDRESS__)
+        // The address sanitizer reserves terabytes of address space for its shadow memory.
         const rlimit as{addressSpace, addressSpace};
         ::setrlimit(RLIMIT_AS, &as);
+#else
+        Q_UNUSED(addressSpace);
+#endif
         const rlimit fsize{rlim_t(256) << 20, rlim_t(256) << 20};
         ::setrlimit(RLIMIT_FSIZE, &fsize);
     });

@@ -100,6 +100,10 @@ QString FreshPassword() {
 using SecretMemoryTest = StoreTest;
 
 TEST_F(SecretMemoryTest, WipeOverwritesOwnBuffersAndLeavesSharedOnes) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's shadow mappings are terabytes that a search would read page by page.
+    GTEST_SKIP() << "memory search not run under the address sanitizer";
+#endif
     struct Row {
         const char* name;
         bool shared;    // another text holds the same buffer and still needs it
@@ -129,6 +133,10 @@ TEST_F(SecretMemoryTest, WipeOverwritesOwnBuffersAndLeavesSharedOnes) {
 }
 
 TEST_F(SecretMemoryTest, ClosedStoreLeavesNoCopyOfItsPassword) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's shadow mappings are terabytes that a search would read page by page.
+    GTEST_SKIP() << "memory search not run under the address sanitizer";
+#endif
     const QString path = tempPath(QStringLiteral("geheim.lkh"));
     store().cDatabaseDefinition().CreateDB(path);
     QString password = FreshPassword();
