@@ -133,6 +133,18 @@ struct Frame {
     bool throughLink = false; // reached through a link: its ".." is not the folder it was reached from
 };
 
+// The frame of a folder just opened, its names read; how to import it is the caller's choice.
+Frame frameOf(int fd, const struct stat& st, long lngToFolder, qsizetype pathLength) {
+    Frame f;
+    f.fd = fd;
+    f.dev = st.st_dev;
+    f.ino = st.st_ino;
+    f.lngToFolder = lngToFolder;
+    f.names = namesIn(fd);
+    f.pathLength = pathLength;
+    return f;
+}
+
 // Folders deeper than this give up their descriptor while their subfolders are read.
 constexpr qsizetype kOpenFolders = 64;
 } // namespace
@@ -153,13 +165,7 @@ void clsImportInternetExplorer::ImportTree(long lngToFolder, bool blnIncludeSubf
         struct stat st {};
         ::fstat(rootFd, &st);
         visited.insert({st.st_dev, st.st_ino});
-        Frame root;
-        root.fd = rootFd;
-        root.dev = st.st_dev;
-        root.ino = st.st_ino;
-        root.lngToFolder = lngToFolder;
-        root.names = namesIn(rootFd);
-        root.pathLength = shownPath.size();
+        Frame root = frameOf(rootFd, st, lngToFolder, shownPath.size());
         root.includeSubfolders = blnIncludeSubfolders;
         root.overwrite = blnOverwrite;
         stack.push_back(std::move(root));
@@ -227,13 +233,7 @@ void clsImportInternetExplorer::ImportTree(long lngToFolder, bool blnIncludeSubf
             if (fd < 0)
                 continue;
             visited.insert({st.st_dev, st.st_ino});
-            Frame sub;
-            sub.fd = fd;
-            sub.dev = st.st_dev;
-            sub.ino = st.st_ino;
-            sub.lngToFolder = id;
-            sub.names = namesIn(fd);
-            sub.pathLength = full.size();
+            Frame sub = frameOf(fd, st, id, full.size());
             // Subfolders always import with overwriting, whatever the caller asked for.
             sub.includeSubfolders = true;
             sub.overwrite = true;

@@ -273,7 +273,11 @@ void clsDatabaseData::DeleteTemporaryItems() {
 
 void clsDatabaseData::SetKurzwort(long lngId, const QString& strKurzwort) {
     const QString keyword = strKurzwort.trimmed();
-    if (lngId <= 0 || keyword.isEmpty() || !db()->FieldExists(QStringLiteral("Favoriten"), QStringLiteral("Kurzwort")))
+    if (lngId <= 0 || keyword.isEmpty())
         return;
-    db()->Execute(QStringLiteral("UPDATE Favoriten SET Kurzwort=? WHERE Id=?"), {keyword, qlonglong(lngId)});
+    // Every store opened for writing has the column; asking the schema first would cost a query per entry.
+    try {
+        db()->Execute(QStringLiteral("UPDATE Favoriten SET Kurzwort=? WHERE Id=?"), {keyword, qlonglong(lngId)});
+    } catch (const DbError&) {
+    }
 }

@@ -4,12 +4,14 @@
 #include "store/clsDbEngine.h"
 #include "store/clsStore.h"
 
-
 namespace {
 const QString kSelectEntry = QStringLiteral(
     "SELECT Id, Titel, URL, Beschreibung, Stichworte, Ordner, Trash, Parent, LastAccess, datAdded, datEdited, "
-    "datLastCheck, LastHTTPStatus, bytBewertung, datLastModified FROM Favoriten WHERE Id=?");
-}
+    "datLastCheck, LastHTTPStatus, bytBewertung, datLastModified, Kurzwort FROM Favoriten WHERE Id=?");
+// A store opened read-only from an older version has no keyword column.
+const QString kSelectEntryWithoutKurzwort =
+    QString(kSelectEntry).replace(QStringLiteral(", Kurzwort FROM"), QStringLiteral(" FROM"));
+} // namespace
 
 clsDbDatabase* clsDatabaseRead::db() const {
     if (!m_parent || !m_parent->db())
@@ -20,22 +22,23 @@ clsDbDatabase* clsDatabaseRead::db() const {
 std::unique_ptr<clsBookmark> clsDatabaseRead::GetBookmarkWithId(long lngId) {
     auto record = std::make_unique<clsBookmark>(m_parent);
     if (m_parent && m_parent->db()) {
-        auto rs = m_parent->db()->OpenRecordset(kSelectEntry, {qlonglong(lngId)});
+        clsDbDatabase* db = m_parent->db();
+        bool withKurzwort = true;
+        std::unique_ptr<clsDbRecordset> rs;
+        try {
+            rs = db->OpenRecordset(kSelectEntry, {qlonglong(lngId)});
+        } catch (const DbError&) {
+            withKurzwort = false;
+            rs = db->OpenRecordset(kSelectEntryWithoutKurzwort, {qlonglong(lngId)});
+        }
         if (!rs->EOF_()) {
             const auto text = [&rs](int i) { return rs->Field(i).toString(); };
             record->FillData(long(rs->Field(0).toLongLong()), text(1), text(2), text(3), text(4),
-                             rs->Field(5).toLongLong() != 0, rs->Field(6).toLongLong() != 0, long(rs->Field(7).toLongLong()),
-                             text(8), text(9), text(10), text(11), long(rs->Field(12).toLongLong()),
-                             int(rs->Field(13).toLongLong()), text(14));
-            rs->Close();
-            // A store opened read-only from an older version has no keyword column.
-            try {
-                record->LoadKurzwort(
-                    m_parent->db()
-                        ->Scalar(QStringLiteral("SELECT Kurzwort FROM Favoriten WHERE Id=?"), {qlonglong(lngId)})
-                        .toString());
-            } catch (const DbError&) {
-            }
+                             rs->Field(5).toLongLong() != 0, rs->Field(6).toLongLong() != 0,
+                             long(rs->Field(7).toLongLong()), text(8), text(9), text(10), text(11),
+                             long(rs->Field(12).toLongLong()), int(rs->Field(13).toLongLong()), text(14));
+            if (withKurzwort)
+                record->LoadKurzwort(text(15));
             return record;
         }
     }
@@ -44,7 +47,8 @@ std::unique_ptr<clsBookmark> clsDatabaseRead::GetBookmarkWithId(long lngId) {
     return record;
 }
 
-std::unique_ptr<clsBookmark> clsDatabaseRead::GetBookmarkFromQuery(const QString& strQuery, const QVariantList& params) {
+std::unique_ptr<clsBookmark> clsDatabaseRead::GetBookmarkFromQuery(const QString& strQuery,
+                                                                   const QVariantList& params) {
     auto rs = db()->OpenRecordset(strQuery, params);
     if (rs->EOF_())
         return nullptr;
@@ -55,10 +59,11 @@ std::unique_ptr<clsBookmark> clsDatabaseRead::GetBookmarkFromQuery(const QString
 
 bool clsDatabaseRead::EntryIsChild(long lngCheckForChild, long lngParent) {
     // One statement walks the whole chain of parents; UNION ends it on a chain that loops.
-    return db()->Scalar(QStringLiteral("WITH RECURSIVE up(id) AS (SELECT Parent FROM Favoriten WHERE Id=? UNION "
-                                       "SELECT f.Parent FROM Favoriten f JOIN up ON f.Id=up.id) "
-                                       "SELECT 1 FROM up WHERE id=? LIMIT 1"),
-                        {qlonglong(lngCheckForChild), qlonglong(lngParent)})
+    return db()
+        ->Scalar(QStringLiteral("WITH RECURSIVE up(id) AS (SELECT Parent FROM Favoriten WHERE Id=? UNION "
+                                "SELECT f.Parent FROM Favoriten f JOIN up ON f.Id=up.id) "
+                                "SELECT 1 FROM up WHERE id=? LIMIT 1"),
+                 {qlonglong(lngCheckForChild), qlonglong(lngParent)})
         .isValid();
 }
 
