@@ -113,6 +113,40 @@ void FillGermanLanguageTable() {
     AddLanguageText(QStringLiteral("Redirects anpassen"), QStringLiteral("CorrectRedirects"), QStringLiteral("frmCheckLinks"));
     AddLanguageText(QStringLiteral("S&tarten"), QStringLiteral("Start"), QStringLiteral("frmCheckLinks"));
 
+    // CheckLinksStatus: what a checked link's status means; "...Text" describes one link (%1: its status)
+    AddLanguageText(QStringLiteral("In Ordnung"), QStringLiteral("Ok"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Ok"), QStringLiteral("OkText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Client-Fehler (4xx)"), QStringLiteral("GroupClientError"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Nicht gefunden (404)"), QStringLiteral("NotFound"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Nicht gefunden (404)"), QStringLiteral("NotFoundText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Entfernt (410)"), QStringLiteral("Gone"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Entfernt (410)"), QStringLiteral("GoneText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Zugriff verweigert (401, 403)"), QStringLiteral("Forbidden"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Zugriff verweigert (%1)"), QStringLiteral("ForbiddenText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Andere Client-Fehler"), QStringLiteral("ClientError"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Client-Fehler (%1)"), QStringLiteral("ClientErrorText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Server-Fehler (5xx)"), QStringLiteral("ServerError"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Server-Fehler (%1)"), QStringLiteral("ServerErrorText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Netzwerk"), QStringLiteral("GroupNetwork"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Servername unbekannt"), QStringLiteral("HostNotFound"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Servername unbekannt"), QStringLiteral("HostNotFoundText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Verbindung abgelehnt"), QStringLiteral("Refused"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Verbindung abgelehnt"), QStringLiteral("RefusedText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("TLS-Zertifikat nicht vertrauenswürdig"), QStringLiteral("Tls"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("TLS-Zertifikat nicht vertrauenswürdig"), QStringLiteral("TlsText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Zeitüberschreitung"), QStringLiteral("Timeout"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Zeitüberschreitung"), QStringLiteral("TimeoutText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Weiterleitung ohne Ende"), QStringLiteral("Redirect"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Weiterleitung ohne Ende (%1)"), QStringLiteral("RedirectText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Unbekannt"), QStringLiteral("Unknown"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("unbekannt (%1)"), QStringLiteral("UnknownText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Nicht geprüft"), QStringLiteral("NotChecked"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("nicht geprüft"), QStringLiteral("NotCheckedText"), QStringLiteral("CheckLinksStatus"));
+    // frmSendMail: sending a folder's links
+    AddLanguageText(QStringLiteral("&Unterordner einbeziehen"), QStringLiteral("IncludeSubfolders"), QStringLiteral("frmSendMail"));
+    AddLanguageText(QStringLiteral("Die Nachricht wurde geändert. Soll sie neu aus den Links erstellt werden? Ihre Änderungen gehen dabei verloren."), QStringLiteral("AskRebuildMessage"), QStringLiteral("frmSendMail"));
+    AddLanguageText(QStringLiteral("Das Senden wurde abgebrochen."), QStringLiteral("SendCancelled"), QStringLiteral("frmSendMail"));
+
     // frmDublettenkontrolle
     AddLanguageText(QStringLiteral("Dublettenkontrolle"), QStringLiteral("Caption"), QStringLiteral("frmDublettenkontrolle"));
     AddLanguageText(QStringLiteral("&Prüfen"), QStringLiteral("ButtonCheck"), QStringLiteral("frmDublettenkontrolle"));
