@@ -218,16 +218,6 @@ TEST_F(GermanTextsTest, TheTableAndEveryWindowSpeakGermanSpelledRight) {
         texts += shown;
     }
 
-    if (const QByteArray dump = qgetenv("LKH_DUMP_TEXTS"); !dump.isEmpty()) {
-        QFile f(QString::fromLocal8Bit(dump));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Text))
-            for (const Seen& s : std::as_const(texts))
-                if (!s.text.trimmed().isEmpty())
-                    f.write((s.where + QStringLiteral("\t") +
-                             Readable(s.text).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QLatin1Char('\n'))
-                                .toUtf8());
-    }
-
     QStringList wrong;
     for (const WrongWord& w : kWrongWords) {
         const QRegularExpression re(QString::fromUtf8(w.pattern));

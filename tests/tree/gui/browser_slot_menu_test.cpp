@@ -19,13 +19,13 @@ protected:
         delete ctl;
         StoreTest::TearDown();
     }
-    // The visible entries of "Aufrufen mit" as the menu shows them.
+    // The visible entries of "Aufrufen mit" as the menu shows them, "(aus)" after a disabled one.
     QStringList openWith() {
         ctl->ShowPopupMenu();
         QStringList out;
         for (QAction* a : ctl->mnuPÖffnenMit->actions())
             if (a->isVisible())
-                out << a->text();
+                out << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (aus)"));
         ctl->mnuPopup->close();
         return out;
     }
@@ -46,14 +46,14 @@ TEST_F(BrowserSlotMenuTest, OpenWithNamesTheProgramsTheSlotsHold) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(ctl));
     ASSERT_TRUE(ctl->LoadTree());
     ctl->SelectEntry(b);
-    EXPECT_EQ(openWith(),
-              (QStringList{"Standardbrowser\tUmschalt+F1", "Firefox ESR\tUmschalt+F2", "vivaldi\tUmschalt+F4"}));
+    EXPECT_EQ(openWith(), (QStringList{"Standardbrowser\tUmschalt+F1", "Firefox ESR\tUmschalt+F2",
+                                       "Browser 2\tUmschalt+F3 (aus)", "vivaldi\tUmschalt+F4"}));
 
     // Another program put into a slot in the options is named the next time the menu opens.
     cSettings->setStrInstallierteNetscape(chromium);
     cSettings->setStrInstallierteOpera(QString());
-    EXPECT_EQ(openWith(),
-              (QStringList{"Standardbrowser\tUmschalt+F1", "Firefox ESR\tUmschalt+F2", "Chromium\tUmschalt+F3"}));
+    EXPECT_EQ(openWith(), (QStringList{"Standardbrowser\tUmschalt+F1", "Firefox ESR\tUmschalt+F2",
+                                       "Chromium\tUmschalt+F3", "Browser 3\tUmschalt+F4 (aus)"}));
 }
 
 TEST_F(MainWindowTest, ImportAndExportMenusNameTheFileFormats) {
