@@ -606,7 +606,7 @@ void frmMain::InitLanguage() {
     mnuDSchliessen->setText(WithHint(T("mnuClose"), "Strg+W"));
     mnuDFTP->setTitle(QStringLiteral("F&TP"));
     mnuDFDownload->setText(QStringLiteral("Öffnen"));
-    mnuDFUpload->setText(QStringLiteral("Uploaden"));
+    mnuDFUpload->setText(QStringLiteral("Hochladen"));
     mnuDEigenschaften->setText(QStringLiteral("Ei&genschaften"));
     mnuDPacken->setText(T("mnuCompact"));
     mnuDRepairDB->setText(QStringLiteral("Datenbank &reparieren"));

@@ -7,6 +7,7 @@
 #include "core/modLanguage.h"
 #include "core/modSettingsStore.h"
 #include "mail/clsSendMail.h"
+#include "net/modNetworkErrors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -163,8 +164,8 @@ frmSendMail::~frmSendMail() {
 
 void frmSendMail::InitLanguage() {
     setWindowTitle(QStringLiteral("Bookmarks versenden"));
-    fraHeader->setTitle(QStringLiteral(" Header "));
-    fraServer->setTitle(QStringLiteral(" Mail Server (SMTP) "));
+    fraHeader->setTitle(QStringLiteral(" Kopfzeilen "));
+    fraServer->setTitle(QStringLiteral(" Mailserver (SMTP) "));
     fraMessage->setTitle(QStringLiteral(" Nachricht "));
     fraState->setTitle(QStringLiteral(" Status "));
     cmdSend->setText(QStringLiteral("S&enden"));
@@ -336,7 +337,7 @@ void frmSendMail::cmdSend_Click() {
         return;
     }
     if (!clsSendMail::IsValidEmailAddress(cboRecipientMail->currentText())) {
-        cErrors->ErrorMsg(QStringLiteral("Bitte geben Sie eine gültige Empänger-Adresse an!"));
+        cErrors->ErrorMsg(QStringLiteral("Bitte geben Sie eine gültige Empfänger-Adresse an!"));
         cboRecipientMail->setFocus();
         return;
     }
@@ -365,9 +366,13 @@ void frmSendMail::cmdSend_Click() {
 
         clsSendMail sender;
         m_sender = &sender;
-        connect(&sender, &clsSendMail::Status, this, &frmSendMail::AddState);
+        connect(&sender, &clsSendMail::Status, this, [this](const QString& s) { AddState(ShownNetworkText(s)); });
         connect(&sender, &clsSendMail::SendFailed, this, [](const QString& explanation) {
-            cErrors->ErrorMsg(QStringLiteral("Beim Sendern der Mail ist ein Fehler aufgetreten:\r\n") + explanation);
+            QStringList lines = explanation.split(QStringLiteral("\r\n"));
+            for (QString& line : lines)
+                line = ShownNetworkText(line);
+            cErrors->ErrorMsg(QStringLiteral("Beim Senden der Mail ist ein Fehler aufgetreten:\r\n") +
+                              lines.join(QStringLiteral("\r\n")));
         });
         connect(&sender, &clsSendMail::SendCancelled, this, [&cancelled] { cancelled = true; });
         connect(&sender, &clsSendMail::SendSuccesful, this, [&sent] {

@@ -357,7 +357,7 @@ void frmCheckLinks::cmdStart_Click() {
     m_check->lngMoveInvalidTo = moveTo;
 
     SetRunning(true);
-    lblStat->setText(QStringLiteral("Check gestartet..."));
+    lblStat->setText(QStringLiteral("Überprüfung gestartet..."));
     cErrors->Guard([&] { m_check->CheckLinksInFolder(folder); });
 }
 
@@ -365,7 +365,7 @@ void frmCheckLinks::cmdSchliessen_Click() {
     if (blnRunning()) {
         if (m_check)
             m_check->StopCheck();
-        lblStat->setText(QStringLiteral("Check abgebrochen"));
+        lblStat->setText(QStringLiteral("Überprüfung abgebrochen"));
         SetRunning(false);
         return;
     }
@@ -397,7 +397,7 @@ void frmCheckLinks::OnProgress(int intChecked, int intTotal, const QString& strU
     if (lngStatus != clsCheckLinks::kStatusNotChecked)
         Q_EMIT NodeStatus(QStringLiteral("fi_%1").arg(lngBookmarkId), lngStatus > 400);
     if (intChecked == intTotal && blnRunning()) {
-        lblStat->setText(QStringLiteral("Check beendet"));
+        lblStat->setText(QStringLiteral("Überprüfung beendet"));
         SetRunning(false);
         // Shown after this report has returned to the event loop, not from inside it.
         QTimer::singleShot(0, this, [this, intTotal] { ShowStats(intTotal); });

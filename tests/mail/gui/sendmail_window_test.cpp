@@ -112,7 +112,7 @@ TEST_F(SendMailWindowTest, InputChecksStopBeforeSending) {
         {"no sender", QStringLiteral("<mail>"), QStringLiteral("bert@example.org"), QStringLiteral("x"),
          QStringLiteral("Bitte geben Sie eine gültige Absender-Adresse an!"), "cboSenderMail"},
         {"two recipients", QStringLiteral("anna@example.org"), QStringLiteral("bert@example.org;carla@example.org"),
-         QStringLiteral("x"), QStringLiteral("Bitte geben Sie eine gültige Empänger-Adresse an!"), "cboRecipientMail"},
+         QStringLiteral("x"), QStringLiteral("Bitte geben Sie eine gültige Empfänger-Adresse an!"), "cboRecipientMail"},
         {"no server", QStringLiteral("anna@example.org"), QStringLiteral("bert@example.org"), QStringLiteral("  "),
          QStringLiteral("Bitte geben Sie einen SMTP-Server an!"), "txtServer"},
     };
@@ -232,7 +232,7 @@ TEST_F(SendMailWindowTest, FailureKeepsTheWindowAndItsTexts) {
     EXPECT_FALSE(dlg.fraState->isVisible());
     EXPECT_EQ(dlg.txtMessage->toPlainText(), QStringLiteral("Bleibt stehen\n"));
     EXPECT_TRUE(dlg.txtState->toPlainText().contains(QStringLiteral("Sending Recipient Information...")));
-    EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("Beim Sendern der Mail ist ein Fehler aufgetreten:\r\n"
+    EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("Beim Senden der Mail ist ein Fehler aufgetreten:\r\n"
                                                             "5.1.1 Unbekannter Empfaenger\r\n")});
     // Remembered after a failed attempt too.
     EXPECT_EQ(setting(QStringLiteral("recipientMailRecentCount0")), QStringLiteral("niemand@example.org"));

@@ -141,10 +141,10 @@ TEST_F(CheckLinksWindowTest, RunShowsLogCountersDetailsAndStatistics) {
     EXPECT_TRUE(w.blnRunning());
     EXPECT_TRUE(w.progCheck->isVisible());
     EXPECT_EQ(w.cmdSchliessen->text(), QStringLiteral("&Abbrechen"));
-    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Check gestartet..."));
+    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Überprüfung gestartet..."));
     ASSERT_TRUE(WaitFor([&] { return !statsShown.isEmpty(); }, 30000));
 
-    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Check beendet"));
+    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Überprüfung beendet"));
     EXPECT_FALSE(w.blnRunning());
     EXPECT_EQ(w.cmdSchliessen->text(), QStringLiteral("&Schliessen"));
     // Counted by what the status means: 403 and 410 are no server errors, a silent server is
@@ -212,13 +212,13 @@ TEST_F(CheckLinksWindowTest, CancelStopsTheRunAndLaterResultsOnlyTouchTheTree) {
     w.cmdStart->click();
     ASSERT_TRUE(w.blnRunning());
     w.cmdSchliessen->click();
-    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Check abgebrochen"));
+    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Überprüfung abgebrochen"));
     EXPECT_FALSE(w.blnRunning());
     EXPECT_EQ(w.cmdSchliessen->text(), QStringLiteral("&Schliessen"));
     ASSERT_TRUE(WaitFor([&] { return nodes == 1; }, 10000));
     Spin(300);
     EXPECT_EQ(w.LogWindow()->lstLog->count(), 0);
-    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Check abgebrochen"));
+    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Überprüfung abgebrochen"));
     EXPECT_FALSE(w.StatsWindow()->isVisible());
 }
 
