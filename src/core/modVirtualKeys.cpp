@@ -161,6 +161,10 @@ QString VirtualKeyName(int intKeyCode) {
     return QString();
 }
 
+bool IsGlobalCombination(int intKeyCode, bool blnControl, bool blnAlt) {
+    return (blnControl || blnAlt) && !VirtualKeyName(intKeyCode).isEmpty();
+}
+
 QString ShortcutText(int intKeyCode, bool blnShift, bool blnControl, bool blnAlt) {
     QStringList parts;
     if (blnAlt)

@@ -38,7 +38,7 @@ QList<ShortcutCombination> clsShortcuts::ActiveCombinations(const clsSettingsSho
     QList<ShortcutCombination> out;
     for (int i = 0; i < shortcuts.Count(); ++i) {
         const clsSettingsShortcut* s = shortcuts.Item(i);
-        if (!s->blnActive || s->intKeyCode == 0)
+        if (!s->blnActive || !IsGlobalCombination(s->intKeyCode, s->blnControl, s->blnAlt))
             continue;
         const ShortcutCombination c{s->strKey, s->intKeyCode, s->blnShift, s->blnControl, s->blnAlt};
         // Two records with one combination: the first acts, so one grab serves both.
@@ -82,7 +82,7 @@ int clsShortcuts::MatchShortcut(const clsSettingsShortcuts& shortcuts, int intKe
     for (int i = 0; i < shortcuts.Count(); ++i) {
         const clsSettingsShortcut* s = shortcuts.Item(i);
         if (s->blnActive && s->intKeyCode == intKeyCode && s->blnShift == blnShift && s->blnControl == blnControl &&
-            s->blnAlt == blnAlt)
+            s->blnAlt == blnAlt && IsGlobalCombination(s->intKeyCode, s->blnControl, s->blnAlt))
             return i;
     }
     return -1;
@@ -103,7 +103,7 @@ void clsShortcuts::KeyPressed(int intKeyCode, bool blnShift, bool blnControl, bo
         return;
     const clsSettingsShortcuts& shortcuts = cSettings->cShortctus();
     const int index = MatchShortcut(shortcuts, intKeyCode, blnShift, blnControl, blnAlt);
-    if (index < 0 || !m_host->MainWindowIsActive())
+    if (index < 0 || m_host->ModalDialogOpen())
         return;
     // Measured on a clock that runs on over midnight; a clock set back does not block either.
     const qint64 now = m_clock();

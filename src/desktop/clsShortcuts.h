@@ -1,8 +1,9 @@
 #pragma once
 // The global shortcuts: the configured, active combinations are handed to a platform grabber,
 // which reports back only those keys; the first configured record that matches a reported key
-// runs its action, at most once a second and only while the main window is the program's active
-// window. No other key is ever seen by the program.
+// runs its action, at most once a second and only while no modal dialog of the program is open.
+// Which of the program's windows had the focus last does not matter: the keys are global. No other
+// key is ever seen by the program, and only combinations with Ctrl or Alt are ever taken.
 
 #include "desktop/clsURL.h"
 
@@ -48,8 +49,9 @@ public:
 class ShortcutHost {
 public:
     virtual ~ShortcutHost() = default;
-    // The main window is the program's active window: no dialog of the program is in front.
-    virtual bool MainWindowIsActive() = 0;
+    // A modal dialog (or a popup menu) of the program is open: it waits for the user, and an
+    // action must not change the store or the windows under it.
+    virtual bool ModalDialogOpen() = 0;
     virtual bool StoreOpen() = 0;
     // The open store's lngSaveToShortcuts.
     virtual long SaveToShortcuts() = 0;
@@ -83,10 +85,11 @@ public:
     void KeyPressed(int intKeyCode, bool blnShift, bool blnControl, bool blnAlt);
 
     // The index of the first active record with this key code and exactly these modifiers;
-    // -1 when none.
+    // -1 when none. A record that may not be global (no Ctrl or Alt) never matches.
     static int MatchShortcut(const clsSettingsShortcuts& shortcuts, int intKeyCode, bool blnShift, bool blnControl,
                              bool blnAlt);
-    // The combinations to take: the active records with a key, each combination once.
+    // The combinations to take: the active records with a key and Ctrl or Alt, each combination
+    // once. A record from an older settings file with a bare key (Esc) is left out.
     static QList<ShortcutCombination> ActiveCombinations(const clsSettingsShortcuts& shortcuts);
     // The browser slot an action reads from (1 to 3), 0 for the other actions.
     static int BrowserOfAction(const QString& strKey);

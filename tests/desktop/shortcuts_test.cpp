@@ -2,6 +2,7 @@
 
 #include "core/clsSettings.h"
 #include "core/clsSettingsShortcuts.h"
+#include "core/modSettingsStore.h"
 #include "desktop/clsBrowserTransport.h"
 #include "desktop/clsExecuteBrowser.h"
 #include "desktop/clsShortcuts.h"
@@ -40,7 +41,7 @@ public:
         long parent;
         QString title;
     };
-    bool MainWindowIsActive() override { return active; }
+    bool ModalDialogOpen() override { return modal; }
     bool StoreOpen() override { return storeOpen; }
     long SaveToShortcuts() override { return saveTo; }
     void NewBookmark(const QString& u, long p, const QString& t) override { added.append({u, p, t}); }
@@ -48,7 +49,7 @@ public:
     void Activate() override { calls << QStringLiteral("activate"); }
     void ShowSearch() override { calls << QStringLiteral("search"); }
 
-    bool active = true;
+    bool modal = false;
     bool storeOpen = true;
     long saveTo = 0;
     QString clipboard;
@@ -187,19 +188,65 @@ TEST_F(ShortcutsTest, OneSecondGapIsMeasuredAcrossMidnight) {
     }
 }
 
-TEST_F(ShortcutsTest, NothingRunsUnlessTheMainWindowIsTheProgramsActiveWindow) {
+TEST_F(ShortcutsTest, NothingRunsWhileAModalDialogOfTheProgramIsOpen) {
     set("URLvClip", 'V', false, true, true);
     set("ActivateLKH", 'A', false, true, true);
     cShortcuts->InstallShortCuts(true);
     host.clipboard = QStringLiteral("http://a.example/");
-    host.active = false;
+    host.modal = true;
     press('V', false, true, true);
     press('A', false, true, true);
     EXPECT_TRUE(host.added.isEmpty());
     EXPECT_TRUE(host.calls.isEmpty());
-    host.active = true;
+    host.modal = false;
     press('A', false, true, true);
     EXPECT_EQ(host.calls, QStringList{QStringLiteral("activate")});
+}
+
+// A settings file written before combinations needed Ctrl or Alt may hold a bare key: taking it
+// would take Esc (or F5, or Shift+A) away from every program on the display.
+TEST_F(ShortcutsTest, StoredCombinationsWithoutCtrlOrAltAreNeverTakenNorRun) {
+    const struct {
+        const char* key;
+        const char* code;
+        bool shift, control, alt;
+    } stored[] = {
+        {"URLvIE", "27", false, false, false},     // Esc
+        {"URLvNS", "116", true, false, false},     // Shift+F5
+        {"URLvOP", "65", false, false, false},     // A
+        {"URLvClip", "86", false, true, true},     // Ctrl+Alt+V
+        {"ActivateLKH", "27", false, false, true}, // Alt+Esc
+        {"Search", "0", false, true, false},       // Ctrl without a key
+    };
+    const auto b = [](bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); };
+    for (const auto& s : stored) {
+        const QString k = QLatin1String(s.key);
+        SaveSetting(QStringLiteral("shortcuts"), k + QLatin1Char('1'), QLatin1String(s.code));
+        SaveSetting(QStringLiteral("shortcuts"), k + QLatin1Char('2'), b(s.shift));
+        SaveSetting(QStringLiteral("shortcuts"), k + QLatin1Char('3'), b(s.control));
+        SaveSetting(QStringLiteral("shortcuts"), k + QLatin1Char('4'), b(s.alt));
+        SaveSetting(QStringLiteral("shortcuts"), k + QLatin1Char('5'), b(true));
+    }
+    cSettings->LoadSettings(false);
+    ASSERT_EQ(cSettings->cShortctus().Item(QStringLiteral("URLvIE"))->intKeyCode, 27);
+
+    cShortcuts->InstallShortCuts(true);
+    QList<int> taken;
+    for (const ShortcutCombination& c : backend->grabbed)
+        taken << c.intKeyCode;
+    EXPECT_EQ(taken, (QList<int>{86, 27}));
+
+    host.clipboard = QStringLiteral("http://a.example/");
+    press(27, false, false, false);
+    press(116, true, false, false);
+    press('A', false, false, false);
+    EXPECT_TRUE(host.added.isEmpty());
+    EXPECT_TRUE(host.calls.isEmpty());
+    press(27, false, false, true);
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("activate")});
+    // What is stored stays as it was: the rule is applied when keys are taken, not by rewriting.
+    cSettings->SaveSettings();
+    EXPECT_EQ(GetSetting(QStringLiteral("shortcuts"), QStringLiteral("URLvIE1")), QStringLiteral("27"));
 }
 
 TEST_F(ShortcutsTest, ClipboardActionAddsOnlyAddressesIntoTheTargetFolder) {
