@@ -230,6 +230,9 @@ TEST_F(X11ShortcutsTest, EscInTheShortcutBoxLeavesEscToTheOtherPrograms) {
         dlg->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
         dlg->txtAddBookmarksGlobalKeysShortcut->setFocus();
+        // Without a window manager the X focus may stay on the main window: put it on the dialog.
+        ASSERT_TRUE(RunX(QStringLiteral("xdotool"),
+                         {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(dlg->winId())}));
         key(QStringLiteral("Escape"));
         QTest::qWait(200);
         EXPECT_TRUE(dlg->isVisible());
