@@ -49,17 +49,18 @@ template <class W> W* named(W* widget, const QString& name) {
 
 // The box shows a combination as the menus show theirs ("Strg+Alt+L" with Qt's German texts);
 // the settings keep the numbers they always kept.
-QString MenuShortcutText(int intKeyCode, bool blnShift, bool blnControl, bool blnAlt) {
+QString MenuShortcutText(int intKeyCode, bool blnShift, bool blnControl, bool blnAlt, bool blnSuper) {
     if (VirtualKeyName(intKeyCode).isEmpty())
         return QString();
     bool keypad = false;
     const int key = QtKeyFromVirtualKey(intKeyCode, &keypad);
     if (key == Qt::Key_unknown)
-        return ShortcutText(intKeyCode, blnShift, blnControl, blnAlt);
+        return ShortcutText(intKeyCode, blnShift, blnControl, blnAlt, blnSuper);
     Qt::KeyboardModifiers mods;
     mods.setFlag(Qt::ControlModifier, blnControl);
     mods.setFlag(Qt::AltModifier, blnAlt);
     mods.setFlag(Qt::ShiftModifier, blnShift);
+    mods.setFlag(Qt::MetaModifier, blnSuper);
     mods.setFlag(Qt::KeypadModifier, keypad);
     return QKeySequence(QKeyCombination(mods, Qt::Key(key))).toString(QKeySequence::NativeText);
 }
@@ -1094,7 +1095,8 @@ void frmOptionen::ShowChosenShortcut() {
     }
     // The check box follows the definition; its handler stores the same value back.
     chkAddBookmarksGlobalKeysAktiv->setChecked(s->blnActive);
-    txtAddBookmarksGlobalKeysShortcut->setText(MenuShortcutText(s->intKeyCode, s->blnShift, s->blnControl, s->blnAlt));
+    txtAddBookmarksGlobalKeysShortcut->setText(
+        MenuShortcutText(s->intKeyCode, s->blnShift, s->blnControl, s->blnAlt, s->blnSuper));
 }
 
 bool frmOptionen::CaptureShortcutKey(QKeyEvent* event) {
@@ -1119,11 +1121,12 @@ bool frmOptionen::CaptureShortcutKey(QKeyEvent* event) {
         }
         return true;
     }
-    // Esc gives up the capture; so does a key the desktop could not be left to have: a bare
-    // key or one with Shift alone would be taken from every program, and the settings have no
-    // place for the Super key. The combination stays as it was.
+    // Esc gives up the capture; so does any other key without Ctrl, Alt or Super: a bare key or
+    // one with Shift alone would be taken from every program on the display. The combination
+    // stays as it was.
+    const bool super = mods.testFlag(Qt::MetaModifier);
     const int code = VirtualKeyFromQtKey(key, mods);
-    if (mods.testFlag(Qt::MetaModifier) || !IsGlobalCombination(code, control, alt)) {
+    if (!IsGlobalCombination(code, control, alt, super)) {
         ShowChosenShortcut();
         return true;
     }
@@ -1131,6 +1134,7 @@ bool frmOptionen::CaptureShortcutKey(QKeyEvent* event) {
     s->blnShift = mods.testFlag(Qt::ShiftModifier);
     s->blnControl = control;
     s->blnAlt = alt;
+    s->blnSuper = super;
     ShowChosenShortcut();
     return true;
 }

@@ -86,13 +86,14 @@ QStringList Dump(clsSettings& s) {
     }
     for (int i = 0; i < s.cShortctus().Count(); ++i) {
         const clsSettingsShortcut* k = s.cShortctus().Item(i);
-        d << QStringLiteral("%1=%2/%3/%4/%5/%6")
+        d << QStringLiteral("%1=%2/%3/%4/%5/%6/%7")
                  .arg(k->strKey)
                  .arg(k->intKeyCode)
                  .arg(k->blnShift)
                  .arg(k->blnControl)
                  .arg(k->blnAlt)
-                 .arg(k->blnActive);
+                 .arg(k->blnActive)
+                 .arg(k->blnSuper);
     }
     return d;
 }
@@ -420,6 +421,7 @@ TEST_F(ShortcutBoxTest, CombinationsWithCtrlOrAltAreTakenAndShownAsInTheMenus) {
         {"ctrl Esc is a combination like any other", Qt::Key_Escape, Qt::ControlModifier, "Strg+Esc", 27},
         {"keypad digit", Qt::Key_5, Qt::ControlModifier | Qt::KeypadModifier, "Strg+Zahlenblock+5", 101},
         {"German punctuation key", Qt::Key_Odiaeresis, Qt::ControlModifier, "Strg+Ö", 192},
+        {"Super alone is enough", Qt::Key_L, Qt::MetaModifier, "Meta+L", 76},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -438,6 +440,7 @@ TEST_F(ShortcutBoxTest, CombinationsWithCtrlOrAltAreTakenAndShownAsInTheMenus) {
         EXPECT_EQ(stored(2), row.mods.testFlag(Qt::ShiftModifier) ? QStringLiteral("True") : QStringLiteral("False"));
         EXPECT_EQ(stored(3), row.mods.testFlag(Qt::ControlModifier) ? QStringLiteral("True") : QStringLiteral("False"));
         EXPECT_EQ(stored(4), row.mods.testFlag(Qt::AltModifier) ? QStringLiteral("True") : QStringLiteral("False"));
+        EXPECT_EQ(stored(6), row.mods.testFlag(Qt::MetaModifier) ? QStringLiteral("True") : QStringLiteral("False"));
     }
 }
 
@@ -455,7 +458,6 @@ TEST_F(ShortcutBoxTest, KeysWithoutCtrlOrAltKeepTheEarlierCombination) {
         {"a bare function key", Qt::Key_F5, Qt::NoModifier},
         {"shift alone", Qt::Key_A, Qt::ShiftModifier},
         {"a key without a name", Qt::Key_Space, Qt::ControlModifier},
-        {"Super, which the settings cannot keep", Qt::Key_L, Qt::MetaModifier | Qt::ControlModifier},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -111,7 +111,7 @@ TEST_F(DesktopWindowTest, WatcherAndShortcutsFollowTheOptions) {
         copy(QStringLiteral("http://waehrend.example/"));
         // A key that arrives all the same runs nothing while a dialog of the program is in front.
         cShortcuts->InstallShortCuts(true);
-        backend->KeyPressed('V', false, true, true);
+        backend->KeyPressed('V', false, true, true, false);
         cShortcuts->InstallShortCuts(false);
         cSettings->setBlnWatchClipboard(true);
         cSettings->SaveSettings();
@@ -125,7 +125,7 @@ TEST_F(DesktopWindowTest, WatcherAndShortcutsFollowTheOptions) {
 
     // The main window in front again: the same key adds the clipboard's address.
     activate();
-    backend->KeyPressed('V', false, true, true);
+    backend->KeyPressed('V', false, true, true, false);
     EXPECT_EQ(count(QStringLiteral("http://waehrend.example/")), 1);
 
     // Switched on in the options: copies count from now on.
@@ -165,7 +165,7 @@ TEST_F(DesktopWindowTest, ShortcutsActWhileASecondaryWindowOfTheProgramIsActive)
     documents->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(documents));
     copy(QStringLiteral("http://geaendert.example/"));
-    backend->KeyPressed('V', false, true, true);
+    backend->KeyPressed('V', false, true, true, false);
     EXPECT_EQ(count(QStringLiteral("http://geaendert.example/")), 1);
     EXPECT_EQ(parentOf(QStringLiteral("http://geaendert.example/")), folder);
 }

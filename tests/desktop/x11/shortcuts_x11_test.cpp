@@ -217,6 +217,19 @@ TEST_F(X11ShortcutsTest, CombinationActsWhicheverWindowOfTheProgramWasActiveLast
     xcb_disconnect(other);
 }
 
+// Super alone is modifier enough: the logo key with a letter is taken and acts.
+TEST_F(X11ShortcutsTest, SuperCombinationIsTakenAndActs) {
+    shortcut("URLvClip", 'V', false, false, false);
+    cSettings->cShortctus().Item(QStringLiteral("URLvClip"))->blnSuper = true;
+    open();
+    store()->cDatabaseBase().setLngSaveToShortcuts(folder);
+    EXPECT_FALSE(OtherClientCanGrab('v', XCB_MOD_MASK_4));
+    EXPECT_TRUE(OtherClientCanGrab('v', 0)) << "the bare key stays with the other programs";
+    clip(QStringLiteral("http://super.example/"));
+    key(QStringLiteral("super+v"));
+    EXPECT_TRUE(waitFor(QStringLiteral("http://super.example/")));
+}
+
 // Esc pressed in the shortcut box is no combination: after OK the program has not taken Esc
 // from the other programs, and the earlier combination holds.
 TEST_F(X11ShortcutsTest, EscInTheShortcutBoxLeavesEscToTheOtherPrograms) {
