@@ -12,6 +12,7 @@ void clsSettingsShortcut::Load() {
     blnControl = GetSettingBool(kSection, strKey + QLatin1Char('3'), false);
     blnAlt = GetSettingBool(kSection, strKey + QLatin1Char('4'), false);
     blnActive = GetSettingBool(kSection, strKey + QLatin1Char('5'), false);
+    blnSuper = GetSettingBool(kSection, strKey + QLatin1Char('6'), false);
 }
 
 void clsSettingsShortcut::Save() const {
@@ -20,6 +21,7 @@ void clsSettingsShortcut::Save() const {
     SaveSettingBool(kSection, strKey + QLatin1Char('3'), blnControl);
     SaveSettingBool(kSection, strKey + QLatin1Char('4'), blnAlt);
     SaveSettingBool(kSection, strKey + QLatin1Char('5'), blnActive);
+    SaveSettingBool(kSection, strKey + QLatin1Char('6'), blnSuper);
 }
 
 void clsSettingsShortcuts::Add(const QString& strKey) { m_items.append(std::make_shared<clsSettingsShortcut>(strKey)); }

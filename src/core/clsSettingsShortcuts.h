@@ -15,6 +15,9 @@ public:
     bool blnControl = false;
     bool blnAlt = false;
     bool blnActive = false;
+    // The Super (logo) key must be held. Settings files from before it was known lack the value:
+    // without Super, as they were meant.
+    bool blnSuper = false;
 
     void Load();
     void Save() const;

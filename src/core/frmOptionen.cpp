@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +46,67 @@ QString M(const char* key) {
 template <class W> W* named(W* widget, const QString& name) {
     widget->setObjectName(name);
     return widget;
+}
+
+// The box shows a combination as the menus show theirs ("Strg+Alt+L" with Qt's German texts);
+// the settings keep the numbers they always kept.
+QString MenuShortcutText(int intKeyCode, bool blnShift, bool blnControl, bool blnAlt, bool blnSuper) {
+    if (VirtualKeyName(intKeyCode).isEmpty())
+        return QString();
+    bool keypad = false;
+    const int key = QtKeyFromVirtualKey(intKeyCode, &keypad);
+    if (key == Qt::Key_unknown)
+        return ShortcutText(intKeyCode, blnShift, blnControl, blnAlt, blnSuper);
+    Qt::KeyboardModifiers mods;
+    mods.setFlag(Qt::ControlModifier, blnControl);
+    mods.setFlag(Qt::AltModifier, blnAlt);
+    mods.setFlag(Qt::ShiftModifier, blnShift);
+    mods.setFlag(Qt::MetaModifier, blnSuper);
+    mods.setFlag(Qt::KeypadModifier, keypad);
+    return QKeySequence(QKeyCombination(mods, Qt::Key(key))).toString(QKeySequence::NativeText);
+}
+
+// The modifiers held so far, as the start of a combination ("Strg+Alt+"); "" for none.
+QString PendingModifiersText(Qt::KeyboardModifiers mods) {
+    mods &= Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
+    if (!mods)
+        return QString();
+    return QKeySequence(QKeyCombination(mods, Qt::Key_A)).toString(QKeySequence::NativeText).chopped(1);
+}
+
+bool IsModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The modifier a modifier key stands for.
+Qt::KeyboardModifiers ModifierOfKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+        return Qt::ShiftModifier;
+    case Qt::Key_Control:
+        return Qt::ControlModifier;
+    case Qt::Key_Alt:
+        return Qt::AltModifier;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+        return Qt::MetaModifier;
+    default:
+        return Qt::NoModifier;
+    }
 }
 
 struct Category {
@@ -1041,6 +1103,7 @@ clsSettingsShortcut* frmOptionen::ChosenShortcut() const {
 }
 
 void frmOptionen::ShowChosenShortcut() {
+    m_blnShortcutPending = false;
     const clsSettingsShortcut* s = ChosenShortcut();
     if (!s) {
         txtAddBookmarksGlobalKeysShortcut->clear();
@@ -1048,27 +1111,60 @@ void frmOptionen::ShowChosenShortcut() {
     }
     // The check box follows the definition; its handler stores the same value back.
     chkAddBookmarksGlobalKeysAktiv->setChecked(s->blnActive);
-    txtAddBookmarksGlobalKeysShortcut->setText(ShortcutText(s->intKeyCode, s->blnShift, s->blnControl, s->blnAlt));
+    txtAddBookmarksGlobalKeysShortcut->setText(
+        MenuShortcutText(s->intKeyCode, s->blnShift, s->blnControl, s->blnAlt, s->blnSuper));
 }
 
 bool frmOptionen::CaptureShortcutKey(QKeyEvent* event) {
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
-    // Tab keeps moving the focus and Enter keeps pressing OK; every other key is captured.
-    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !(mods & (Qt::ControlModifier | Qt::AltModifier)))
+    const bool control = mods.testFlag(Qt::ControlModifier);
+    const bool alt = mods.testFlag(Qt::AltModifier);
+    // Tab keeps moving the focus and Enter keeps pressing OK.
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !control && !alt)
         return false;
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
         return false;
     clsSettingsShortcut* s = ChosenShortcut();
     if (!s)
         return true;
+    // Modifiers alone are the start of a combination: shown, not yet taken.
+    if (IsModifierKey(key)) {
+        const QString pending = PendingModifiersText(mods | ModifierOfKey(key));
+        if (!pending.isEmpty()) {
+            txtAddBookmarksGlobalKeysShortcut->setText(pending);
+            m_blnShortcutPending = true;
+        }
+        return true;
+    }
+    // Esc gives up the capture; so does any other key without Ctrl, Alt or Super: a bare key or
+    // one with Shift alone would be taken from every program on the display. The combination
+    // stays as it was.
+    const bool super = mods.testFlag(Qt::MetaModifier);
     const int code = VirtualKeyFromQtKey(key, mods);
-    s->intKeyCode = VirtualKeyName(code).isEmpty() ? 0 : code;
+    if (!IsGlobalCombination(code, control, alt, super)) {
+        ShowChosenShortcut();
+        return true;
+    }
+    s->intKeyCode = code;
     s->blnShift = mods.testFlag(Qt::ShiftModifier);
-    s->blnControl = mods.testFlag(Qt::ControlModifier);
-    s->blnAlt = mods.testFlag(Qt::AltModifier);
+    s->blnControl = control;
+    s->blnAlt = alt;
+    s->blnSuper = super;
     ShowChosenShortcut();
     return true;
+}
+
+void frmOptionen::ShortcutModifiersReleased(QKeyEvent* event) {
+    // A combination just taken stays shown while its modifiers are let go.
+    if (!m_blnShortcutPending || !IsModifierKey(event->key()))
+        return;
+    // Some platforms report the released key's own modifier as still held.
+    const QString pending = PendingModifiersText(event->modifiers() & ~ModifierOfKey(event->key()));
+    if (pending.isEmpty())
+        ShowChosenShortcut();
+    else
+        txtAddBookmarksGlobalKeysShortcut->setText(pending);
 }
 
 void frmOptionen::SortKeyChanged(int level) {
@@ -1167,6 +1263,12 @@ bool frmOptionen::eventFilter(QObject* watched, QEvent* event) {
             }
         } else if (event->type() == QEvent::KeyPress) {
             return CaptureShortcutKey(static_cast<QKeyEvent*>(event));
+        } else if (event->type() == QEvent::KeyRelease) {
+            ShortcutModifiersReleased(static_cast<QKeyEvent*>(event));
+            return true;
+        } else if (event->type() == QEvent::FocusOut) {
+            // A combination begun and left shows what holds.
+            ShowChosenShortcut();
         }
     } else if (watched == lblInterfaceColorSample && event->type() == QEvent::MouseButtonRelease) {
         if (lblInterfaceColorSample->isEnabled())

@@ -207,6 +207,7 @@ private:
     void UpdateNewWindowEnabled();
     void ShowChosenShortcut();
     bool CaptureShortcutKey(QKeyEvent* event);
+    void ShortcutModifiersReleased(QKeyEvent* event);
     clsSettingsShortcut* ChosenShortcut() const;
     void SortKeyChanged(int level);
     void SortDirectionChanged(int level);
@@ -219,4 +220,6 @@ private:
     void cmdOK_Click();
 
     bool m_to_reload_struct = false;
+    // The shortcut box shows modifiers held so far, not the stored combination.
+    bool m_blnShortcutPending = false;
 };

@@ -161,7 +161,11 @@ QString VirtualKeyName(int intKeyCode) {
     return QString();
 }
 
-QString ShortcutText(int intKeyCode, bool blnShift, bool blnControl, bool blnAlt) {
+bool IsGlobalCombination(int intKeyCode, bool blnControl, bool blnAlt, bool blnSuper) {
+    return (blnControl || blnAlt || blnSuper) && !VirtualKeyName(intKeyCode).isEmpty();
+}
+
+QString ShortcutText(int intKeyCode, bool blnShift, bool blnControl, bool blnAlt, bool blnSuper) {
     QStringList parts;
     if (blnAlt)
         parts << QStringLiteral("Alt");
@@ -169,6 +173,8 @@ QString ShortcutText(int intKeyCode, bool blnShift, bool blnControl, bool blnAlt
         parts << QStringLiteral("Ctrl");
     if (blnShift)
         parts << QStringLiteral("Shift");
+    if (blnSuper)
+        parts << QStringLiteral("Super");
     const QString name = VirtualKeyName(intKeyCode);
     if (!name.isEmpty())
         parts << name;

@@ -19,5 +19,12 @@ int QtKeyFromVirtualKey(int intKeyCode, bool* blnKeypad = nullptr);
 // number for the navigation, keypad and punctuation keys; "" for keys without a name.
 QString VirtualKeyName(int intKeyCode);
 
-// "Alt + Ctrl + Shift + F5": the held modifiers in that order, then the key's name when it has one.
-QString ShortcutText(int intKeyCode, bool blnShift, bool blnControl, bool blnAlt);
+// Whether a combination may be taken from the whole desktop: a key with a name, held with Ctrl,
+// Alt or Super. A bare key or one with Shift alone (Esc, F5, Shift+A) would be taken away from
+// every other program on the display, so such a combination is never taken, whatever the
+// settings say.
+bool IsGlobalCombination(int intKeyCode, bool blnControl, bool blnAlt, bool blnSuper);
+
+// "Alt + Ctrl + Shift + Super + F5": the held modifiers in that order, then the key's name when it
+// has one.
+QString ShortcutText(int intKeyCode, bool blnShift, bool blnControl, bool blnAlt, bool blnSuper = false);

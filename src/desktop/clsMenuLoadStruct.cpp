@@ -7,6 +7,7 @@
 #include "store/clsDbEngine.h"
 #include "store/clsStore.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -123,7 +124,18 @@ void clsMenuLoadStruct::LoadFolder(clsDbDatabase* db, long lngFolder, int lParen
         bool folder;
         QString url;
     };
-    const int limit = blnFirstOnly ? 1 : m_intMaxEntries + 1;
+    const int parent = lParentIndex < 1 ? 0 : lParentIndex;
+    // The menu's own commands (at the top: restore, dock, end and the separator) take room too;
+    // at least one entry and the item that leads on always show.
+    int room = m_intMaxEntries;
+    for (const int child : ChildrenOf(parent)) {
+        const QString& key = m_items.at(child - 1).strKey;
+        if (!key.startsWith(QLatin1String("fo_")) && !key.startsWith(QLatin1String("fi_")) &&
+            !key.startsWith(QLatin1String("mo_")))
+            --room;
+    }
+    room = std::max(room, 2);
+    const int limit = blnFirstOnly ? 1 : room + 1;
     QList<Row> rows;
     try {
         QString sql = kLevelSql;
@@ -137,12 +149,12 @@ void clsMenuLoadStruct::LoadFolder(clsDbDatabase* db, long lngFolder, int lParen
         // A level that cannot be read stays empty, as in the tree.
         return;
     }
-    const int parent = lParentIndex < 1 ? 0 : lParentIndex;
+    // All rows fit, or all but the last before the item that leads on.
+    const bool cut = !blnFirstOnly && rows.size() > room;
     int shown = 0;
     for (const Row& r : rows) {
-        if (!blnFirstOnly && shown == m_intMaxEntries) {
-            AddMenuItem(QStringLiteral("… (weitere Einträge im Hauptfenster)"), MoreKey(lngFolder), false, lngFolder,
-                        parent);
+        if (cut && shown == room - 1) {
+            AddMenuItem(MoreCaption(), MoreKey(lngFolder), false, lngFolder, parent);
             break;
         }
         ++shown;

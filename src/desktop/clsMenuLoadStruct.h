@@ -63,9 +63,11 @@ public:
     clsMenuLoadStruct() = default;
 
     static constexpr int kMaxCaption = 50;
-    // A folder shows at most this many entries; the rest are reached through its last item,
-    // which opens the main window at that folder. A menu of thousands of items takes seconds to
-    // lay out and is of no use on a screen.
+    // A menu holds at most this many items, its commands included; a folder with more entries
+    // shows as many as fit and then one item that opens the main window at that folder. The
+    // window that shows the menu sets how many fit one column of its screen: a menu of more
+    // wraps into columns that run off the screen and hide the menu they came from. The default
+    // holds where no screen tells.
     static constexpr int kDefaultMaxEntries = 500;
     int intMaxEntries() const { return m_intMaxEntries; }
     void setIntMaxEntries(int v) { m_intMaxEntries = v; }
@@ -116,7 +118,8 @@ public:
     static QString KeyRestore() { return QStringLiteral("restore"); }
     static QString KeyDock() { return QStringLiteral("dock"); }
     static QString KeyEnd() { return QStringLiteral("end"); }
-    // The last item of a folder cut short.
+    // The last item of a folder cut short, and its caption.
+    static QString MoreCaption() { return QStringLiteral("… weitere Einträge im Hauptfenster"); }
     static QString MoreKey(long lngFolder) { return QStringLiteral("mo_") + QString::number(lngFolder); }
 
 Q_SIGNALS:

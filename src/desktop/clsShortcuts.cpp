@@ -23,8 +23,8 @@ void clsShortcuts::setBackend(std::unique_ptr<GlobalShortcutBackend> backend) {
     m_blnInstalled = false;
     m_backend = std::move(backend);
     if (m_backend)
-        m_backend->KeyPressed = [this](int code, bool shift, bool control, bool alt) {
-            KeyPressed(code, shift, control, alt);
+        m_backend->KeyPressed = [this](int code, bool shift, bool control, bool alt, bool super) {
+            KeyPressed(code, shift, control, alt, super);
         };
 }
 
@@ -38,9 +38,9 @@ QList<ShortcutCombination> clsShortcuts::ActiveCombinations(const clsSettingsSho
     QList<ShortcutCombination> out;
     for (int i = 0; i < shortcuts.Count(); ++i) {
         const clsSettingsShortcut* s = shortcuts.Item(i);
-        if (!s->blnActive || s->intKeyCode == 0)
+        if (!s->blnActive || !IsGlobalCombination(s->intKeyCode, s->blnControl, s->blnAlt, s->blnSuper))
             continue;
-        const ShortcutCombination c{s->strKey, s->intKeyCode, s->blnShift, s->blnControl, s->blnAlt};
+        const ShortcutCombination c{s->strKey, s->intKeyCode, s->blnShift, s->blnControl, s->blnAlt, s->blnSuper};
         // Two records with one combination: the first acts, so one grab serves both.
         if (!out.contains(c))
             out << c;
@@ -51,7 +51,7 @@ QList<ShortcutCombination> clsShortcuts::ActiveCombinations(const clsSettingsSho
 QString clsShortcuts::BusyText(const ShortcutCombination& c) {
     return QStringLiteral("Die Tastenkombination \"%1\" wird schon von einem anderen Programm verwendet und steht "
                           "Linkhort deshalb nicht zur Verfügung. Die übrigen globalen Shortcuts funktionieren.")
-        .arg(ShortcutText(c.intKeyCode, c.blnShift, c.blnControl, c.blnAlt));
+        .arg(ShortcutText(c.intKeyCode, c.blnShift, c.blnControl, c.blnAlt, c.blnSuper));
 }
 
 void clsShortcuts::InstallShortCuts(bool blnActive) {
@@ -77,12 +77,13 @@ void clsShortcuts::InstallShortCuts(bool blnActive) {
     }
 }
 
-int clsShortcuts::MatchShortcut(const clsSettingsShortcuts& shortcuts, int intKeyCode, bool blnShift,
-                                bool blnControl, bool blnAlt) {
+int clsShortcuts::MatchShortcut(const clsSettingsShortcuts& shortcuts, int intKeyCode, bool blnShift, bool blnControl,
+                                bool blnAlt, bool blnSuper) {
     for (int i = 0; i < shortcuts.Count(); ++i) {
         const clsSettingsShortcut* s = shortcuts.Item(i);
         if (s->blnActive && s->intKeyCode == intKeyCode && s->blnShift == blnShift && s->blnControl == blnControl &&
-            s->blnAlt == blnAlt)
+            s->blnAlt == blnAlt && s->blnSuper == blnSuper &&
+            IsGlobalCombination(s->intKeyCode, s->blnControl, s->blnAlt, s->blnSuper))
             return i;
     }
     return -1;
@@ -98,12 +99,12 @@ int clsShortcuts::BrowserOfAction(const QString& strKey) {
     return 0;
 }
 
-void clsShortcuts::KeyPressed(int intKeyCode, bool blnShift, bool blnControl, bool blnAlt) {
+void clsShortcuts::KeyPressed(int intKeyCode, bool blnShift, bool blnControl, bool blnAlt, bool blnSuper) {
     if (!m_blnInstalled || !cSettings || !m_host)
         return;
     const clsSettingsShortcuts& shortcuts = cSettings->cShortctus();
-    const int index = MatchShortcut(shortcuts, intKeyCode, blnShift, blnControl, blnAlt);
-    if (index < 0 || !m_host->MainWindowIsActive())
+    const int index = MatchShortcut(shortcuts, intKeyCode, blnShift, blnControl, blnAlt, blnSuper);
+    if (index < 0 || m_host->ModalDialogOpen())
         return;
     // Measured on a clock that runs on over midnight; a clock set back does not block either.
     const qint64 now = m_clock();

@@ -1,8 +1,9 @@
 #pragma once
 // The global shortcuts: the configured, active combinations are handed to a platform grabber,
 // which reports back only those keys; the first configured record that matches a reported key
-// runs its action, at most once a second and only while the main window is the program's active
-// window. No other key is ever seen by the program.
+// runs its action, at most once a second and only while no modal dialog of the program is open.
+// Which of the program's windows had the focus last does not matter: the keys are global. No other
+// key is ever seen by the program, and only combinations with Ctrl, Alt or Super are ever taken.
 
 #include "desktop/clsURL.h"
 
@@ -15,7 +16,7 @@
 class clsGetURLFromBrowser;
 class clsSettingsShortcuts;
 
-// One combination as the settings keep it: the Windows key code of the main key and the three
+// One combination as the settings keep it: the Windows key code of the main key and the four
 // modifiers; strKey names the action it belongs to.
 struct ShortcutCombination {
     QString strKey;
@@ -23,9 +24,10 @@ struct ShortcutCombination {
     bool blnShift = false;
     bool blnControl = false;
     bool blnAlt = false;
+    bool blnSuper = false;
     bool operator==(const ShortcutCombination& o) const {
         return intKeyCode == o.intKeyCode && blnShift == o.blnShift && blnControl == o.blnControl &&
-               blnAlt == o.blnAlt;
+               blnAlt == o.blnAlt && blnSuper == o.blnSuper;
     }
 };
 
@@ -40,16 +42,17 @@ public:
     virtual QList<ShortcutCombination> Grab(const QList<ShortcutCombination>& combinations) = 0;
     // Gives every combination back.
     virtual void Release() = 0;
-    // Called with a pressed combination (key code, Shift, Ctrl, Alt).
-    std::function<void(int intKeyCode, bool blnShift, bool blnControl, bool blnAlt)> KeyPressed;
+    // Called with a pressed combination (key code, Shift, Ctrl, Alt, Super).
+    std::function<void(int intKeyCode, bool blnShift, bool blnControl, bool blnAlt, bool blnSuper)> KeyPressed;
 };
 
 // The main window's side of the actions.
 class ShortcutHost {
 public:
     virtual ~ShortcutHost() = default;
-    // The main window is the program's active window: no dialog of the program is in front.
-    virtual bool MainWindowIsActive() = 0;
+    // A modal dialog (or a popup menu) of the program is open: it waits for the user, and an
+    // action must not change the store or the windows under it.
+    virtual bool ModalDialogOpen() = 0;
     virtual bool StoreOpen() = 0;
     // The open store's lngSaveToShortcuts.
     virtual long SaveToShortcuts() = 0;
@@ -80,13 +83,14 @@ public:
     bool blnInstalled() const { return m_blnInstalled; }
 
     // A combination was pressed anywhere.
-    void KeyPressed(int intKeyCode, bool blnShift, bool blnControl, bool blnAlt);
+    void KeyPressed(int intKeyCode, bool blnShift, bool blnControl, bool blnAlt, bool blnSuper = false);
 
     // The index of the first active record with this key code and exactly these modifiers;
-    // -1 when none.
+    // -1 when none. A record that may not be global (no Ctrl, Alt or Super) never matches.
     static int MatchShortcut(const clsSettingsShortcuts& shortcuts, int intKeyCode, bool blnShift, bool blnControl,
-                             bool blnAlt);
-    // The combinations to take: the active records with a key, each combination once.
+                             bool blnAlt, bool blnSuper = false);
+    // The combinations to take: the active records with a key and Ctrl, Alt or Super, each
+    // combination once. A record from an older settings file with a bare key (Esc) is left out.
     static QList<ShortcutCombination> ActiveCombinations(const clsSettingsShortcuts& shortcuts);
     // The browser slot an action reads from (1 to 3), 0 for the other actions.
     static int BrowserOfAction(const QString& strKey);

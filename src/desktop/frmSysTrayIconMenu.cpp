@@ -6,8 +6,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
+#include <QStyle>
 #include <QSystemTrayIcon>
+
+#include <algorithm>
 
 frmSysTrayIconMenu::frmSysTrayIconMenu(clsMenuLoadStruct* owner, QObject* parent) : QObject(parent), m_owner(owner) {
     setObjectName(QStringLiteral("frmSysTrayIconMenu"));
@@ -23,6 +29,12 @@ frmSysTrayIconMenu::frmSysTrayIconMenu(clsMenuLoadStruct* owner, QObject* parent
     // notification area opens it itself, whichever protocol it speaks.
     m_icon->setContextMenu(m_menu);
     connect(m_menu, &QMenu::aboutToShow, this, [this] {
+        // The menu opens where the pointer is (the notification area); its submenus open beside it.
+        QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            m_owner->setIntMaxEntries(ItemsPerColumn(screen));
         m_blnBuilding = true;
         m_owner->LoadTree();
         m_blnBuilding = false;
@@ -52,6 +64,28 @@ std::function<bool()>& frmSysTrayIconMenu::TrayAvailable() {
     if (!probe)
         probe = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     return probe;
+}
+
+int frmSysTrayIconMenu::ItemsPerColumn(const QScreen* screen) const {
+    // Measured on a menu laid out by the style itself, with the tallest kind of item the menu
+    // has (an icon beside the text, a submenu arrow); what the items leave over is the frame.
+    QMenu probe;
+    probe.setFont(m_menu->font());
+    const QIcon icon = probe.style()->standardIcon(QStyle::SP_DirIcon);
+    probe.addAction(icon, QStringLiteral("Äg"));
+    probe.addMenu(new QMenu(QStringLiteral("Äg"), &probe))->setIcon(icon);
+    probe.addAction(QStringLiteral("Äg"));
+    int items = 0;
+    int tallest = 0;
+    for (QAction* a : probe.actions()) {
+        const int h = probe.actionGeometry(a).height();
+        items += h;
+        tallest = std::max(tallest, h);
+    }
+    const int frame = probe.sizeHint().height() - items;
+    if (tallest <= 0)
+        return clsMenuLoadStruct::kDefaultMaxEntries;
+    return std::max(2, (screen->availableGeometry().height() - frame) / tallest);
 }
 
 void frmSysTrayIconMenu::ShowIcon() {

@@ -13,6 +13,7 @@
 
 class QAction;
 class QMenu;
+class QScreen;
 class QSystemTrayIcon;
 
 class frmSysTrayIconMenu : public QObject, public TrayIconWindow {
@@ -32,6 +33,9 @@ public:
     QAction* ActionOf(int lIndex) const { return m_actions.value(lIndex); }
     // The submenu of a folder item.
     QMenu* SubmenuOf(int lIndex) const { return m_submenus.value(lIndex); }
+
+    // How many items a menu of this one's style and font holds in one column on the screen.
+    int ItemsPerColumn(const QScreen* screen) const;
 
     void ShowIcon() override;
     void HideIcon() override;

@@ -259,20 +259,45 @@ TEST_F(MenuLoadStructTest, ItemsOfAStoreThatClosedOrWasReplacedDoNothing) {
     EXPECT_TRUE(menu.Items().isEmpty());
 }
 
+// A menu holds no more items than it is told fit, its own commands at the top included; the
+// last one leads to the main window.
 TEST_F(MenuLoadStructTest, AHugeFolderIsCutWithAnItemThatShowsItInTheMainWindow) {
     makeStore();
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 8; ++i) {
         add(planung, QStringLiteral("Ziel %1").arg(i));
-    menu.setIntMaxEntries(5);
+        add(1, QStringLiteral("Oben %1").arg(i));
+    }
+    menu.setIntMaxEntries(7);
     menu.LoadTree();
     openFolder(reisen);
     openFolder(planung);
-    const QStringList shown = captions(index(QStringLiteral("fo_%1").arg(planung)));
-    ASSERT_EQ(shown.size(), 6);
-    EXPECT_TRUE(shown.last().startsWith(QStringLiteral("…")));
-    calls.clear();
-    click(QStringLiteral("mo_%1").arg(planung));
-    EXPECT_EQ(calls, QStringList{QStringLiteral("folder %1").arg(planung)});
+    // Opening it again adds nothing.
+    openFolder(planung);
+    struct Row {
+        const char* name;
+        long folder;
+        int parent;
+        int entries;
+    } rows[] = {
+        {"a submenu", planung, index(QStringLiteral("fo_%1").arg(planung)), 6},
+        {"the top level beside its three commands and the separator", 1, 0, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QStringList shown = captions(r.parent);
+        EXPECT_EQ(shown.size(), 7);
+        EXPECT_EQ(shown.last(), QStringLiteral("… weitere Einträge im Hauptfenster"));
+        EXPECT_EQ(menu.Item(menu.ChildrenOf(r.parent).last())->strKey, clsMenuLoadStruct::MoreKey(r.folder));
+        int entries = 0;
+        for (int i : menu.ChildrenOf(r.parent))
+            entries += menu.Item(i)->strKey.startsWith(QLatin1String("f")) ? 1 : 0;
+        EXPECT_EQ(entries, r.entries);
+        calls.clear();
+        click(clsMenuLoadStruct::MoreKey(r.folder));
+        EXPECT_EQ(calls, QStringList{QStringLiteral("folder %1").arg(r.folder)});
+    }
+    // A folder that fits shows whole, without the item.
+    EXPECT_EQ(captions(index(QStringLiteral("fo_%1").arg(reisen))).size(), 4);
 }
 
 } // namespace

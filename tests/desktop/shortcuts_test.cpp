@@ -2,6 +2,7 @@
 
 #include "core/clsSettings.h"
 #include "core/clsSettingsShortcuts.h"
+#include "core/modSettingsStore.h"
 #include "desktop/clsBrowserTransport.h"
 #include "desktop/clsExecuteBrowser.h"
 #include "desktop/clsShortcuts.h"
@@ -40,7 +41,7 @@ public:
         long parent;
         QString title;
     };
-    bool MainWindowIsActive() override { return active; }
+    bool ModalDialogOpen() override { return modal; }
     bool StoreOpen() override { return storeOpen; }
     long SaveToShortcuts() override { return saveTo; }
     void NewBookmark(const QString& u, long p, const QString& t) override { added.append({u, p, t}); }
@@ -48,7 +49,7 @@ public:
     void Activate() override { calls << QStringLiteral("activate"); }
     void ShowSearch() override { calls << QStringLiteral("search"); }
 
-    bool active = true;
+    bool modal = false;
     bool storeOpen = true;
     long saveTo = 0;
     QString clipboard;
@@ -187,19 +188,76 @@ TEST_F(ShortcutsTest, OneSecondGapIsMeasuredAcrossMidnight) {
     }
 }
 
-TEST_F(ShortcutsTest, NothingRunsUnlessTheMainWindowIsTheProgramsActiveWindow) {
+TEST_F(ShortcutsTest, NothingRunsWhileAModalDialogOfTheProgramIsOpen) {
     set("URLvClip", 'V', false, true, true);
     set("ActivateLKH", 'A', false, true, true);
     cShortcuts->InstallShortCuts(true);
     host.clipboard = QStringLiteral("http://a.example/");
-    host.active = false;
+    host.modal = true;
     press('V', false, true, true);
     press('A', false, true, true);
     EXPECT_TRUE(host.added.isEmpty());
     EXPECT_TRUE(host.calls.isEmpty());
-    host.active = true;
+    host.modal = false;
     press('A', false, true, true);
     EXPECT_EQ(host.calls, QStringList{QStringLiteral("activate")});
+}
+
+// A settings file written before combinations needed Ctrl or Alt may hold a bare key: taking it
+// would take Esc (or F5, or Shift+A) away from every program on the display.
+TEST_F(ShortcutsTest, StoredCombinationsWithoutCtrlAltOrSuperAreNeverTakenNorRun) {
+    // Older files have no sixth value (Super); files of today have it.
+    const struct {
+        const char* key;
+        const char* code;
+        bool shift, control, alt;
+        const char* super;
+    } stored[] = {
+        {"URLvIE", "27", false, false, false, nullptr},     // Esc
+        {"URLvNS", "116", true, false, false, nullptr},     // Shift+F5
+        {"URLvOP", "65", false, false, false, "False"},     // A
+        {"URLvClip", "86", false, false, false, "True"},    // Super+V
+        {"ActivateLKH", "27", false, false, true, nullptr}, // Alt+Esc
+        {"Search", "0", false, true, false, nullptr},       // Ctrl without a key
+    };
+    const auto b = [](bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); };
+    for (const auto& s : stored) {
+        const QString k = QLatin1String(s.key);
+        SaveSetting(QStringLiteral("shortcuts"), k + QLatin1Char('1'), QLatin1String(s.code));
+        SaveSetting(QStringLiteral("shortcuts"), k + QLatin1Char('2'), b(s.shift));
+        SaveSetting(QStringLiteral("shortcuts"), k + QLatin1Char('3'), b(s.control));
+        SaveSetting(QStringLiteral("shortcuts"), k + QLatin1Char('4'), b(s.alt));
+        SaveSetting(QStringLiteral("shortcuts"), k + QLatin1Char('5'), b(true));
+        if (s.super)
+            SaveSetting(QStringLiteral("shortcuts"), k + QLatin1Char('6'), QLatin1String(s.super));
+    }
+    cSettings->LoadSettings(false);
+    ASSERT_EQ(cSettings->cShortctus().Item(QStringLiteral("URLvIE"))->intKeyCode, 27);
+
+    cShortcuts->InstallShortCuts(true);
+    QList<int> taken;
+    for (const ShortcutCombination& c : backend->grabbed)
+        taken << c.intKeyCode;
+    EXPECT_EQ(taken, (QList<int>{86, 27}));
+    ASSERT_EQ(backend->grabbed.size(), 2);
+    EXPECT_TRUE(backend->grabbed.at(0).blnSuper);
+
+    host.clipboard = QStringLiteral("http://a.example/");
+    press(27, false, false, false);
+    press(116, true, false, false);
+    press('A', false, false, false);
+    press('V', false, false, false);
+    EXPECT_TRUE(host.added.isEmpty());
+    EXPECT_TRUE(host.calls.isEmpty());
+    cShortcuts->KeyPressed('V', false, false, false, true);
+    EXPECT_EQ(host.added.size(), 1);
+    now += 5000;
+    press(27, false, false, true);
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("activate")});
+    // What is stored stays as it was: the rule is applied when keys are taken, not by rewriting.
+    cSettings->SaveSettings();
+    EXPECT_EQ(GetSetting(QStringLiteral("shortcuts"), QStringLiteral("URLvIE1")), QStringLiteral("27"));
+    EXPECT_EQ(GetSetting(QStringLiteral("shortcuts"), QStringLiteral("URLvClip6")), QStringLiteral("True"));
 }
 
 TEST_F(ShortcutsTest, ClipboardActionAddsOnlyAddressesIntoTheTargetFolder) {

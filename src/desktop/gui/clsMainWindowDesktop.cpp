@@ -21,11 +21,6 @@ clsMainWindowDesktop::clsMainWindowDesktop(const Parts& parts) : m_parts(parts) 
     m_clipboard = new clsWatchClipboard(this);
     connect(m_clipboard, &clsWatchClipboard::ClipboardChanged, this,
             [this] { cErrors->Guard([this] { cClipboard_ClipboardChanged(); }); });
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
-        if (w)
-            m_lastFocus = w;
-    });
-    m_lastFocus = QGuiApplication::focusWindow();
     if (cShortcuts) {
         if (!cShortcuts->Backend())
             cShortcuts->setBackend(CreateGlobalShortcutBackend());
@@ -86,15 +81,11 @@ void clsMainWindowDesktop::cClipboard_ClipboardChanged() {
         m_parts.tree->NewBookmark(a.strURL, target, a.strTitle);
 }
 
-bool clsMainWindowDesktop::MainWindowIsActive() {
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
-        return false;
-    QWindow* main = m_parts.window->windowHandle();
-    QWindow* active = QGuiApplication::focusWindow();
-    if (!active)
-        active = m_lastFocus;
-    // Never focused yet (started hidden in the tray): the main window is the only one there is.
-    return !active || active == main;
+bool clsMainWindowDesktop::ModalDialogOpen() {
+    // Whether the program is in front or not, and whichever of its windows (the main window, the
+    // docked one, "Geänderte Dokumente", a search) had the focus last: only a dialog that waits
+    // for an answer holds the shortcuts back.
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget();
 }
 
 bool clsMainWindowDesktop::StoreOpen() {

@@ -6,8 +6,6 @@
 #include "desktop/clsShortcuts.h"
 
 #include <QObject>
-#include <QPointer>
-#include <QWindow>
 #include <functional>
 
 class QLineEdit;
@@ -43,7 +41,7 @@ public:
     void cClipboard_ClipboardChanged();
 
     // ShortcutHost
-    bool MainWindowIsActive() override;
+    bool ModalDialogOpen() override;
     bool StoreOpen() override;
     long SaveToShortcuts() override;
     void NewBookmark(const QString& strURL, long lngParent, const QString& strTitle) override;
@@ -56,6 +54,4 @@ private:
 
     Parts m_parts;
     clsWatchClipboard* m_clipboard = nullptr;
-    // The program's window that last had the focus; the program may be in the background.
-    QPointer<QWindow> m_lastFocus;
 };

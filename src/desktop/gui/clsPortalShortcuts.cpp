@@ -98,6 +98,8 @@ QString clsPortalShortcuts::PreferredTrigger(const ShortcutCombination& c) {
         out += QStringLiteral("ALT+");
     if (c.blnShift)
         out += QStringLiteral("SHIFT+");
+    if (c.blnSuper)
+        out += QStringLiteral("LOGO+");
     return out + key;
 }
 
@@ -184,7 +186,7 @@ void clsPortalShortcuts::Activated(const QDBusMessage& message) {
     const auto it = m_byId.constFind(args.at(1).toString());
     if (it == m_byId.constEnd())
         return;
-    KeyPressed(it->intKeyCode, it->blnShift, it->blnControl, it->blnAlt);
+    KeyPressed(it->intKeyCode, it->blnShift, it->blnControl, it->blnAlt, it->blnSuper);
 }
 
 void clsPortalShortcuts::Release() {

@@ -7,7 +7,8 @@
 #include <xcb/xcb_keysyms.h>
 
 namespace {
-constexpr uint16_t kModifierMask = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+// Alt is Mod1 and Super (the logo key) Mod4 in every common keyboard map.
+constexpr uint16_t kModifierMask = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
 constexpr uint8_t kBadAccess = 10;
 constexpr uint32_t kNumLockSym = 0xff7f;
 
@@ -19,6 +20,8 @@ uint16_t ModifiersOf(const ShortcutCombination& c) {
         m |= XCB_MOD_MASK_CONTROL;
     if (c.blnAlt)
         m |= XCB_MOD_MASK_1;
+    if (c.blnSuper)
+        m |= XCB_MOD_MASK_4;
     return m;
 }
 } // namespace
@@ -193,7 +196,7 @@ bool clsX11ShortcutGrabber::nativeEventFilter(const QByteArray& eventType, void*
             // The action may open windows and wait; it runs after the X event has been handled.
             const ShortcutCombination c = g.combination;
             QMetaObject::invokeMethod(
-                &m_context, [this, c] { KeyPressed(c.intKeyCode, c.blnShift, c.blnControl, c.blnAlt); },
+                &m_context, [this, c] { KeyPressed(c.intKeyCode, c.blnShift, c.blnControl, c.blnAlt, c.blnSuper); },
                 Qt::QueuedConnection);
         }
         return true;

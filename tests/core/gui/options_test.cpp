@@ -1,15 +1,20 @@
 #include "LkhTest.h"
 
+#include "app/modMain.h"
 #include "core/clsSettings.h"
+#include "core/clsSettingsShortcuts.h"
 #include "core/frmOptionen.h"
 #include "core/gui/modWindowsGui.h"
 #include "core/modDesktopSupport.h"
 #include "core/modFunctions.h"
+#include "core/modSettingsStore.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +22,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTranslator>
 #include <QTreeWidget>
 
 namespace {
@@ -80,13 +86,14 @@ QStringList Dump(clsSettings& s) {
     }
     for (int i = 0; i < s.cShortctus().Count(); ++i) {
         const clsSettingsShortcut* k = s.cShortctus().Item(i);
-        d << QStringLiteral("%1=%2/%3/%4/%5/%6")
+        d << QStringLiteral("%1=%2/%3/%4/%5/%6/%7")
                  .arg(k->strKey)
                  .arg(k->intKeyCode)
                  .arg(k->blnShift)
                  .arg(k->blnControl)
                  .arg(k->blnAlt)
-                 .arg(k->blnActive);
+                 .arg(k->blnActive)
+                 .arg(k->blnSuper);
     }
     return d;
 }
@@ -365,7 +372,40 @@ TEST_F(OptionsTest, SortLevelsMoveUp) {
     }
 }
 
-TEST_F(OptionsTest, ShortcutBoxCapturesTheCombination) {
+class ShortcutBoxTest : public OptionsTest {
+protected:
+    void SetUp() override {
+        OptionsTest::SetUp();
+        // The menus show their shortcuts in Qt's German texts; the box must match them.
+        translator = InstallQtTranslations();
+        ASSERT_NE(translator, nullptr);
+        // An earlier combination that a refused key must leave in place.
+        clsSettingsShortcut* s = cSettings->cShortctus().Item(QStringLiteral("URLvIE"));
+        s->intKeyCode = 'I';
+        s->blnControl = s->blnAlt = true;
+        s->blnShift = false;
+        s->blnActive = true;
+        // Cancel reads the settings back from the store.
+        cSettings->SaveSettings();
+    }
+    void TearDown() override {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        OptionsTest::TearDown();
+    }
+    std::unique_ptr<frmOptionen> OpenBox() {
+        auto dlg = Open();
+        dlg->ShowCategory(QStringLiteral("addbookmarks"));
+        dlg->chkAddBookmarksGlobalKeys->setChecked(true);
+        dlg->cboAddBookmarksGlobalKeysAktion->setCurrentIndex(0);
+        dlg->txtAddBookmarksGlobalKeysShortcut->setFocus();
+        return dlg;
+    }
+    QString stored(int digit) { return GetSetting(QStringLiteral("shortcuts"), QStringLiteral("URLvIE%1").arg(digit)); }
+    QTranslator* translator = nullptr;
+};
+
+TEST_F(ShortcutBoxTest, CombinationsWithCtrlOrAltAreTakenAndShownAsInTheMenus) {
     struct Row {
         const char* name;
         Qt::Key key;
@@ -374,36 +414,113 @@ TEST_F(OptionsTest, ShortcutBoxCapturesTheCombination) {
         int code;
     };
     const Row rows[] = {
-        {"all modifiers", Qt::Key_F5, Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier,
-         "Alt + Ctrl + Shift + F5", 116},
-        {"ctrl shift", Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl + Shift + F5", 116},
-        {"alt O stays in the box, OK is not pressed", Qt::Key_O, Qt::AltModifier, "Alt + O", 79},
-        {"Esc is captured, the dialog stays", Qt::Key_Escape, Qt::NoModifier, "Esc", 27},
-        {"keypad digit", Qt::Key_5, Qt::ControlModifier | Qt::KeypadModifier, "Ctrl + 101", 101},
-        {"key without a name", Qt::Key_Space, Qt::NoModifier, "", 0},
+        {"ctrl alt letter", Qt::Key_L, Qt::ControlModifier | Qt::AltModifier, "Strg+Alt+L", 76},
+        {"all three", Qt::Key_F5, Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier, "Strg+Alt+Umschalt+F5",
+         116},
+        {"alt O stays in the box, OK is not pressed", Qt::Key_O, Qt::AltModifier, "Alt+O", 79},
+        {"ctrl Esc is a combination like any other", Qt::Key_Escape, Qt::ControlModifier, "Strg+Esc", 27},
+        {"keypad digit", Qt::Key_5, Qt::ControlModifier | Qt::KeypadModifier, "Strg+Zahlenblock+5", 101},
+        {"German punctuation key", Qt::Key_Odiaeresis, Qt::ControlModifier, "Strg+Ö", 192},
+        {"Super alone is enough", Qt::Key_L, Qt::MetaModifier, "Meta+L", 76},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        auto dlg = Open();
-        dlg->ShowCategory(QStringLiteral("addbookmarks"));
-        dlg->chkAddBookmarksGlobalKeys->setChecked(true);
-        dlg->cboAddBookmarksGlobalKeysAktion->setCurrentIndex(5);
-        dlg->txtAddBookmarksGlobalKeysShortcut->setFocus();
+        auto dlg = OpenBox();
         QTest::keyClick(dlg->txtAddBookmarksGlobalKeysShortcut, row.key, row.mods);
         EXPECT_TRUE(dlg->isVisible());
         EXPECT_EQ(dlg->txtAddBookmarksGlobalKeysShortcut->text(), QString::fromUtf8(row.shown));
-        const clsSettingsShortcut* s = cSettings->cShortctus().Item(QStringLiteral("Search"));
-        EXPECT_EQ(s->intKeyCode, row.code);
-        EXPECT_EQ(s->blnAlt, row.mods.testFlag(Qt::AltModifier));
-        EXPECT_EQ(s->blnControl, row.mods.testFlag(Qt::ControlModifier));
-        EXPECT_EQ(s->blnShift, row.mods.testFlag(Qt::ShiftModifier));
         // Another action shows its own combination, and coming back shows this one again.
-        dlg->cboAddBookmarksGlobalKeysAktion->setCurrentIndex(0);
-        EXPECT_EQ(dlg->txtAddBookmarksGlobalKeysShortcut->text(), QString());
         dlg->cboAddBookmarksGlobalKeysAktion->setCurrentIndex(5);
+        EXPECT_EQ(dlg->txtAddBookmarksGlobalKeysShortcut->text(), QString());
+        dlg->cboAddBookmarksGlobalKeysAktion->setCurrentIndex(0);
         EXPECT_EQ(dlg->txtAddBookmarksGlobalKeysShortcut->text(), QString::fromUtf8(row.shown));
+        // The settings keep their numbers.
+        dlg->cmdOK->click();
+        EXPECT_EQ(stored(1), QString::number(row.code));
+        EXPECT_EQ(stored(2), row.mods.testFlag(Qt::ShiftModifier) ? QStringLiteral("True") : QStringLiteral("False"));
+        EXPECT_EQ(stored(3), row.mods.testFlag(Qt::ControlModifier) ? QStringLiteral("True") : QStringLiteral("False"));
+        EXPECT_EQ(stored(4), row.mods.testFlag(Qt::AltModifier) ? QStringLiteral("True") : QStringLiteral("False"));
+        EXPECT_EQ(stored(6), row.mods.testFlag(Qt::MetaModifier) ? QStringLiteral("True") : QStringLiteral("False"));
+    }
+}
+
+// Esc, a bare key or Shift alone would be taken from every program on the display: the box
+// refuses them and keeps the earlier combination, and Esc does not close the dialog either.
+TEST_F(ShortcutBoxTest, KeysWithoutCtrlOrAltKeepTheEarlierCombination) {
+    struct Row {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    };
+    const Row rows[] = {
+        {"Esc", Qt::Key_Escape, Qt::NoModifier},
+        {"shift Esc", Qt::Key_Escape, Qt::ShiftModifier},
+        {"a bare function key", Qt::Key_F5, Qt::NoModifier},
+        {"shift alone", Qt::Key_A, Qt::ShiftModifier},
+        {"a key without a name", Qt::Key_Space, Qt::ControlModifier},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto dlg = OpenBox();
+        ASSERT_EQ(dlg->txtAddBookmarksGlobalKeysShortcut->text(), QStringLiteral("Strg+Alt+I"));
+        QTest::keyClick(dlg->txtAddBookmarksGlobalKeysShortcut, row.key, row.mods);
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(dlg->txtAddBookmarksGlobalKeysShortcut->text(), QStringLiteral("Strg+Alt+I"));
+        dlg->cmdOK->click();
+        EXPECT_EQ(stored(1), QStringLiteral("73"));
+        EXPECT_EQ(stored(3), QStringLiteral("True"));
+        EXPECT_EQ(stored(4), QStringLiteral("True"));
+    }
+}
+
+TEST_F(ShortcutBoxTest, HeldModifiersShowAsTheStartAndEscGivesUp) {
+    auto dlg = OpenBox();
+    QLineEdit* box = dlg->txtAddBookmarksGlobalKeysShortcut;
+    // One event at a time: QTest would press and let go of the modifiers around each key itself.
+    const auto send = [box](QEvent::Type type, int key, Qt::KeyboardModifiers mods) {
+        QKeyEvent event(type, key, mods);
+        QApplication::sendEvent(box, &event);
+    };
+    send(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    send(QEvent::KeyPress, Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(box->text(), QStringLiteral("Strg+Alt+"));
+    // The release reports the key's own modifier as still held on X11.
+    send(QEvent::KeyRelease, Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(box->text(), QStringLiteral("Strg+"));
+    send(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_EQ(box->text(), QStringLiteral("Strg+Alt+I")) << "let go without a key: nothing changed";
+
+    send(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_EQ(box->text(), QStringLiteral("Umschalt+"));
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(box->text(), QStringLiteral("Strg+Alt+I"));
+    EXPECT_TRUE(dlg->isVisible());
+
+    // A combination taken stays shown while its modifiers are let go.
+    send(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    send(QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier);
+    send(QEvent::KeyRelease, Qt::Key_K, Qt::ControlModifier);
+    send(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), QStringLiteral("Strg+K"));
+    dlg->cmdAbbrechen->click();
+}
+
+TEST_F(ShortcutBoxTest, TabMovesOnAndEnterPressesOk) {
+    {
+        auto dlg = OpenBox();
+        QTest::keyClick(dlg->txtAddBookmarksGlobalKeysShortcut, Qt::Key_Tab);
+        EXPECT_FALSE(dlg->txtAddBookmarksGlobalKeysShortcut->hasFocus());
+        EXPECT_TRUE(dlg->isVisible());
+        dlg->txtAddBookmarksGlobalKeysShortcut->setFocus();
+        QTest::keyClick(dlg->txtAddBookmarksGlobalKeysShortcut, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_FALSE(dlg->txtAddBookmarksGlobalKeysShortcut->hasFocus());
         dlg->cmdAbbrechen->click();
     }
+    auto dlg = OpenBox();
+    QTest::keyClick(dlg->txtAddBookmarksGlobalKeysShortcut, Qt::Key_Return);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(stored(1), QStringLiteral("73"));
 }
 
 TEST_F(OptionsTest, EnableRules) {

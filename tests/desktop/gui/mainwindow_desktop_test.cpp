@@ -4,6 +4,7 @@
 #include "core/clsSettingsShortcuts.h"
 #include "core/frmOptionen.h"
 #include "desktop/clsShortcuts.h"
+#include "net/frmModifiedDocuments.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -110,7 +111,7 @@ TEST_F(DesktopWindowTest, WatcherAndShortcutsFollowTheOptions) {
         copy(QStringLiteral("http://waehrend.example/"));
         // A key that arrives all the same runs nothing while a dialog of the program is in front.
         cShortcuts->InstallShortCuts(true);
-        backend->KeyPressed('V', false, true, true);
+        backend->KeyPressed('V', false, true, true, false);
         cShortcuts->InstallShortCuts(false);
         cSettings->setBlnWatchClipboard(true);
         cSettings->SaveSettings();
@@ -124,7 +125,7 @@ TEST_F(DesktopWindowTest, WatcherAndShortcutsFollowTheOptions) {
 
     // The main window in front again: the same key adds the clipboard's address.
     activate();
-    backend->KeyPressed('V', false, true, true);
+    backend->KeyPressed('V', false, true, true, false);
     EXPECT_EQ(count(QStringLiteral("http://waehrend.example/")), 1);
 
     // Switched on in the options: copies count from now on.
@@ -143,6 +144,30 @@ TEST_F(DesktopWindowTest, WatcherAndShortcutsFollowTheOptions) {
     win->close();
     EXPECT_FALSE(cShortcuts->blnInstalled());
     EXPECT_TRUE(backend->grabbed.isEmpty());
+}
+
+// Which window of the program had the focus last does not matter: "Geänderte Dokumente" in front
+// is no reason to let a global key go unanswered; a dialog waiting for an answer is.
+TEST_F(DesktopWindowTest, ShortcutsActWhileASecondaryWindowOfTheProgramIsActive) {
+    cSettings->setBlnUseGlobalShortctuts(true);
+    clsSettingsShortcut* clip = cSettings->cShortctus().Item(QStringLiteral("URLvClip"));
+    clip->intKeyCode = 'V';
+    clip->blnControl = clip->blnAlt = clip->blnActive = true;
+    open();
+    activate();
+    store()->cDatabaseBase().setLngSaveToShortcuts(folder);
+    qint64 now = 1'000'000;
+    cShortcuts->setClock([&now] { return now; });
+
+    win->mnuEModifiedDocuments->trigger();
+    QWidget* documents = win->ModifiedDocumentsWindow();
+    ASSERT_NE(documents, nullptr);
+    documents->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(documents));
+    copy(QStringLiteral("http://geaendert.example/"));
+    backend->KeyPressed('V', false, true, true, false);
+    EXPECT_EQ(count(QStringLiteral("http://geaendert.example/")), 1);
+    EXPECT_EQ(parentOf(QStringLiteral("http://geaendert.example/")), folder);
 }
 
 } // namespace

@@ -130,12 +130,13 @@ TEST_F(PortalTest, CombinationsAreBoundAsPreferredTriggersAndActivationsReported
     clsPortalShortcuts shortcuts(QDBusConnection::connectToBus(address, QStringLiteral("client")));
     ASSERT_TRUE(shortcuts.Available());
     QList<ShortcutCombination> pressed;
-    shortcuts.KeyPressed = [&](int code, bool shift, bool control, bool alt) {
-        pressed.append({QString(), code, shift, control, alt});
+    shortcuts.KeyPressed = [&](int code, bool shift, bool control, bool alt, bool super) {
+        pressed.append({QString(), code, shift, control, alt, super});
     };
     const ShortcutCombination clip{QStringLiteral("URLvClip"), 'V', false, true, true};
     const ShortcutCombination search{QStringLiteral("Search"), 116, true, false, false};
-    EXPECT_TRUE(shortcuts.Grab({clip, search}).isEmpty());
+    const ShortcutCombination activate{QStringLiteral("ActivateLKH"), 'L', false, false, false, true};
+    EXPECT_TRUE(shortcuts.Grab({clip, search, activate}).isEmpty());
     QElapsedTimer t;
     t.start();
     while (!shortcuts.blnBound() && t.elapsed() < 5000)
@@ -143,6 +144,7 @@ TEST_F(PortalTest, CombinationsAreBoundAsPreferredTriggersAndActivationsReported
     ASSERT_TRUE(shortcuts.blnBound());
     EXPECT_EQ(portal.bound.value(QStringLiteral("URLvClip")), QStringLiteral("CTRL+ALT+v"));
     EXPECT_EQ(portal.bound.value(QStringLiteral("Search")), QStringLiteral("SHIFT+F5"));
+    EXPECT_EQ(portal.bound.value(QStringLiteral("ActivateLKH")), QStringLiteral("LOGO+l"));
 
     portal.activate(QStringLiteral("Search"));
     portal.activate(QStringLiteral("Unbekannt"));

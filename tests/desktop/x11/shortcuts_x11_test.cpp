@@ -5,11 +5,15 @@
 #include "core/clsSettingsShortcuts.h"
 #include "core/frmOptionen.h"
 #include "desktop/clsShortcuts.h"
+#include "net/frmModifiedDocuments.h"
 
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
@@ -174,6 +178,84 @@ TEST_F(X11ShortcutsTest, CombinationAnotherProgramHoldsIsReportedOnceAndTheOther
     std::free(f5);
     xcb_key_symbols_free(syms);
     xcb_disconnect(other);
+}
+
+// The keys are global: they act whichever window of the program had the focus last, and when
+// none of them has it.
+TEST_F(X11ShortcutsTest, CombinationActsWhicheverWindowOfTheProgramWasActiveLastOrNone) {
+    shortcut("URLvClip", 'V', false, true, true);
+    open();
+    store()->cDatabaseBase().setLngSaveToShortcuts(folder);
+    qint64 now = 1'000'000;
+    cShortcuts->setClock([&now] { return now; });
+
+    win->mnuEModifiedDocuments->trigger();
+    QWidget* documents = win->ModifiedDocumentsWindow();
+    ASSERT_NE(documents, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(documents));
+    documents->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(documents));
+    clip(QStringLiteral("http://geaendert.example/"));
+    key(QStringLiteral("ctrl+alt+v"));
+    EXPECT_TRUE(waitFor(QStringLiteral("http://geaendert.example/")));
+
+    // Another client puts the focus on the root window: no window of the program has it.
+    now += 2000;
+    xcb_connection_t* other = xcb_connect(TestDisplay().toLatin1().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    xcb_set_input_focus(other, XCB_INPUT_FOCUS_POINTER_ROOT, root, XCB_CURRENT_TIME);
+    xcb_flush(other);
+    QElapsedTimer t;
+    t.start();
+    while (QGuiApplication::focusWindow() && t.elapsed() < 5000)
+        QTest::qWait(20);
+    ASSERT_EQ(QGuiApplication::focusWindow(), nullptr);
+    clip(QStringLiteral("http://ohne-fokus.example/"));
+    key(QStringLiteral("ctrl+alt+v"));
+    EXPECT_TRUE(waitFor(QStringLiteral("http://ohne-fokus.example/")));
+    xcb_disconnect(other);
+}
+
+// Super alone is modifier enough: the logo key with a letter is taken and acts.
+TEST_F(X11ShortcutsTest, SuperCombinationIsTakenAndActs) {
+    shortcut("URLvClip", 'V', false, false, false);
+    cSettings->cShortctus().Item(QStringLiteral("URLvClip"))->blnSuper = true;
+    open();
+    store()->cDatabaseBase().setLngSaveToShortcuts(folder);
+    EXPECT_FALSE(OtherClientCanGrab('v', XCB_MOD_MASK_4));
+    EXPECT_TRUE(OtherClientCanGrab('v', 0)) << "the bare key stays with the other programs";
+    clip(QStringLiteral("http://super.example/"));
+    key(QStringLiteral("super+v"));
+    EXPECT_TRUE(waitFor(QStringLiteral("http://super.example/")));
+}
+
+// Esc pressed in the shortcut box is no combination: after OK the program has not taken Esc
+// from the other programs, and the earlier combination holds.
+TEST_F(X11ShortcutsTest, EscInTheShortcutBoxLeavesEscToTheOtherPrograms) {
+    shortcut("URLvIE", 'I', false, true, true);
+    open();
+    ASSERT_FALSE(OtherClientCanGrab('i', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1));
+    OnModal<frmOptionen>([&](frmOptionen* dlg) {
+        dlg->ShowCategory(QStringLiteral("addbookmarks"));
+        dlg->chkAddBookmarksGlobalKeys->setChecked(true);
+        dlg->cboAddBookmarksGlobalKeysAktion->setCurrentIndex(0);
+        dlg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+        dlg->txtAddBookmarksGlobalKeysShortcut->setFocus();
+        // Without a window manager the X focus may stay on the main window: put it on the dialog.
+        ASSERT_TRUE(RunX(QStringLiteral("xdotool"),
+                         {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(dlg->winId())}));
+        key(QStringLiteral("Escape"));
+        QTest::qWait(200);
+        EXPECT_TRUE(dlg->isVisible());
+        dlg->cmdOK->click();
+    });
+    win->mnuEOptionen->trigger();
+    EXPECT_TRUE(cShortcuts->blnInstalled());
+    EXPECT_TRUE(OtherClientCanGrab(0xff1b, 0)) << "Esc taken from every program";
+    EXPECT_FALSE(OtherClientCanGrab('i', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1));
+    EXPECT_EQ(GetSetting(QStringLiteral("shortcuts"), QStringLiteral("URLvIE1")), QStringLiteral("73"));
 }
 
 TEST_F(X11ShortcutsTest, WatcherOnTheRealClipboard) {
