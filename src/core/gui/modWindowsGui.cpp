@@ -139,11 +139,13 @@ PromptAnswer GuiPrompts::message(const PromptRequest& request) {
         offered = {PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::Cancel};
         break;
     }
+    qsizetype ownText = 0;
     for (const Map& m : maps) {
         if (!offered.contains(m.answer))
             continue;
         box.addButton(m.button);
-        box.button(m.button)->setText(QString::fromUtf8(m.text));
+        box.button(m.button)->setText(ownText < request.strButtonTexts.size() ? request.strButtonTexts.at(ownText++)
+                                                                              : QString::fromUtf8(m.text));
         if (m.answer == request.defaultAnswer)
             box.setDefaultButton(m.button);
     }
