@@ -40,6 +40,7 @@
 #include "net/FtpClient.h"
 #include "net/frmCheckLinks.h"
 #include "net/frmFTPFlows.h"
+#include "net/modFtpWorkingCopy.h"
 #include "net/frmModifiedDocuments.h"
 #include "net/gui/modUpdateCheckGui.h"
 #include "search/frmDublettenkontrolle.h"
@@ -66,6 +67,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -660,7 +662,8 @@ void frmMain::UpdateCaption() {
     if (!base.db())
         setWindowTitle(caption);
     else if (base.blnFTP())
-        setWindowTitle(caption + QStringLiteral(" [ftp://") + base.strFTPServer() + base.strFTPRemoteFile() +
+        setWindowTitle(caption + QStringLiteral(" [") +
+                       FtpAddressText(base.strFTPServer(), int(base.lngFTPPort()), base.strFTPRemoteFile()) +
                        QLatin1Char(']'));
     else
         setWindowTitle(caption + QStringLiteral(" [") + SplitPath(base.strFilename()).strName +
@@ -749,6 +752,12 @@ void frmMain::OpenDefaultStore() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // A store from a server is being left (its upload, the choice after a failed one): the
+    // program ends only once the user has chosen.
+    if (m_intLeavingFtpStore > 0) {
+        event->ignore();
+        return;
+    }
     // Only the close box, not "Beenden": with the tray in use the window goes there instead.
     // Without a notification area it stays minimized in the task bar, never hidden out of reach.
     if (event->spontaneous() && cSettings->blnShowInTray() && cSettings->blnCloseToTray()) {
@@ -767,12 +776,8 @@ void frmMain::Unload() {
     cErrors->Guard([this] {
         const clsDatabaseBase& base = m_store->cDatabaseBase();
         QString target = base.strFilename();
-        if (base.blnFTP()) {
-            target = QStringLiteral("ftp://") + base.strFTPServer();
-            if (base.lngFTPPort() != 21)
-                target += QLatin1Char(':') + QString::number(base.lngFTPPort());
-            target += base.strFTPRemoteFile();
-        }
+        if (base.blnFTP())
+            target = FtpAddressText(base.strFTPServer(), int(base.lngFTPPort()), base.strFTPRemoteFile());
         SettingsBatch batch;
         SaveSetting(QStringLiteral("reopen"), QStringLiteral("filename"), target);
         SaveSetting(QStringLiteral("reopen"), QStringLiteral("ftpuser"),
@@ -897,7 +902,7 @@ bool frmMain::LoadDatabase(const QString& strFilename, const QString& strPasswor
     base.setStrFTPRemoteFile(strFTPRemoteFile);
     UpdateCaption();
     if (blnFTP)
-        m_recent->RecentSet(QStringLiteral("ftp://") + strFTPServer + strFTPRemoteFile, strFTPUsername);
+        m_recent->RecentSet(FtpAddressText(strFTPServer, int(lngFTPPort), strFTPRemoteFile), strFTPUsername);
     else
         m_recent->RecentSet(strFilename, QString());
     EnableStoreMenus(true);
@@ -958,14 +963,81 @@ void frmMain::OfferFtpUploadAndClose() {
     question.icon = PromptIcon::Information;
     question.buttons = PromptButtons::YesNo;
     question.defaultAnswer = PromptAnswer::Yes;
-    const bool upload = cErrors->Message(question) == PromptAnswer::Yes;
-    const FtpFetched target{base.strFTPServer(), int(base.lngFTPPort()), base.strFTPRemoteFile(), base.strFTPUsername(),
-                            base.strFTPPassword()};
-    const QString local = base.strFilename();
-    // The file is sent once the session has let go of it.
+    if (cErrors->Message(question) == PromptAnswer::Yes) {
+        const FtpFetched target{base.strFTPServer(), int(base.lngFTPPort()), base.strFTPRemoteFile(),
+                                base.strFTPUsername(), base.strFTPPassword()};
+        // The upload lets events run: nothing may change, open or close the store meanwhile, and
+        // the program does not end (closeEvent) before the user has chosen.
+        ++m_intLeavingFtpStore;
+        const bool menusEnabled = menuBar()->isEnabled();
+        const bool contentEnabled = m_content->isEnabled();
+        menuBar()->setEnabled(false);
+        m_content->setEnabled(false);
+        const auto restore = qScopeGuard([&] {
+            menuBar()->setEnabled(menusEnabled);
+            m_content->setEnabled(contentEnabled);
+            --m_intLeavingFtpStore;
+        });
+        SendBackUntilSettled(target, base.strFilename());
+    }
+    // Answered No, the copy keeps its changes marked as unsent: the next download sets it aside
+    // instead of replacing it.
     base.CloseDB();
-    if (upload)
-        FtpSendBack(this, target, local);
+}
+
+void frmMain::SendBackUntilSettled(const FtpFetched& target, const QString& strLocalFile) {
+    const QString address = FtpFetchedAddress(target);
+    for (;;) {
+        // The session is idle while this runs, so a copy of its file is the store as it stands.
+        // The upload reads that copy: edits made while it runs stay marked as unsent.
+        const QString snapshot = FtpUploadSnapshotPath();
+        FtpSendResult result = FtpSendResult::SendFailed;
+        QByteArray fingerprint;
+        if (FtpCopyFileWhole(strLocalFile, snapshot)) {
+            fingerprint = FtpFileFingerprint(snapshot);
+            result = FtpSendBack(this, target, snapshot);
+        }
+        QFile::remove(snapshot);
+        if (result == FtpSendResult::Sent) {
+            FtpWorkingCopySettled(address, fingerprint);
+            return;
+        }
+        if (SettleUnsentChanges(address, FtpSendFailureText(result), strLocalFile))
+            return;
+    }
+}
+
+bool frmMain::SettleUnsentChanges(const QString& strAddress, const QString& strFailure, const QString& strLocalFile) {
+    const QString caption = QStringLiteral("FTP Upload");
+    for (;;) {
+        PromptRequest choice;
+        choice.strText = strFailure + QStringLiteral("\r\n\r\n") +
+                         GetLanguageText(QStringLiteral("FtpUploadChoice"), kMain, strAddress);
+        choice.strCaption = caption;
+        choice.icon = PromptIcon::Warning;
+        choice.buttons = PromptButtons::YesNoCancel;
+        choice.defaultAnswer = PromptAnswer::Yes;
+        choice.strButtonTexts = {T("FtpUploadRetry"), T("FtpUploadSaveLocal"), T("FtpUploadDiscard")};
+        const PromptAnswer answer = cErrors->Message(choice);
+        if (answer == PromptAnswer::Yes)
+            return false;
+        if (answer == PromptAnswer::No) {
+            const QString file =
+                AskFileName({true, T("FtpSaveLocalTitle"), GetLanguageText(QStringLiteral("FilterLKH")),
+                             cSettings->strPathStandard(), true});
+            if (file.isEmpty())
+                continue;
+            if (!CopyStoreFile(strLocalFile, file)) {
+                cErrors->ErrorMsg(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(file));
+                continue;
+            }
+        } else if (!cErrors->Ask(GetLanguageText(QStringLiteral("FtpAskDiscard"), kMain, strAddress), caption, false)) {
+            continue;
+        }
+        // Kept elsewhere or let go: either way the copy holds nothing that still needs keeping.
+        FtpWorkingCopySettled(strAddress);
+        return true;
+    }
 }
 
 void frmMain::OpenFromFtpAddress(const QString& strAddress, const QString& strFTPUsername) {
@@ -977,12 +1049,28 @@ void frmMain::OpenFtpCopy(const FtpFetched& fetched) {
     // The open store (maybe an earlier copy from a server, offered for upload now) is closed
     // before the new copy takes the local copy's place.
     CloseDB(false);
+    // Changes that never reached their server are set aside, never replaced by the download.
+    const FtpKeptCopy kept = FtpKeepUnsentWorkingCopy();
+    const QString keptFrom = kept.strAddress.isEmpty() ? T("FtpCopyUnknownAddress") : kept.strAddress;
+    if (kept.blnFailed) {
+        QFile::remove(FtpPartialCopyPath());
+        cErrors->ErrorMsg(GetLanguageText(QStringLiteral("FtpCopyNotKept"), kMain, keptFrom, kept.strPath));
+        return;
+    }
+    if (kept.blnKept)
+        cErrors->Info(GetLanguageText(QStringLiteral("FtpCopyKept"), kMain, keptFrom, kept.strPath),
+                      QLatin1String(kMessageCaption));
     if (!FtpInstallLocalCopy()) {
         cErrors->ErrorMsg(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(FtpLocalCopyPath()));
         return;
     }
-    LoadDatabase(FtpLocalCopyPath(), QString(), true, fetched.strServer, fetched.intPort, fetched.strRemoteFile,
-                 fetched.strUsername, fetched.strPassword);
+    const QString address = FtpFetchedAddress(fetched);
+    FtpWorkingCopySettled(address);
+    if (LoadDatabase(FtpLocalCopyPath(), QString(), true, fetched.strServer, fetched.intPort, fetched.strRemoteFile,
+                     fetched.strUsername, fetched.strPassword))
+        // What opening itself writes (temporary entries removed, the synchronisation's import)
+        // comes again with every open: only later edits count as changes for the server.
+        FtpWorkingCopySettled(address);
 }
 
 QString frmMain::AskFileName(const FileDialogRequest& request) {

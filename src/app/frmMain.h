@@ -220,6 +220,11 @@ private:
     void SyncImportAll();
     void SyncExportAll();
     void OfferFtpUploadAndClose();
+    // Uploads until it works or the user has said what becomes of the changes (kept in a file of
+    // their choice, or let go); the store stays open all along.
+    void SendBackUntilSettled(const FtpFetched& target, const QString& strLocalFile);
+    // After a failed upload: false to try again, true once the changes are kept or let go.
+    bool SettleUnsentChanges(const QString& strAddress, const QString& strFailure, const QString& strLocalFile);
     void OpenFtpCopy(const FtpFetched& fetched);
     // Only a window whose icon sits in a notification area can live on there when hidden.
     bool TrayIconShown() const;
@@ -263,6 +268,8 @@ private:
     int m_bytLastWindowState = 0;
     QRect m_lastNormal;
     bool m_unloaded = false;
+    // Above zero while a store from a server is being left: its upload, the choice after a failure.
+    int m_intLeavingFtpStore = 0;
 
 public:
     // Undo and redo in the Extras menu, and how many entries are selected (frmMainUndo.cpp).

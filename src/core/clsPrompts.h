@@ -19,6 +19,9 @@ struct PromptRequest {
     PromptIcon icon = PromptIcon::None;
     PromptButtons buttons = PromptButtons::Ok;
     PromptAnswer defaultAnswer = PromptAnswer::Ok;
+    // Captions for the offered buttons, in the order Yes/Ok, No, Cancel, when a question needs
+    // words of its own ("Erneut versuchen"); empty for the usual ones.
+    QStringList strButtonTexts{};
 };
 
 class PromptService {

@@ -235,6 +235,18 @@ void FillGermanLanguageTable() {
     AddLanguageText(QStringLiteral("Neue Datenbank"), QStringLiteral("CdlTitleNew"), QStringLiteral("frmMain"));
     AddLanguageText(QStringLiteral("Datenbank öffnen"), QStringLiteral("CdlTitleOpen"), QStringLiteral("frmMain"));
 
+    // frmMain: a store from an FTP server whose changes did not reach it
+    AddLanguageText(QStringLiteral("Die Änderungen an %1 sind noch nicht auf dem Server. Die Datenbank bleibt geöffnet, bis Sie gewählt haben, was mit ihnen geschehen soll."), QStringLiteral("FtpUploadChoice"), QStringLiteral("frmMain"));
+    AddLanguageText(QStringLiteral("Erneut versuchen"), QStringLiteral("FtpUploadRetry"), QStringLiteral("frmMain"));
+    AddLanguageText(QStringLiteral("Lokal speichern unter …"), QStringLiteral("FtpUploadSaveLocal"), QStringLiteral("frmMain"));
+    AddLanguageText(QStringLiteral("Verwerfen"), QStringLiteral("FtpUploadDiscard"), QStringLiteral("frmMain"));
+    AddLanguageText(QStringLiteral("Lokal speichern unter"), QStringLiteral("FtpSaveLocalTitle"), QStringLiteral("frmMain"));
+    AddLanguageText(QStringLiteral("Wollen Sie die Änderungen an %1 wirklich verwerfen? Sie gehen dann verloren."), QStringLiteral("FtpAskDiscard"), QStringLiteral("frmMain"));
+    AddLanguageText(QStringLiteral("Das Hochladen wurde abgebrochen."), QStringLiteral("FtpUploadCancelled"), QStringLiteral("frmMain"));
+    AddLanguageText(QStringLiteral("Die lokale Kopie von %1 enthielt Änderungen, die nicht hochgeladen wurden. Sie wurde aufbewahrt unter:\r\n%2"), QStringLiteral("FtpCopyKept"), QStringLiteral("frmMain"));
+    AddLanguageText(QStringLiteral("Die lokale Kopie von %1 enthält Änderungen, die nicht hochgeladen wurden, und konnte nicht nach %2 gesichert werden. Sie wird nicht überschrieben; die Datei wird nicht geöffnet."), QStringLiteral("FtpCopyNotKept"), QStringLiteral("frmMain"));
+    AddLanguageText(QStringLiteral("einer früher geöffneten Datei"), QStringLiteral("FtpCopyUnknownAddress"), QStringLiteral("frmMain"));
+
     // frmMove
     AddLanguageText(QStringLiteral("Verschieben"), QStringLiteral("Caption"), QStringLiteral("frmMove"));
     AddLanguageText(QStringLiteral("&Verschieben"), QStringLiteral("ButtonMove"), QStringLiteral("frmMove"));

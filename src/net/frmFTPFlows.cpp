@@ -2,6 +2,7 @@
 
 #include "core/clsErrors.h"
 #include "core/modClasses.h"
+#include "core/modLanguage.h"
 #include "net/FtpClient.h"
 #include "net/frmFTPBrowser.h"
 #include "net/frmFTPLogin.h"
@@ -31,8 +32,12 @@ std::optional<FtpFetched> FtpFetchFromAddress(QWidget* owner, const QString& str
     const auto address = ParseFtpAddress(strAddress);
     if (!address)
         return std::nullopt;
-    const auto password = cErrors->AskPassword(
-        QStringLiteral("Bitte geben Sie das Kennwort für \"%1\" an.").arg(address->strServer));
+    // The server as the user knows it: with its port, unless that is the usual one.
+    QString server = address->strServer;
+    if (address->intPort != 21)
+        server += QStringLiteral(":%1").arg(address->intPort);
+    const auto password =
+        cErrors->AskPassword(QStringLiteral("Bitte geben Sie das Kennwort für \"%1\" an.").arg(server));
     if (!password)
         return std::nullopt;
     frmFTPProgress progress(owner);
@@ -86,7 +91,7 @@ std::optional<FtpFetched> FtpFetchWithBrowser(QWidget* owner) {
     }
 }
 
-bool FtpSendBack(QWidget* owner, const FtpFetched& target, const QString& strLocalFile) {
+FtpSendResult FtpSendBack(QWidget* owner, const FtpFetched& target, const QString& strLocalFile) {
     frmFTPProgress progress(owner);
     FtpClient ftp;
     progress.SetClient(&ftp);
@@ -96,24 +101,36 @@ bool FtpSendBack(QWidget* owner, const FtpFetched& target, const QString& strLoc
     ftp.strUser = target.strUsername;
     ftp.strPassword = target.strPassword;
     clsSanduhr busy;
-    if (!ftp.Connect()) {
-        if (!progress.blnCancel)
-            warn(QStringLiteral("Die Datei konnte nicht korrekt auf den FTP-Server zurückgespielt werden. "
-                                "(Verbindung fehlgeschlagen)"),
-                 QStringLiteral("FTP Upload"));
-        return false;
-    }
+    if (!ftp.Connect())
+        return progress.blnCancel ? FtpSendResult::Cancelled : FtpSendResult::ConnectFailed;
     ftp.Transfer = 0;
     if (!ftp.PutFileSafe(strLocalFile, target.strRemoteFile)) {
-        if (!progress.blnCancel)
-            warn(QStringLiteral("Die Datei konnte nicht korrekt auf den FTP-Server zurückgespielt werden."),
-                 QStringLiteral("FTP Upload"));
+        const bool cancelled = progress.blnCancel;
         ftp.Disconnect();
-        return false;
+        return cancelled ? FtpSendResult::Cancelled : FtpSendResult::SendFailed;
     }
     ftp.Disconnect();
     progress.hide();
-    return true;
+    return FtpSendResult::Sent;
+}
+
+QString FtpSendFailureText(FtpSendResult result) {
+    switch (result) {
+    case FtpSendResult::Sent:
+        return QString();
+    case FtpSendResult::Cancelled:
+        return GetLanguageText(QStringLiteral("FtpUploadCancelled"), QStringLiteral("frmMain"));
+    case FtpSendResult::ConnectFailed:
+        return QStringLiteral("Die Datei konnte nicht korrekt auf den FTP-Server zurückgespielt werden. "
+                              "(Verbindung fehlgeschlagen)");
+    case FtpSendResult::SendFailed:
+        break;
+    }
+    return QStringLiteral("Die Datei konnte nicht korrekt auf den FTP-Server zurückgespielt werden.");
+}
+
+QString FtpFetchedAddress(const FtpFetched& fetched) {
+    return FtpAddressText(fetched.strServer, fetched.intPort, fetched.strRemoteFile);
 }
 
 void FtpUploadWithLogin(QWidget* owner, const QString& strLocalFile) {

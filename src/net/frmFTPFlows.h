@@ -22,7 +22,12 @@ struct FtpFetched {
 std::optional<FtpFetched> FtpFetchFromAddress(QWidget* owner, const QString& strAddress, const QString& strUsername);
 // Login window, then the browser; nullopt when the user gave up.
 std::optional<FtpFetched> FtpFetchWithBrowser(QWidget* owner);
-// Sends the store back after the question at close; shows the design's messages on failure.
-bool FtpSendBack(QWidget* owner, const FtpFetched& target, const QString& strLocalFile);
+enum class FtpSendResult { Sent, Cancelled, ConnectFailed, SendFailed };
+// Sends the store back after the question at close. Says nothing itself: the caller decides
+// what follows a failure (FtpSendFailureText has the words for it).
+FtpSendResult FtpSendBack(QWidget* owner, const FtpFetched& target, const QString& strLocalFile);
+QString FtpSendFailureText(FtpSendResult result);
+// "ftp://server[:port]/path" of a fetched store; the port only when it is not 21.
+QString FtpFetchedAddress(const FtpFetched& fetched);
 // The upload command: login window in upload mode, then the store into the chosen folder.
 void FtpUploadWithLogin(QWidget* owner, const QString& strLocalFile);

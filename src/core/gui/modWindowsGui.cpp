@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPalette>
 #include <QScreen>
@@ -139,11 +140,18 @@ PromptAnswer GuiPrompts::message(const PromptRequest& request) {
         offered = {PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::Cancel};
         break;
     }
+    qsizetype ownText = 0;
     for (const Map& m : maps) {
         if (!offered.contains(m.answer))
             continue;
         box.addButton(m.button);
-        box.button(m.button)->setText(QString::fromUtf8(m.text));
+        if (ownText < request.strButtonTexts.size()) {
+            // A Yes or No symbol would say something else than the words of their own.
+            box.button(m.button)->setText(request.strButtonTexts.at(ownText++));
+            box.button(m.button)->setIcon(QIcon());
+        } else {
+            box.button(m.button)->setText(QString::fromUtf8(m.text));
+        }
         if (m.answer == request.defaultAnswer)
             box.setDefaultButton(m.button);
     }

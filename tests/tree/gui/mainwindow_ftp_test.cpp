@@ -1,21 +1,36 @@
 // The main window's FTP flows against the loopback FTP server: open a store from an address,
-// edit it, close it and send it back.
+// edit it, close it and send it back; what happens to edits the server did not get; the port of
+// a server on another port than 21.
 
 #include "../../net/FtpTestSupport.h"
 #include "ModalDriver.h"
+#include "core/clsRecent.h"
 #include "mainwindow_fixture.h"
+#include "net/FtpClient.h"
 #include "net/frmFTPBrowser.h"
 #include "net/frmFTPLogin.h"
 #include "net/frmFTPProgress.h"
-#include "net/FtpClient.h"
+#include "net/modFtpWorkingCopy.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 
 namespace {
+
+// Answers like the scripted prompts, after letting the test look at the world at each question.
+class HookedPrompts : public ScriptedPrompts {
+public:
+    PromptAnswer message(const PromptRequest& request) override {
+        if (onMessage)
+            onMessage(request);
+        return ScriptedPrompts::message(request);
+    }
+    std::function<void(const PromptRequest&)> onMessage;
+};
 
 class MainWindowFtpTest : public MainWindowTest {
 protected:
@@ -25,14 +40,35 @@ protected:
         QDir().mkpath(root + QStringLiteral("/stores"));
         ASSERT_TRUE(QFile::copy(makeStore(QStringLiteral("server.lkh")), root + QStringLiteral("/stores/links.lkh")));
         ASSERT_TRUE(server.Start(root)) << server.Error().toStdString();
-        QFile::remove(FtpLocalCopyPath());
+        // The working copy's folder is shared by every test of this program.
+        for (const QString& name : QDir(copyFolder()).entryList({QStringLiteral("ftpfile*")}, QDir::Files))
+            QFile::remove(copyFolder() + QLatin1Char('/') + name);
     }
     QString address() const { return QStringLiteral("ftp://127.0.0.1:%1/stores/links.lkh").arg(server.port); }
-    bool serverHas(const QString& title) {
+    static QString copyFolder() { return QFileInfo(FtpLocalCopyPath()).absolutePath(); }
+    // The copies kept beside the working copy, by name.
+    static QStringList keptCopies() {
+        QStringList names = QDir(copyFolder()).entryList({QStringLiteral("ftpfile-*.lkh")}, QDir::Files);
+        names.sort();
+        return names;
+    }
+    static bool fileHas(const QString& path, const QString& title) {
         clsStore s;
-        if (!s.cDatabaseBase().OpenDB(root + QStringLiteral("/stores/links.lkh"), QString(), false))
+        if (!s.cDatabaseBase().OpenDB(path, QString(), false))
             return false;
         return s.db()->Scalar(QStringLiteral("SELECT COUNT(*) FROM Favoriten WHERE Titel=?"), {title}).toInt() > 0;
+    }
+    bool serverHas(const QString& title) { return fileHas(root + QStringLiteral("/stores/links.lkh"), title); }
+    void openFromServer() { openFromServer(prompts()); }
+    void openFromServer(ScriptedPrompts& say) {
+        say.setNextPassword(QStringLiteral("geheim"));
+        win->OpenFromFtpAddress(address(), QStringLiteral("tester"));
+        ASSERT_NE(store()->db(), nullptr);
+        ASSERT_TRUE(store()->cDatabaseBase().blnFTP());
+    }
+    void addEntry(const QString& title) {
+        store()->cDatabaseData().AddFileToDb(1, title, QStringLiteral("https://example.org/"), QString(), QString(), 0,
+                                             true, false);
     }
     FtpTestServer server;
     QString root;
@@ -46,7 +82,7 @@ TEST_F(MainWindowFtpTest, OpenEditCloseYesSendsTheStoreBack) {
     EXPECT_TRUE(prompts().texts().isEmpty() || !prompts().texts().join('\n').contains(QStringLiteral("Fehler")));
     EXPECT_TRUE(store()->cDatabaseBase().blnFTP());
     EXPECT_EQ(store()->cDatabaseBase().strFilename(), FtpLocalCopyPath());
-    EXPECT_TRUE(win->windowTitle().endsWith(QStringLiteral(" [ftp://127.0.0.1/stores/links.lkh]")))
+    EXPECT_TRUE(win->windowTitle().endsWith(QStringLiteral(" [%1]").arg(address())))
         << win->windowTitle().toStdString();
 
     store()->cDatabaseData().AddFileToDb(1, QStringLiteral("Vom Server"), QStringLiteral("https://example.org/"),
@@ -182,7 +218,7 @@ TEST_F(MainWindowFtpTest, DownloadThroughTheWindowsEditCloseUploads) {
     win->mnuDFDownload->trigger();
     ASSERT_NE(store()->db(), nullptr);
     EXPECT_TRUE(store()->cDatabaseBase().blnFTP());
-    EXPECT_TRUE(win->windowTitle().endsWith(QStringLiteral(" [ftp://127.0.0.1/stores/links.lkh]")))
+    EXPECT_TRUE(win->windowTitle().endsWith(QStringLiteral(" [%1]").arg(address())))
         << win->windowTitle().toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
@@ -191,6 +227,213 @@ TEST_F(MainWindowFtpTest, DownloadThroughTheWindowsEditCloseUploads) {
     prompts().setNextAnswer(PromptAnswer::Yes);
     win->CloseDB(false);
     EXPECT_TRUE(serverHas(QStringLiteral("Durch die Fenster")));
+}
+
+// An upload that fails when the store is left keeps it open and asks what becomes of the
+// changes, on every way of leaving; the program does not close while the question is open.
+TEST_F(MainWindowFtpTest, FailedUploadKeepsTheStoreOpenUntilTheUserHasChosen) {
+    enum class Leave { CloseStore, OpenOther, Quit };
+    enum class Failure { ServerGone, FolderGone };
+    struct Case {
+        const char* name;
+        Leave leave;
+        Failure failure;
+        QList<PromptAnswer> answers; // after Yes to the upload question
+        int choices;                 // how often the three choices come up
+        int discardQuestions;
+        enum { Saved, Discarded, Uploaded } outcome;
+    };
+    using A = PromptAnswer;
+    const Case cases[] = {
+        {"Strg+W, server gone: saved locally", Leave::CloseStore, Failure::ServerGone, {A::No}, 1, 0, Case::Saved},
+        {"another store opened, server gone: retried, then let go on second thought",
+         Leave::OpenOther,
+         Failure::ServerGone,
+         {A::Yes, A::Cancel, A::No, A::Cancel, A::Yes},
+         3,
+         2,
+         Case::Discarded},
+        {"quitting, upload refused: retried once the folder is back",
+         Leave::Quit,
+         Failure::FolderGone,
+         {A::Yes},
+         1,
+         0,
+         Case::Uploaded},
+    };
+    const QString local = makeStore(QStringLiteral("local.lkh"));
+    auto hooked = std::make_unique<HookedPrompts>();
+    HookedPrompts* say = hooked.get();
+    cErrors->setPromptService(std::move(hooked));
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++row;
+        if (server.port == 0) {
+            ASSERT_TRUE(server.Start(root)) << server.Error().toStdString();
+        }
+        win.reset();
+        create();
+        say->clear();
+        openFromServer(*say);
+        const QString title = QStringLiteral("Änderung %1").arg(row);
+        addEntry(title);
+        const QString where = address();
+        if (c.failure == Failure::ServerGone) {
+            server.Stop();
+            server.port = 0;
+        } else {
+            ASSERT_TRUE(QDir(root).rename(QStringLiteral("stores"), QStringLiteral("stores-weg")));
+        }
+
+        int choices = 0;
+        int discardQuestions = 0;
+        say->onMessage = [&](const PromptRequest& r) {
+            if (r.strText.contains(QStringLiteral("wirklich verwerfen")))
+                ++discardQuestions;
+            if (r.strButtonTexts.isEmpty())
+                return;
+            ++choices;
+            EXPECT_EQ(r.strButtonTexts,
+                      (QStringList{QStringLiteral("Erneut versuchen"), QStringLiteral("Lokal speichern unter …"),
+                                   QStringLiteral("Verwerfen")}));
+            EXPECT_TRUE(r.strText.contains(where)) << r.strText.toStdString();
+            // The store is still the one from the server, with the edit, and the window stays.
+            ASSERT_NE(store()->db(), nullptr);
+            EXPECT_TRUE(store()->cDatabaseBase().blnFTP());
+            EXPECT_GT(idOf(title), 0);
+            EXPECT_TRUE(win->isVisible());
+            // Nothing may close or replace the store from the menus or the tree meanwhile.
+            EXPECT_FALSE(win->mnuDatei->isEnabled());
+            EXPECT_FALSE(win->ctlBaumstruktur->isEnabled());
+            // A close asked for now (Strg+Q, the close box, the tray) leaves window and store as they are.
+            win->close();
+            EXPECT_TRUE(win->isVisible());
+            EXPECT_NE(store()->db(), nullptr);
+            if (c.failure == Failure::FolderGone)
+                QDir(root).rename(QStringLiteral("stores-weg"), QStringLiteral("stores"));
+        };
+        say->setNextAnswer(PromptAnswer::Yes);
+        for (PromptAnswer a : c.answers)
+            say->setNextAnswer(a);
+        const QString saved = tempPath(QStringLiteral("gerettet-%1.lkh").arg(row));
+        fileAnswers = {saved};
+        switch (c.leave) {
+        case Leave::CloseStore:
+            win->mnuDSchliessen->trigger();
+            break;
+        case Leave::OpenOther:
+            EXPECT_TRUE(win->LoadDatabase(local));
+            break;
+        case Leave::Quit:
+            win->close();
+            break;
+        }
+        say->onMessage = nullptr;
+
+        EXPECT_EQ(choices, c.choices);
+        EXPECT_EQ(discardQuestions, c.discardQuestions);
+        EXPECT_FALSE(FtpWorkingCopyHasUnsentChanges()) << "the user has settled the changes";
+        switch (c.outcome) {
+        case Case::Saved:
+            EXPECT_TRUE(fileHas(saved, title));
+            EXPECT_EQ(store()->db(), nullptr);
+            EXPECT_FALSE(serverHas(title));
+            break;
+        case Case::Discarded:
+            EXPECT_FALSE(QFileInfo::exists(saved));
+            EXPECT_FALSE(serverHas(title));
+            ASSERT_NE(store()->db(), nullptr);
+            EXPECT_EQ(store()->cDatabaseBase().strFilename(), local);
+            break;
+        case Case::Uploaded:
+            EXPECT_TRUE(serverHas(title));
+            EXPECT_FALSE(win->isVisible());
+            break;
+        }
+    }
+}
+
+// Edits that never reached the server outlive the program: the next open from a server sets the
+// old copy aside under a dated name and says where, and a copy kept before is never replaced.
+TEST_F(MainWindowFtpTest, UnsentChangesAreKeptWhenTheNextCopyArrives) {
+    create();
+    openFromServer();
+    addEntry(QStringLiteral("Vor dem Absturz"));
+    // The program ends without closing the store: no upload question, as after a crash.
+    win.reset();
+
+    create();
+    prompts().clear();
+    openFromServer();
+    ASSERT_EQ(keptCopies().size(), 1);
+    const QString first = copyFolder() + QLatin1Char('/') + keptCopies().first();
+    EXPECT_TRUE(fileHas(first, QStringLiteral("Vor dem Absturz")));
+    EXPECT_EQ(idOf(QStringLiteral("Vor dem Absturz")), 0) << "the open copy is the server's";
+    const QString said = prompts().texts().join(QLatin1Char('|'));
+    EXPECT_TRUE(said.contains(first) && said.contains(address())) << said.toStdString();
+
+    // Closed without upload but unchanged since it came: nothing to keep the next time.
+    prompts().setNextAnswer(PromptAnswer::No);
+    win->CloseDB(false);
+    openFromServer();
+    EXPECT_EQ(keptCopies().size(), 1);
+
+    // Changed and closed without upload: kept beside the first copy, which stays as it was.
+    addEntry(QStringLiteral("Nicht hochgeladen"));
+    prompts().setNextAnswer(PromptAnswer::No);
+    win->CloseDB(false);
+    openFromServer();
+    const QStringList kept = keptCopies();
+    ASSERT_EQ(kept.size(), 2);
+    const QString second =
+        copyFolder() + QLatin1Char('/') + (kept.at(0) == QFileInfo(first).fileName() ? kept.at(1) : kept.at(0));
+    EXPECT_TRUE(fileHas(first, QStringLiteral("Vor dem Absturz")));
+    EXPECT_FALSE(fileHas(first, QStringLiteral("Nicht hochgeladen")));
+    EXPECT_TRUE(fileHas(second, QStringLiteral("Nicht hochgeladen")));
+    EXPECT_EQ(idOf(QStringLiteral("Nicht hochgeladen")), 0);
+}
+
+// A server on another port than 21: the caption, the recent list and the reopen at start name
+// the port, and reopening through the recent list or at start reaches the same server.
+TEST_F(MainWindowFtpTest, TheAddressKeepsItsPortEverywhere) {
+    ASSERT_NE(server.port, 21);
+    create();
+    openFromServer();
+    const QString where = address();
+    EXPECT_TRUE(win->windowTitle().endsWith(QStringLiteral(" [%1]").arg(where))) << win->windowTitle().toStdString();
+    EXPECT_EQ(win->Recent()->RecentFilename(1), where);
+    EXPECT_EQ(win->Recent()->RecentUsername(1), QStringLiteral("tester"));
+    EXPECT_TRUE(recentEntries().contains(QStringLiteral("&1 ftp://127.0.0.1:%1/../links.lkh").arg(server.port)))
+        << recentEntries().join('|').toStdString();
+
+    prompts().setNextAnswer(PromptAnswer::No);
+    ASSERT_TRUE(win->LoadDatabase(makeStore(QStringLiteral("local.lkh"))));
+    QAction* entry = nullptr;
+    for (QAction* a : win->mnuDatei->actions())
+        if (a->objectName().startsWith(QLatin1String("mnuDRecent_")) && a->data().toString() == where)
+            entry = a;
+    ASSERT_NE(entry, nullptr);
+    prompts().setNextPassword(QStringLiteral("geheim"));
+    entry->trigger();
+    ASSERT_NE(store()->db(), nullptr);
+    EXPECT_TRUE(store()->cDatabaseBase().blnFTP());
+    EXPECT_EQ(store()->cDatabaseBase().lngFTPPort(), server.port);
+    EXPECT_GT(idOf(QStringLiteral("Alpha")), 0);
+
+    // Quitting remembers the store; the next start opens it from the same server.
+    prompts().setNextAnswer(PromptAnswer::No);
+    win->close();
+    EXPECT_EQ(GetSetting(QStringLiteral("reopen"), QStringLiteral("filename")), where);
+    win.reset();
+    create();
+    prompts().setNextPassword(QStringLiteral("geheim"));
+    win->StartUp(QString());
+    ASSERT_NE(store()->db(), nullptr);
+    EXPECT_TRUE(store()->cDatabaseBase().blnFTP());
+    EXPECT_EQ(store()->cDatabaseBase().lngFTPPort(), server.port);
+    EXPECT_TRUE(prompts().texts().filter(QStringLiteral("Fehler")).isEmpty())
+        << prompts().texts().join('|').toStdString();
 }
 
 } // namespace
