@@ -570,16 +570,13 @@ void frmMain::ConnectTree() {
             CheckSingleLink(lngId);
     };
     hooks.fnSendMailEntries = [this](const QList<std::pair<long, bool>>& entries) {
-        QList<MailEntry> all;
-        for (const auto& [id, folder] : entries)
-            all += SendLinksEntries(*m_store->db(), id, folder);
         frmSendMail dlg(this);
-        dlg.SendThisItem(all);
+        dlg.SendLinks(m_store->db(), entries);
         dlg.exec();
     };
     hooks.fnSendMail = [this](long lngId, bool blnFolder) {
         frmSendMail dlg(this);
-        dlg.SendThisItem(SendLinksEntries(*m_store->db(), lngId, blnFolder));
+        dlg.SendLinks(m_store->db(), {{lngId, blnFolder}});
         dlg.exec();
     };
 }

@@ -76,8 +76,8 @@ frmMainDocked::~frmMainDocked() = default;
 
 void frmMainDocked::InitLanguage() {
     setWindowTitle(GetLanguageText(QStringLiteral("Caption"), QStringLiteral("frmMain")));
-    mnuPOnTop->setText(QStringLiteral("Alway on top"));
-    mnuPAutoHide->setText(QStringLiteral("Auto hide"));
+    mnuPOnTop->setText(QStringLiteral("Immer im &Vordergrund"));
+    mnuPAutoHide->setText(QStringLiteral("&Automatisch ausblenden"));
     mnuPSchliessen->setText(QStringLiteral("&Schliessen"));
 }
 

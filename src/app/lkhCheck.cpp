@@ -4,6 +4,7 @@
 #include "core/clsErrors.h"
 #include "core/modClasses.h"
 #include "net/clsCheckLinks.h"
+#include "net/clsCheckLinksStatus.h"
 #include "net/clsHTTP.h"
 #include "store/clsBookmark.h"
 #include "store/clsDatabaseBase.h"
@@ -13,7 +14,6 @@
 
 #include <QEventLoop>
 #include <QSslCertificate>
-#include <array>
 #include <cstdio>
 #include <unistd.h>
 
@@ -55,6 +55,27 @@ QString displayAddress(const QString& strURL) {
             out += c;
     }
     return out;
+}
+
+// The statistics in the order of the status table: a group's heading carries its sum, its
+// kinds follow indented.
+void PrintCounters(const clsCheckLinksStatus::Counters& counter) {
+    LinkStatusGroup shown = LinkStatusGroup::None;
+    for (const LinkStatusKind kind : clsCheckLinksStatus::Kinds()) {
+        const LinkStatusGroup group = clsCheckLinksStatus::GroupOf(kind);
+        if (group != shown && group != LinkStatusGroup::None) {
+            long sum = 0;
+            for (const LinkStatusKind k : clsCheckLinksStatus::Kinds())
+                if (clsCheckLinksStatus::GroupOf(k) == group)
+                    sum += counter.at(size_t(k));
+            LkhOut(QStringLiteral("%1: %2").arg(clsCheckLinksStatus::GroupCaption(group)).arg(sum));
+        }
+        shown = group;
+        LkhOut(QStringLiteral("%1%2: %3")
+                   .arg(group == LinkStatusGroup::None ? QString() : QStringLiteral("  "),
+                        clsCheckLinksStatus::Caption(kind))
+                   .arg(counter.at(size_t(kind))));
+    }
 }
 
 bool isFolder(clsStore& store, long id) {
@@ -103,7 +124,7 @@ int runCheck(const LkhArgs& args) {
         }
 
         const bool bar = isatty(STDERR_FILENO) != 0;
-        std::array<long, clsCheckLinks::kClasses> counter{};
+        clsCheckLinksStatus::Counters counter{};
         int writeFailures = 0;
         clsCheckLinks check;
         check.intThreads = int(*threads);
@@ -121,10 +142,11 @@ int runCheck(const LkhArgs& args) {
                 // Links that were not fetched have no status of their own.
                 LkhOut(QStringLiteral("%1 %2").arg(
                     status == clsCheckLinks::kStatusNotChecked ? QStringLiteral("-") : QString::number(status), shown));
-                if (status == clsHTTP::kStatusTlsError || status == clsHTTP::kStatusRefused ||
-                    status == clsHTTP::kStatusHostNotFound)
+                // A failure says what happened: the server's own status line, or in words what
+                // went wrong on the way to it.
+                if (!clsCheckLinksStatus::IsFine(status))
                     LkhErr(QStringLiteral("lkh: %1: %2").arg(shown, displayAddress(statusLine)));
-                ++counter.at(size_t(clsCheckLinks::StatusClass(status)));
+                ++counter.at(size_t(clsCheckLinksStatus::KindOf(status)));
                 if (bar)
                     drawProgress(checked, total);
             });
@@ -146,11 +168,7 @@ int runCheck(const LkhArgs& args) {
                 std::fputs("\n", stderr);
         }
         LkhOut(QStringLiteral("Geprüfte Links: %1").arg(check.intTotalCount()));
-        LkhOut(QStringLiteral("Server nicht verfügbar: %1").arg(counter[1]));
-        LkhOut(QStringLiteral("Datei nicht gefunden: %1").arg(counter[2]));
-        LkhOut(QStringLiteral("Interner Server-Fehler: %1").arg(counter[3]));
-        LkhOut(QStringLiteral("Unbekannt: %1").arg(counter[4]));
-        LkhOut(QStringLiteral("Nicht geprüft: %1").arg(counter[5]));
+        PrintCounters(counter);
         if (writeFailures > 0)
             rc = LkhFailed;
     } catch (const DbError& e) {

@@ -30,7 +30,7 @@ int cmdMail(const LkhArgs& args) {
     if (!clsSendMail::IsValidEmailAddress(from))
         return LkhUsageError(QStringLiteral("Bitte geben Sie eine gültige Absender-Adresse an! (--from)"));
     if (!clsSendMail::IsValidEmailAddress(to))
-        return LkhUsageError(QStringLiteral("Bitte geben Sie eine gültige Empänger-Adresse an! (--to)"));
+        return LkhUsageError(QStringLiteral("Bitte geben Sie eine gültige Empfänger-Adresse an! (--to)"));
     if (host.isEmpty())
         return LkhUsageError(QStringLiteral("Bitte geben Sie einen SMTP-Server an! (--server)"));
     int port = 25;
@@ -85,7 +85,7 @@ int cmdMail(const LkhArgs& args) {
     bool sent = false;
     QObject::connect(&mail, &clsSendMail::SendSuccesful, [&] { sent = true; });
     QObject::connect(&mail, &clsSendMail::SendFailed, [](const QString& explanation) {
-        LkhErr(QStringLiteral("Beim Sendern der Mail ist ein Fehler aufgetreten:"));
+        LkhErr(QStringLiteral("Beim Senden der Mail ist ein Fehler aufgetreten:"));
         LkhErr(explanation.trimmed());
     });
     if (args.has(QStringLiteral("verbose")))

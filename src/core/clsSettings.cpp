@@ -6,6 +6,7 @@
 #include "core/modBrowserDefaults.h"
 #include "core/modClasses.h"
 #include "core/modFunctions.h"
+#include "core/modLanguage.h"
 #include "core/modSettingsStore.h"
 
 #include <algorithm>
@@ -133,9 +134,9 @@ void clsSettings::LoadBrowserPaths() {
 void clsSettings::AskFirstRunQuestion() {
     // The language table is not loaded yet at this point, so these texts are fixed.
     const QString text = QStringLiteral("Linkhort kann automatisch auf Updates prüfen. Bei diesem Vorgang werden keine "
-                                        "vertrauliche Daten übermittelt.\r\nSoll diese Option eingestellt werden?");
+                                        "vertraulichen Daten übermittelt.\r\nSoll diese Option eingestellt werden?");
     const PromptAnswer answer =
-        cErrors->Message({text, QStringLiteral("AutoUpdate"), PromptIcon::Question, PromptButtons::YesNo, PromptAnswer::Yes});
+        cErrors->Message({text, QStringLiteral("Automatische Updates"), PromptIcon::Question, PromptButtons::YesNo, PromptAnswer::Yes});
     m_blnAutoUpdate = answer == PromptAnswer::Yes;
     m_intAutoUpdate = 7;
     SettingsBatch batch;
@@ -253,8 +254,8 @@ void clsSettings::ApplyAutostart() {
         ok = file.write(bytes) == bytes.size() && file.commit();
     }
     if (!ok)
-        cErrors->Message({QStringLiteral("Error creating shortcut: Error moving shortcut to the autostart menu."),
-                          QStringLiteral("Create Shortcut"), PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok});
+        cErrors->Message({GetLanguageText(QStringLiteral("AutoStart"), QStringLiteral("cErrors")),
+                          QStringLiteral("Autostart"), PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok});
 }
 
 QString clsSettings::lngOpenWith() const {

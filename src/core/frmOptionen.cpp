@@ -4,6 +4,7 @@
 #include "core/clsSettings.h"
 #include "core/clsSettingsShortcuts.h"
 #include "core/gui/modWindowsGui.h"
+#include "core/modBrowserDefaults.h"
 #include "core/modClasses.h"
 #include "core/modDesktopSupport.h"
 #include "core/modFunctions.h"
@@ -582,7 +583,7 @@ void frmOptionen::InitLanguage() {
     chkAllgemeinAutostart->setText(T("StartWithWindows"));
     chkAllgemeinNurEinmalStarten->setText(QStringLiteral("Linkhort nur einmal starten"));
     chkAllgemeinReopenDB->setText(T("ReopenDB"));
-    fraAllgemeinAutoUpdate->setTitle(QStringLiteral(" Auto Update "));
+    fraAllgemeinAutoUpdate->setTitle(QStringLiteral(" Automatische Updates "));
     chkAllgemeinAutoUpdate->setText(QStringLiteral("Automatisch auf Update prüfen"));
     lblBezAllgemeinAutoUpdate1->setText(QStringLiteral("Alle"));
     lblBezAllgemeinAutoUpdate2->setText(QStringLiteral("Tage prüfen"));
@@ -592,16 +593,10 @@ void frmOptionen::InitLanguage() {
 
     fraBrowserStarteURLMit->setTitle(T("NormallyOpenWith"));
     optBrowserStarteMitStandardbrowser->setText(M("BrowserStandard"));
-    optBrowserStarteMitInternetExplorer->setText(M("BrowserIE"));
-    optBrowserStarteMitNetscape->setText(M("BrowserNC"));
-    optBrowserStarteMitOpera->setText(M("BrowserOP"));
     fraBrowserURLÖffnen->setTitle(T("OpenURL"));
     chkBrowserUseNewWindow->setText(T("NewWindow"));
     chkBrowserMaximizeBrowser->setText(T("MaximizeBrowser"));
     fraBrowserInstallierte->setTitle(T("InstalledBrowsers"));
-    lblBezBrowserInstallierteInternetExplorer->setText(M("BrowserIE"));
-    lblBezBrowserInstallierteNetscape->setText(M("BrowserNC"));
-    lblBezBrowserInstallierteOpera->setText(M("BrowserOP"));
 
     chkAddBookmarksGlobalKeys->setText(T("ActivateShortcuts"));
     fraAddBookmarksGlobalKeys->setTitle(T("GlobalShortcuts"));
@@ -630,7 +625,7 @@ void frmOptionen::InitLanguage() {
                                    M("Created"),
                                    M("Edited"),
                                    M("LastCheck"),
-                                   QStringLiteral("Last Modified")};
+                                   QStringLiteral("Zuletzt geändert")};
     for (int level = 0; level < 3; ++level) {
         fraSortBaumstruktKey.at(level)->setTitle(GetLanguageText(QStringLiteral("SortBy"), kSection, level + 1));
         cboSortBaumstruktKey.at(level)->clear();
@@ -646,7 +641,7 @@ void frmOptionen::InitLanguage() {
                        "liegt als Werkzeugfenster am Rand, andere Fenster werden nicht verkleinert."));
     chkInterfaceDockingAlwaysOnTop->setText(QStringLiteral("Immer zuoberst"));
     chkInterfaceDockingAutohide->setText(QStringLiteral("Automatisch verstecken"));
-    chkInterfaceDockingSingleClick->setText(QStringLiteral("Links mit einfachem Click öffnen"));
+    chkInterfaceDockingSingleClick->setText(QStringLiteral("Links mit einfachem Klick öffnen"));
 
     fraInterfaceVIsitedLinks->setTitle(T("HiglightRecentlyVisited"));
     chkInterfaceVisitedHiglight->setText(T("HiglightRecentlyVisited").trimmed());
@@ -669,23 +664,43 @@ void frmOptionen::InitLanguage() {
     chkMessagesExport->setText(QStringLiteral("Nach dem Export"));
     chkMessagesImport->setText(QStringLiteral("Nach dem Import"));
 
-    fraInterfaceRecent->setTitle(QStringLiteral(" Recent Menü "));
+    fraInterfaceRecent->setTitle(QStringLiteral(" Liste der zuletzt geöffneten Dateien "));
     chkInterfaceRecent->setText(QStringLiteral("Menü mit vorher geöffneten Einträgen anzeigen"));
     lblBezInterfaceRecentCount->setText(QStringLiteral("Wie viele Einträge:"));
     fraHauptfensterMisc->setTitle(QStringLiteral(" Sonstiges "));
-    chkHauptfensterMiscSingleClick->setText(QStringLiteral("Links mit einfachem Click öffnen"));
+    chkHauptfensterMiscSingleClick->setText(QStringLiteral("Links mit einfachem Klick öffnen"));
     lblBezHauptfensterMiscSaveAsCaption->setText(QStringLiteral("Bezeichnung des Menüpunktes \"Speichern unter\":"));
 
-    fraMailAuthentication->setTitle(QStringLiteral(" Authentication "));
-    chkMailSMTPAuth->setText(QStringLiteral("SMTP Authentication verwenden"));
+    fraMailAuthentication->setTitle(QStringLiteral(" SMTP-Anmeldung "));
+    chkMailSMTPAuth->setText(QStringLiteral("SMTP-Anmeldung verwenden"));
     lblBezMailSMTPAuthUsername->setText(QStringLiteral("Benutzername:"));
     lblBezMailSMTPAuthPassword->setText(QStringLiteral("Kennwort:"));
-    fraMailRecentList->setTitle(QStringLiteral(" Recent Menü "));
+    fraMailRecentList->setTitle(QStringLiteral(" Liste der zuletzt verwendeten Adressen "));
     chkMailRecentList->setText(QStringLiteral("Zuletzt verwendete Adressen speichern"));
-    lblBezMailRecentListCount->setText(QStringLiteral("Wieviele Einträge?"));
+    lblBezMailRecentListCount->setText(QStringLiteral("Wie viele Einträge?"));
 
     cmdOK->setText(M("ButtonOK"));
     cmdAbbrechen->setText(M("ButtonCancel"));
+    ShowBrowserSlotNames();
+}
+
+// The slots are named by the programs in their boxes, so a name follows the box as it is edited.
+void frmOptionen::ShowBrowserSlotNames() {
+    const std::tuple<QLineEdit*, QRadioButton*, QLabel*, const char*> slots[] = {
+        {txtBrowserInstallierteInternetExplorer, optBrowserStarteMitInternetExplorer,
+         lblBezBrowserInstallierteInternetExplorer, "URLvIE"},
+        {txtBrowserInstallierteNetscape, optBrowserStarteMitNetscape, lblBezBrowserInstallierteNetscape, "URLvNS"},
+        {txtBrowserInstallierteOpera, optBrowserStarteMitOpera, lblBezBrowserInstallierteOpera, "URLvOP"}};
+    int slot = 0;
+    for (const auto& [box, option, label, definition] : slots) {
+        const QString name = BrowserSlotName(++slot, box->text());
+        option->setText(name);
+        label->setText(name);
+        const int action = cboAddBookmarksGlobalKeysAktion->findData(QLatin1String(definition));
+        if (action >= 0)
+            cboAddBookmarksGlobalKeysAktion->setItemText(
+                action, GetLanguageText(QLatin1String(kShortcutActions[action].textKey), kSection, name));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -998,6 +1013,7 @@ void frmOptionen::setGlobalShortcutsAvailable(bool blnAvailable) {
 }
 
 void frmOptionen::BrowserPathChanged(QLineEdit* box, QRadioButton* option) {
+    ShowBrowserSlotNames();
     const bool exists = FileExists(box->text());
     option->setEnabled(exists);
     if (!exists && option->isChecked())

@@ -202,6 +202,7 @@ private:
 
     void StepCategory(int delta);
     void BrowserPathChanged(QLineEdit* box, QRadioButton* option);
+    void ShowBrowserSlotNames();
     void BrowseBrowserProgram(QLineEdit* box, const QString& strFilterKey);
     void UpdateNewWindowEnabled();
     void ShowChosenShortcut();

@@ -37,4 +37,6 @@ void LoadLanguage(const QString& strVersion) {
 
 int LanguageTableCount() { return int(table().size()); }
 
+QStringList LanguageTableTexts() { return table().values(); }
+
 void ClearLanguageTable() { table().clear(); }

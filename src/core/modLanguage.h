@@ -25,4 +25,6 @@ void LoadLanguage(const QString& strVersion);
 void FillGermanLanguageTable();
 
 int LanguageTableCount();
+// Every text of the table, in no particular order.
+QStringList LanguageTableTexts();
 void ClearLanguageTable();

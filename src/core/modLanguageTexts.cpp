@@ -26,7 +26,7 @@ void FillGermanLanguageTable() {
     AddLanguageText(QStringLiteral("Erstellt"), QStringLiteral("Created"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Bearbeitet"), QStringLiteral("Edited"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Zuletzt besucht"), QStringLiteral("LastVisited"), QStringLiteral("misc"));
-    AddLanguageText(QStringLiteral("Letzter Check"), QStringLiteral("LastCheck"), QStringLiteral("misc"));
+    AddLanguageText(QStringLiteral("Letzte Prüfung"), QStringLiteral("LastCheck"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("HTTP Status"), QStringLiteral("HTTPCode"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Bookmark"), QStringLiteral("Bookmark"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Bookmarks"), QStringLiteral("Bookmarks"), QStringLiteral("misc"));
@@ -38,7 +38,7 @@ void FillGermanLanguageTable() {
     AddLanguageText(QStringLiteral("Der ausgewählte Eintrag wurde verändert. Wollen Sie die Änderungen speichern?"), QStringLiteral("AskSaveEntry"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Speichern?"), QStringLiteral("AskSaveCaption"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Wollen Sie den gewählten Eintrag wirklich löschen?"), QStringLiteral("AskDelete"), QStringLiteral("misc"));
-    AddLanguageText(QStringLiteral("Der Ordner enthält Untereintrage. Wollen Sie den Ordner trotzdem löschen?"), QStringLiteral("AskDeleteWithSubitems"), QStringLiteral("misc"));
+    AddLanguageText(QStringLiteral("Der Ordner enthält Untereinträge. Wollen Sie den Ordner trotzdem löschen?"), QStringLiteral("AskDeleteWithSubitems"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Wollen Sie den ausgewählten Eintrag wirklich in den Papierkorb verschieben?"), QStringLiteral("AskMoveToTrash"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Sind Sie sicher, dass Sie den Papierkorb leeren wollen?"), QStringLiteral("AskEmptyTrash"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Sind Sie sicher, dass Sie diesen Ordner leeren wollen?"), QStringLiteral("AskEmptyFolder"), QStringLiteral("misc"));
@@ -64,9 +64,9 @@ void FillGermanLanguageTable() {
     AddLanguageText(QStringLiteral("Opera Hotlist (*.adr)|*.adr|Alle Dateien (*.*)|*.*"), QStringLiteral("FilterOpera"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("XBEL-Datei (*.xbel;*.xml)|*.xbel;*.xml|Alle Dateien (*.*)|*.*"), QStringLiteral("FilterXBEL"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("HTML-Dateien (*.htm;*.html)|*.htm;*.html|Alle Dateien (*.*)|*.*"), QStringLiteral("FilterHTML"), QStringLiteral("misc"));
-    AddLanguageText(QStringLiteral("Internet Explorer (iexplore.exe)|iexplore.exe|Alle Dateien (*.*)|*.*"), QStringLiteral("FilterIEEXE"), QStringLiteral("misc"));
-    AddLanguageText(QStringLiteral("Netscape Navigator (netscape.exe)|netscape.exe|Alle Dateien (*.*)|*.*"), QStringLiteral("FilterNetscapeEXE"), QStringLiteral("misc"));
-    AddLanguageText(QStringLiteral("Opera (opera.exe)|opera.exe|Alle Dateien (*.*)|*.*"), QStringLiteral("FilterOperaEXE"), QStringLiteral("misc"));
+    AddLanguageText(QStringLiteral("Programme (*)|*"), QStringLiteral("FilterIEEXE"), QStringLiteral("misc"));
+    AddLanguageText(QStringLiteral("Programme (*)|*"), QStringLiteral("FilterNetscapeEXE"), QStringLiteral("misc"));
+    AddLanguageText(QStringLiteral("Programme (*)|*"), QStringLiteral("FilterOperaEXE"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Aufrufen"), QStringLiteral("PopupCall"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Gehe zu"), QStringLiteral("PopupGoTo"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Löschen"), QStringLiteral("PopupDelete"), QStringLiteral("misc"));
@@ -85,7 +85,7 @@ void FillGermanLanguageTable() {
     // frmAbout
     AddLanguageText(QStringLiteral("Über Linkhort"), QStringLiteral("Caption"), QStringLiteral("frmAbout"));
     AddLanguageText(QStringLiteral("Infos"), QStringLiteral("lblInfos"), QStringLiteral("frmAbout"));
-    AddLanguageText(QStringLiteral("Credits"), QStringLiteral("lblCredits"), QStringLiteral("frmAbout"));
+    AddLanguageText(QStringLiteral("Dank"), QStringLiteral("lblCredits"), QStringLiteral("frmAbout"));
     AddLanguageText(QStringLiteral("Die Autoren"), QStringLiteral("lblTheAuthor"), QStringLiteral("frmAbout"));
     AddLanguageText(QStringLiteral("Spenden"), QStringLiteral("lblCharity"), QStringLiteral("frmAbout"));
     AddLanguageText(QStringLiteral("Linkhort wird vom Linkhort-Team entwickelt."), QStringLiteral("Author"), QStringLiteral("frmAbout"));
@@ -109,9 +109,43 @@ void FillGermanLanguageTable() {
     AddLanguageText(QStringLiteral("Verschieben nach:"), QStringLiteral("MoveTo"), QStringLiteral("frmCheckLinks"));
     AddLanguageText(QStringLiteral("(Kein Ordner angegeben)"), QStringLiteral("NoFolderSpecified"), QStringLiteral("frmCheckLinks"));
     AddLanguageText(QStringLiteral("Anzahl der zeitgleichen Abfragen:"), QStringLiteral("ConcurrentThreads"), QStringLiteral("frmCheckLinks"));
-    AddLanguageText(QStringLiteral("Timeout in Sekunden:"), QStringLiteral("Timeout"), QStringLiteral("frmCheckLinks"));
-    AddLanguageText(QStringLiteral("Redirects anpassen"), QStringLiteral("CorrectRedirects"), QStringLiteral("frmCheckLinks"));
+    AddLanguageText(QStringLiteral("Zeitlimit in Sekunden:"), QStringLiteral("Timeout"), QStringLiteral("frmCheckLinks"));
+    AddLanguageText(QStringLiteral("Weiterleitungen anpassen"), QStringLiteral("CorrectRedirects"), QStringLiteral("frmCheckLinks"));
     AddLanguageText(QStringLiteral("S&tarten"), QStringLiteral("Start"), QStringLiteral("frmCheckLinks"));
+
+    // CheckLinksStatus: what a checked link's status means; "...Text" describes one link (%1: its status)
+    AddLanguageText(QStringLiteral("In Ordnung"), QStringLiteral("Ok"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Ok"), QStringLiteral("OkText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Client-Fehler (4xx)"), QStringLiteral("GroupClientError"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Nicht gefunden (404)"), QStringLiteral("NotFound"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Nicht gefunden (404)"), QStringLiteral("NotFoundText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Entfernt (410)"), QStringLiteral("Gone"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Entfernt (410)"), QStringLiteral("GoneText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Zugriff verweigert (401, 403)"), QStringLiteral("Forbidden"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Zugriff verweigert (%1)"), QStringLiteral("ForbiddenText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Andere Client-Fehler"), QStringLiteral("ClientError"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Client-Fehler (%1)"), QStringLiteral("ClientErrorText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Server-Fehler (5xx)"), QStringLiteral("ServerError"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Server-Fehler (%1)"), QStringLiteral("ServerErrorText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Netzwerk"), QStringLiteral("GroupNetwork"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Servername unbekannt"), QStringLiteral("HostNotFound"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Servername unbekannt"), QStringLiteral("HostNotFoundText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Verbindung abgelehnt"), QStringLiteral("Refused"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Verbindung abgelehnt"), QStringLiteral("RefusedText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("TLS-Zertifikat nicht vertrauenswürdig"), QStringLiteral("Tls"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("TLS-Zertifikat nicht vertrauenswürdig"), QStringLiteral("TlsText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Zeitüberschreitung"), QStringLiteral("Timeout"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Zeitüberschreitung"), QStringLiteral("TimeoutText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Weiterleitung ohne Ende"), QStringLiteral("Redirect"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Weiterleitung ohne Ende (%1)"), QStringLiteral("RedirectText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Unbekannt"), QStringLiteral("Unknown"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("unbekannt (%1)"), QStringLiteral("UnknownText"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("Nicht geprüft"), QStringLiteral("NotChecked"), QStringLiteral("CheckLinksStatus"));
+    AddLanguageText(QStringLiteral("nicht geprüft"), QStringLiteral("NotCheckedText"), QStringLiteral("CheckLinksStatus"));
+    // frmSendMail: sending a folder's links
+    AddLanguageText(QStringLiteral("&Unterordner einbeziehen"), QStringLiteral("IncludeSubfolders"), QStringLiteral("frmSendMail"));
+    AddLanguageText(QStringLiteral("Die Nachricht wurde geändert. Soll sie neu aus den Links erstellt werden? Ihre Änderungen gehen dabei verloren."), QStringLiteral("AskRebuildMessage"), QStringLiteral("frmSendMail"));
+    AddLanguageText(QStringLiteral("Das Senden wurde abgebrochen."), QStringLiteral("SendCancelled"), QStringLiteral("frmSendMail"));
 
     // frmDublettenkontrolle
     AddLanguageText(QStringLiteral("Dublettenkontrolle"), QStringLiteral("Caption"), QStringLiteral("frmDublettenkontrolle"));
@@ -143,7 +177,7 @@ void FillGermanLanguageTable() {
     AddLanguageText(QStringLiteral("Typ:"), QStringLiteral("Type"), QStringLiteral("frmFind"));
     AddLanguageText(QStringLiteral("Suchergebnis:"), QStringLiteral("Result"), QStringLiteral("frmFind"));
     AddLanguageText(QStringLiteral("(Es wurden zu viele Einträge gefunden)"), QStringLiteral("TooMuchResults"), QStringLiteral("frmFind"));
-    AddLanguageText(QStringLiteral("(Es wurden keine passende Einträge gefunden)"), QStringLiteral("NoResults"), QStringLiteral("frmFind"));
+    AddLanguageText(QStringLiteral("(Es wurden keine passenden Einträge gefunden)"), QStringLiteral("NoResults"), QStringLiteral("frmFind"));
 
     // frmGetPassword
     AddLanguageText(QStringLiteral("Kennwort eingeben"), QStringLiteral("Caption"), QStringLiteral("frmGetPassword"));
@@ -192,9 +226,9 @@ void FillGermanLanguageTable() {
     AddLanguageText(QStringLiteral("&?"), QStringLiteral("mnuHelp"), QStringLiteral("frmMain"));
     AddLanguageText(QStringLiteral("&Infos"), QStringLiteral("mnuInfos"), QStringLiteral("frmMain"));
     AddLanguageText(QStringLiteral("&HTML-Seite"), QStringLiteral("mnuHTMLFile"), QStringLiteral("frmMain"));
-    AddLanguageText(QStringLiteral("&Internet Explorer"), QStringLiteral("mnuInternetExplorer"), QStringLiteral("frmMain"));
-    AddLanguageText(QStringLiteral("&Netscape Navigator"), QStringLiteral("mnuNetscape"), QStringLiteral("frmMain"));
-    AddLanguageText(QStringLiteral("&Opera"), QStringLiteral("mnuOpera"), QStringLiteral("frmMain"));
+    AddLanguageText(QStringLiteral("Ordner mit &Internetverknüpfungen (.url)"), QStringLiteral("mnuInternetExplorer"), QStringLiteral("frmMain"));
+    AddLanguageText(QStringLiteral("HTML-Lesezeichendatei (Firefox, Chromium, &Netscape)"), QStringLiteral("mnuNetscape"), QStringLiteral("frmMain"));
+    AddLanguageText(QStringLiteral("&Opera-Hotlist (.adr)"), QStringLiteral("mnuOpera"), QStringLiteral("frmMain"));
     AddLanguageText(QStringLiteral("&Linkhort"), QStringLiteral("mnuLinkhort"), QStringLiteral("frmMain"));
     AddLanguageText(QStringLiteral(" Gewählter Eintrag "), QStringLiteral("SelectedEntry"), QStringLiteral("frmMain"));
     AddLanguageText(QStringLiteral("S&peichern"), QStringLiteral("Save"), QStringLiteral("frmMain"));
@@ -220,7 +254,7 @@ void FillGermanLanguageTable() {
     AddLanguageText(QStringLiteral(" Start "), QStringLiteral("Startup"), QStringLiteral("frmOptionen"));
     AddLanguageText(QStringLiteral("Linkhort beim Anmelden automatisch starten"), QStringLiteral("StartWithWindows"), QStringLiteral("frmOptionen"));
     AddLanguageText(QStringLiteral("Zuletzt geöffnete Datenbank wieder öffnen"), QStringLiteral("ReopenDB"), QStringLiteral("frmOptionen"));
-    AddLanguageText(QStringLiteral(" Auto Update "), QStringLiteral("AutoUpdate"), QStringLiteral("frmOptionen"));
+    AddLanguageText(QStringLiteral(" Automatische Updates "), QStringLiteral("AutoUpdate"), QStringLiteral("frmOptionen"));
     AddLanguageText(QStringLiteral("Automatisch auf Update prüfen"), QStringLiteral("CheckUpdate"), QStringLiteral("frmOptionen"));
     AddLanguageText(QStringLiteral("Alle"), QStringLiteral("EveryXDays1"), QStringLiteral("frmOptionen"));
     AddLanguageText(QStringLiteral("Tage prüfen"), QStringLiteral("EveryXDays2"), QStringLiteral("frmOptionen"));
@@ -236,9 +270,9 @@ void FillGermanLanguageTable() {
     AddLanguageText(QStringLiteral("Aktiviert"), QStringLiteral("Activated"), QStringLiteral("frmOptionen"));
     AddLanguageText(QStringLiteral("Tastenkombination:"), QStringLiteral("Shortcut"), QStringLiteral("frmOptionen"));
     AddLanguageText(QStringLiteral("(Betätigen Sie die gewünschte Tastenkombination)"), QStringLiteral("PressShortcut"), QStringLiteral("frmOptionen"));
-    AddLanguageText(QStringLiteral("URL von Internet Explorer"), QStringLiteral("URLvIE"), QStringLiteral("frmOptionen"));
-    AddLanguageText(QStringLiteral("URL von Netscape"), QStringLiteral("URLvNC"), QStringLiteral("frmOptionen"));
-    AddLanguageText(QStringLiteral("URL von Opera"), QStringLiteral("URLvOP"), QStringLiteral("frmOptionen"));
+    AddLanguageText(QStringLiteral("URL von %1"), QStringLiteral("URLvIE"), QStringLiteral("frmOptionen"));
+    AddLanguageText(QStringLiteral("URL von %1"), QStringLiteral("URLvNC"), QStringLiteral("frmOptionen"));
+    AddLanguageText(QStringLiteral("URL von %1"), QStringLiteral("URLvOP"), QStringLiteral("frmOptionen"));
     AddLanguageText(QStringLiteral("URL aus Zwischenablage"), QStringLiteral("URLvClip"), QStringLiteral("frmOptionen"));
     AddLanguageText(QStringLiteral("Linkhort aktivieren"), QStringLiteral("ActivateLKH"), QStringLiteral("frmOptionen"));
     AddLanguageText(QStringLiteral("Bookmark suchen"), QStringLiteral("SearchBookmark"), QStringLiteral("frmOptionen"));

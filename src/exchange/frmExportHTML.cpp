@@ -62,7 +62,7 @@ frmExportHTML::frmExportHTML(QWidget* parent, long lngFolder) : QDialog(parent) 
         "Welche Bookmarks sollten exportiert werden?",
         "Unter welchem Namen soll die Datei gespeichert werden?",
         "Welche Vorlage soll verwendet werden?",
-        "Wenn Sie auf \"Fertig\" klicken wird der Export durchgeführt. Je nach Anzahl der zu exportierenden "
+        "Wenn Sie auf \"Fertig\" klicken, wird der Export durchgeführt. Je nach Anzahl der zu exportierenden "
         "Bookmarks kann der Export eine Weile dauern.",
     };
     QVBoxLayout* pages[5];

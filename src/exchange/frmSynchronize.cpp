@@ -27,7 +27,7 @@ frmSynchronize::frmSynchronize(QWidget* parent) : QDialog(parent) {
     lstRules->setUniformRowHeights(true);
     lstRules->setAllColumnsShowFocus(true);
     lstRules->setHeaderLabels({QStringLiteral("Synchronisieren mit"), QStringLiteral("Pfad"),
-                               QStringLiteral("Zu Sychronisieren"), QStringLiteral("Import"), QStringLiteral("Export"),
+                               QStringLiteral("Zu synchronisieren"), QStringLiteral("Import"), QStringLiteral("Export"),
                                QStringLiteral("Überschreiben")});
     const auto button = [this](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);

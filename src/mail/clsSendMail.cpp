@@ -23,7 +23,6 @@ const QString kErrTimeout = QStringLiteral("Timeout occurred: The SMTP Host did 
 const QString kErrPlainPassword = QStringLiteral(
     "Der Server bietet keine verschlüsselte Verbindung an; das Kennwort wird nicht unverschlüsselt gesendet.");
 const QString kErrClosed = QStringLiteral("Der Server hat die Verbindung unerwartet getrennt.");
-const QString kErrCancelled = QStringLiteral("Das Senden wurde abgebrochen.");
 const QString kErrLongReply = QStringLiteral("Der Server hat eine zu lange Antwortzeile gesendet.");
 
 // A reply line longer than this is not SMTP; the server is not followed any further.
@@ -175,7 +174,7 @@ void clsSendMail::Shutdown() {
 }
 
 void clsSendMail::Abort() {
-    Record(kErrCancelled);
+    m_cancelled = true;
     m_failPending = true;
     Wake();
 }
@@ -303,14 +302,20 @@ void clsSendMail::Fail() {
     if (m_failing)
         return;
     m_failing = true;
+    // What went wrong besides does not matter once the user has cancelled.
+    const bool cancelled = m_cancelled;
     QString explanation;
     for (const QString& e : std::as_const(m_errors))
         explanation += e + QStringLiteral("\r\n");
     m_errors.clear();
     m_abort = true;
-    Q_EMIT SendFailed(explanation);
+    if (cancelled)
+        Q_EMIT SendCancelled();
+    else
+        Q_EMIT SendFailed(explanation);
     if (m_socket->State() == CSocket::sckConnected) {
-        Q_EMIT Status(QStringLiteral("Error Occurred, Closing Connection..."));
+        Q_EMIT Status(cancelled ? QStringLiteral("Closing Connection...")
+                                : QStringLiteral("Error Occurred, Closing Connection..."));
         m_replies.clear();
         SendRaw("QUIT\r\n");
         // The abort flag would end the wait at once: QUIT gets its own short chance.
@@ -378,6 +383,7 @@ bool clsSendMail::Login(const QString& user, const QString& password) {
 }
 
 void clsSendMail::send() {
+    m_cancelled = false;
     const bool auth = cSettings->blnMailsSMTPAuth();
     QString user, password;
     if (auth) {

@@ -65,7 +65,8 @@ public:
     void send();
     void ResetGlobals();
     void Shutdown();
-    // Ends a running send() as failed at its next wait.
+    // Ends a running send() at its next wait: the user cancelled, which is no failure. The
+    // sending ends with SendCancelled instead of SendFailed.
     void Abort();
 
     // The pieces of the message, as they go on the wire.
@@ -85,6 +86,7 @@ public:
 Q_SIGNALS:
     void SendSuccesful();
     void SendFailed(const QString& Explanation);
+    void SendCancelled();
     void Status(const QString& Status);
     void Progress(long PercentComplete);
 
@@ -130,6 +132,7 @@ private:
     bool m_connected = false;
     bool m_encrypted = false;
     bool m_abort = false;
+    bool m_cancelled = false;
     bool m_failPending = false;
     bool m_failing = false;
     bool m_closed = false;

@@ -7,7 +7,9 @@
 #include "core/modLanguage.h"
 #include "core/modSettingsStore.h"
 #include "mail/clsSendMail.h"
+#include "net/modNetworkErrors.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -85,7 +87,12 @@ frmSendMail::frmSendMail(QWidget* parent) : QDialog(parent) {
     txtMessage->setObjectName(QStringLiteral("txtMessage"));
     txtMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtMessage->setTabChangesFocus(true);
-    (new QVBoxLayout(fraMessage))->addWidget(txtMessage);
+    chkSubfolders = new QCheckBox(fraMessage);
+    chkSubfolders->setObjectName(QStringLiteral("chkSubfolders"));
+    chkSubfolders->hide();
+    auto* message = new QVBoxLayout(fraMessage);
+    message->addWidget(txtMessage);
+    message->addWidget(chkSubfolders);
 
     fraState = new QGroupBox(this);
     fraState->setObjectName(QStringLiteral("fraState"));
@@ -101,8 +108,10 @@ frmSendMail::frmSendMail(QWidget* parent) : QDialog(parent) {
     cmdSend->setDefault(true);
     cmdClose = new QPushButton(this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
+    buttons->addWidget(lblStatus, 1);
     buttons->addWidget(cmdSend);
     buttons->addWidget(cmdClose);
 
@@ -119,7 +128,8 @@ frmSendMail::frmSendMail(QWidget* parent) : QDialog(parent) {
     setTabOrder(cboRecipientMail, txtSubject);
     setTabOrder(txtSubject, txtServer);
     setTabOrder(txtServer, txtMessage);
-    setTabOrder(txtMessage, cmdSend);
+    setTabOrder(txtMessage, chkSubfolders);
+    setTabOrder(chkSubfolders, cmdSend);
     setTabOrder(cmdSend, cmdClose);
 
     InitLanguage();
@@ -142,6 +152,8 @@ frmSendMail::frmSendMail(QWidget* parent) : QDialog(parent) {
 
     connect(cmdSend, &QPushButton::clicked, this, [this] { cErrors->Guard([this] { cmdSend_Click(); }); });
     connect(cmdClose, &QPushButton::clicked, this, &frmSendMail::reject);
+    connect(chkSubfolders, &QCheckBox::toggled, this,
+            [this](bool checked) { cErrors->Guard([this, checked] { chkSubfolders_Toggled(checked); }); });
 }
 
 frmSendMail::~frmSendMail() {
@@ -152,17 +164,60 @@ frmSendMail::~frmSendMail() {
 
 void frmSendMail::InitLanguage() {
     setWindowTitle(QStringLiteral("Bookmarks versenden"));
-    fraHeader->setTitle(QStringLiteral(" Header "));
-    fraServer->setTitle(QStringLiteral(" Mail Server (SMTP) "));
+    fraHeader->setTitle(QStringLiteral(" Kopfzeilen "));
+    fraServer->setTitle(QStringLiteral(" Mailserver (SMTP) "));
     fraMessage->setTitle(QStringLiteral(" Nachricht "));
     fraState->setTitle(QStringLiteral(" Status "));
     cmdSend->setText(QStringLiteral("S&enden"));
     cmdClose->setText(GetLanguageText(QStringLiteral("ButtonClose")));
+    chkSubfolders->setText(GetLanguageText(QStringLiteral("IncludeSubfolders"), QStringLiteral("frmSendMail")));
 }
 
 void frmSendMail::SendThisItem(const QList<MailEntry>& entries) {
     txtMessage->setPlainText(SendLinksMessage(entries));
     txtSubject->setText(SendLinksSubject());
+}
+
+void frmSendMail::SendLinks(clsDbDatabase* db, const QList<std::pair<long, bool>>& items) {
+    m_db = db;
+    m_items = items;
+    bool folder = false;
+    bool subfolders = false;
+    for (const auto& [id, isFolder] : items) {
+        folder = folder || isFolder;
+        subfolders = subfolders || (isFolder && db && SendLinksHasSubfolders(*db, id));
+    }
+    {
+        const QSignalBlocker quiet(chkSubfolders);
+        chkSubfolders->setChecked(false);
+    }
+    chkSubfolders->setVisible(folder);
+    // A folder without subfolders says so by a box that cannot be ticked.
+    chkSubfolders->setEnabled(subfolders);
+    m_madeMessage = LinksMessage();
+    txtMessage->setPlainText(m_madeMessage);
+    txtSubject->setText(SendLinksSubject());
+}
+
+QString frmSendMail::LinksMessage() const {
+    QList<MailEntry> entries;
+    if (m_db)
+        for (const auto& [id, isFolder] : m_items)
+            entries += SendLinksEntries(*m_db, id, isFolder, chkSubfolders->isChecked());
+    return SendLinksMessage(entries);
+}
+
+void frmSendMail::chkSubfolders_Toggled(bool blnChecked) {
+    // Text the user wrote into the message is only replaced when the user agrees.
+    if (txtMessage->toPlainText() != m_madeMessage &&
+        !cErrors->Ask(GetLanguageText(QStringLiteral("AskRebuildMessage"), QStringLiteral("frmSendMail")),
+                      windowTitle())) {
+        const QSignalBlocker quiet(chkSubfolders);
+        chkSubfolders->setChecked(!blnChecked);
+        return;
+    }
+    m_madeMessage = LinksMessage();
+    txtMessage->setPlainText(m_madeMessage);
 }
 
 void frmSendMail::PrepareFeedback(FeedbackKind kind) {
@@ -264,7 +319,8 @@ void frmSendMail::AddState(const QString& strText) {
 }
 
 void frmSendMail::reject() {
-    // Closing while the mail goes out ends the sending first; the window closes once it returns.
+    // While the mail goes out, Esc and the button cancel the sending; the window stays, ready
+    // to send again.
     if (m_sender) {
         m_sender->Abort();
         return;
@@ -281,7 +337,7 @@ void frmSendMail::cmdSend_Click() {
         return;
     }
     if (!clsSendMail::IsValidEmailAddress(cboRecipientMail->currentText())) {
-        cErrors->ErrorMsg(QStringLiteral("Bitte geben Sie eine gültige Empänger-Adresse an!"));
+        cErrors->ErrorMsg(QStringLiteral("Bitte geben Sie eine gültige Empfänger-Adresse an!"));
         cboRecipientMail->setFocus();
         return;
     }
@@ -292,20 +348,33 @@ void frmSendMail::cmdSend_Click() {
     }
 
     bool sent = false;
+    bool cancelled = false;
     {
         clsSanduhr busy;
+        const bool made = txtMessage->toPlainText() == m_madeMessage;
         txtMessage->setPlainText(WrapMessage(txtMessage->toPlainText()));
+        // The wrapped message is still the one made from the links.
+        if (made)
+            m_madeMessage = txtMessage->toPlainText();
         txtState->clear();
+        lblStatus->clear();
         fraMessage->hide();
         fraState->show();
         cmdSend->setEnabled(false);
+        // While the mail goes out, the button (and Esc) cancel the sending, not the window.
+        cmdClose->setText(GetLanguageText(QStringLiteral("ButtonCancel")));
 
         clsSendMail sender;
         m_sender = &sender;
-        connect(&sender, &clsSendMail::Status, this, &frmSendMail::AddState);
+        connect(&sender, &clsSendMail::Status, this, [this](const QString& s) { AddState(ShownNetworkText(s)); });
         connect(&sender, &clsSendMail::SendFailed, this, [](const QString& explanation) {
-            cErrors->ErrorMsg(QStringLiteral("Beim Sendern der Mail ist ein Fehler aufgetreten:\r\n") + explanation);
+            QStringList lines = explanation.split(QStringLiteral("\r\n"));
+            for (QString& line : lines)
+                line = ShownNetworkText(line);
+            cErrors->ErrorMsg(QStringLiteral("Beim Senden der Mail ist ein Fehler aufgetreten:\r\n") +
+                              lines.join(QStringLiteral("\r\n")));
         });
+        connect(&sender, &clsSendMail::SendCancelled, this, [&cancelled] { cancelled = true; });
         connect(&sender, &clsSendMail::SendSuccesful, this, [&sent] {
             sent = true;
             PromptRequest r;
@@ -338,6 +407,9 @@ void frmSendMail::cmdSend_Click() {
         fraState->hide();
         fraMessage->show();
         cmdSend->setEnabled(true);
+        cmdClose->setText(GetLanguageText(QStringLiteral("ButtonClose")));
+        if (cancelled)
+            lblStatus->setText(GetLanguageText(QStringLiteral("SendCancelled"), QStringLiteral("frmSendMail")));
     }
     SaveSetting(kSection, QStringLiteral("Server"), txtServer->text());
     if (cSettings->blnMailsShowRecentMenu()) {

@@ -12,12 +12,19 @@ class clsDbDatabase;
 struct MailEntry {
     QString strTitel;
     QString strURL;
+    // The subfolder the entry lies in, as a path from the folder that is sent ("Reisen > Rom");
+    // "" for the folder itself and for a single bookmark.
+    QString strFolder;
 };
 
-// The bookmark itself, or the bookmarks directly inside the folder (no subfolders) in the order
-// they were made.
-QList<MailEntry> SendLinksEntries(clsDbDatabase& db, long lngId, bool blnFolder);
-// The greeting and one paragraph per entry; lines end in "\n".
+// The bookmark itself, or the bookmarks directly inside the folder in the order they were made.
+// With blnSubfolders the bookmarks of every subfolder follow, depth first, the subfolders of a
+// folder in the order the tree shows them (the trash is no subfolder).
+QList<MailEntry> SendLinksEntries(clsDbDatabase& db, long lngId, bool blnFolder, bool blnSubfolders = false);
+// Whether the folder holds a folder (the trash aside).
+bool SendLinksHasSubfolders(clsDbDatabase& db, long lngFolder);
+// The greeting and one paragraph per entry; lines end in "\n". Entries of a subfolder come
+// under the subfolder's path as a heading, underlined.
 QString SendLinksMessage(const QList<MailEntry>& entries);
 QString SendLinksSubject();
 // Lines longer than intWidth are broken at the last blank that fits; a long line without such

@@ -1,4 +1,5 @@
 #include "net/clsCheckLinks.h"
+#include "net/clsCheckLinksStatus.h"
 
 #include "core/clsSettings.h"
 #include "core/modClasses.h"
@@ -47,9 +48,18 @@ QDate clsHTTPThreadNotify::LastModifiedFromHeader(const QString& strHeader) {
                                     QStringLiteral("apr"), QStringLiteral("may"), QStringLiteral("jun"),
                                     QStringLiteral("jul"), QStringLiteral("aug"), QStringLiteral("sep"),
                                     QStringLiteral("oct"), QStringLiteral("nov"), QStringLiteral("dec")};
+    static const QStringList fullNames{
+        QStringLiteral("january"), QStringLiteral("february"), QStringLiteral("march"),
+        QStringLiteral("april"),   QStringLiteral("may"),      QStringLiteral("june"),
+        QStringLiteral("july"),    QStringLiteral("august"),   QStringLiteral("september"),
+        QStringLiteral("october"), QStringLiteral("november"), QStringLiteral("december")};
+    // The short English name or the whole one; 0 for anything else, and such a value is no date.
     const auto monthOf = [](const QString& name) {
-        const qsizetype index = months.indexOf(name.left(3).toLower());
-        return index < 0 ? 1 : int(index) + 1;
+        const QString lower = name.toLower();
+        qsizetype index = months.indexOf(lower);
+        if (index < 0)
+            index = fullNames.indexOf(lower);
+        return index < 0 ? 0 : int(index) + 1;
     };
     int day = 0;
     int month = 0;
@@ -85,7 +95,7 @@ QDate clsHTTPThreadNotify::LastModifiedFromHeader(const QString& strHeader) {
         year = m.captured(3).toInt();
     }
     // Years the store cannot hold as a date, or that no document can have, are no date.
-    if (year < 1800 || year > 9999)
+    if (month == 0 || year < 1800 || year > 9999)
         return QDate();
     return QDate(year, month, day);
 }
@@ -94,7 +104,8 @@ void clsHTTPThreadNotify::Header(long lngBookmarkId, const QString& strURL, cons
                                  const QString& strFinalURL) {
     const long status = clsHTTP::StatusFromHeader(strHeader);
     const QDate date = LastModifiedFromHeader(strHeader);
-    const QString statusLine = strHeader.section(QStringLiteral("\r\n"), 0, 0);
+    const QString statusLine =
+        clsCheckLinksStatus::Description(status, strHeader.section(QStringLiteral("\r\n"), 0, 0));
     Q_EMIT HeaderReceived(lngBookmarkId, strURL, status, intThreadId, date, statusLine, strFinalURL);
 }
 
@@ -264,46 +275,6 @@ int clsCheckLinks::intRunningSlots() const {
         if (slot)
             ++n;
     return n;
-}
-
-int clsCheckLinks::StatusClass(long lngStatus) {
-    if (lngStatus >= 200 && lngStatus <= 299)
-        return 0;
-    if (lngStatus == kStatusNotChecked)
-        return 5;
-    if (lngStatus == clsHTTP::kStatusTimeout || lngStatus == clsHTTP::kStatusRefused ||
-        lngStatus == clsHTTP::kStatusHostNotFound)
-        return 1;
-    if (lngStatus == 404)
-        return 2;
-    if (lngStatus >= 400 && lngStatus <= 599)
-        return 3;
-    return 4;
-}
-
-QString clsCheckLinks::StatusText(long lngStatus) {
-    switch (StatusClass(lngStatus)) {
-    case 0:
-        return QStringLiteral("Ok");
-    case 1:
-        if (lngStatus == clsHTTP::kStatusRefused)
-            return QStringLiteral("Verbindung abgelehnt");
-        if (lngStatus == clsHTTP::kStatusHostNotFound)
-            return QStringLiteral("Server unbekannt");
-        return QStringLiteral("Server nicht erreichbar");
-    case 2:
-        return QStringLiteral("Datei nicht gefunden");
-    case 3:
-        return QStringLiteral("Interner Server-Fehler");
-    case 5:
-        return QStringLiteral("nicht geprüft");
-    default:
-        if (lngStatus == clsHTTP::kStatusTlsError)
-            return QStringLiteral("Zertifikat nicht vertrauenswürdig");
-        if (lngStatus >= 300 && lngStatus <= 399)
-            return QStringLiteral("Weiterleitung ohne Ende (%1)").arg(lngStatus);
-        return QStringLiteral("unbekannt (%1)").arg(lngStatus);
-    }
 }
 
 bool clsCheckLinks::Enqueue(long id, const QString& url) {
@@ -576,7 +547,7 @@ void clsCheckLinks::ReportNotChecked(long lngBookmarkId, const QString& strURL) 
     if (m_checked >= m_total)
         Flush();
     Q_EMIT Progress(m_checked, m_total, strURL, kStatusNotChecked, lngBookmarkId,
-                    QStringLiteral("nicht geprüft"));
+                    clsCheckLinksStatus::Text(kStatusNotChecked));
     CheckRunFinished();
 }
 

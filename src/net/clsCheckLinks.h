@@ -140,20 +140,15 @@ public:
     // Reported for addresses that are not fetched (mailto:, javascript:, file: ...); never stored.
     static constexpr long kStatusNotChecked = -1;
 
-    // Counter class of a status: 0 fine (2xx), 1 unreachable (999, 997, 996), 2 not found
-    // (404), 3 server error (400..599 except 404), 4 anything else (a redirect chain that never
-    // ended among them), 5 not checked.
-    static int StatusClass(long lngStatus);
-    // The text the details list and the command-line tool show for a failed status.
-    static QString StatusText(long lngStatus);
     // Whether a result moves the link with blnMoveInvalid (a time-out does, status 0 does not).
+    // What a status means is told by clsCheckLinksStatus.
     static bool IsInvalid(long lngStatus) { return lngStatus > 399; }
-    static constexpr int kClasses = 6;
 
 Q_SIGNALS:
     // One per checked link. Its result is written within a quarter of a second, and before the
     // report that completes the run (or the last one after a stop). The status line is the
-    // final answer's first line (with the reason of a certificate failure).
+    // final answer's first line for a real HTTP answer, and a description in words (with the
+    // reason, as for a certificate failure) when the request failed on the network.
     void Progress(int intCheckedCount, int intTotalCount, const QString& strURL, long lngStatus, long lngBookmarkId,
                   const QString& strStatusLine);
     // A link was moved into lngMoveInvalidTo: the main window must reload its tree.

@@ -5,6 +5,7 @@
 #include "core/modClasses.h"
 #include "core/modSettingsStore.h"
 #include "net/clsHTTP.h"
+#include "net/modNetworkErrors.h"
 
 #include "core/clsWait.h"
 
@@ -109,6 +110,7 @@ void clsCheckUpdate::Start() {
     m_blnUpdate = false;
     m_blnCancelled = false;
     m_blnNotConnected = true;
+    m_strFailure.clear();
     delete m_http;
     m_http = nullptr;
     const QString address = UpdateFileAddress();
@@ -130,6 +132,16 @@ void clsCheckUpdate::OnFinished() {
     // be cut off.
     if (m_http && m_http->intHTTPResponse == 200 && !m_http->blnTruncated)
         ParseUpdateFile(m_http->strBody);
+    m_strFailure.clear();
+    if (m_http && m_http->intHTTPResponse >= clsHTTP::kStatusHostNotFound &&
+        m_http->intHTTPResponse <= clsHTTP::kStatusTimeout) {
+        // The request's own failures read "HTTP/1.1 99x reason".
+        m_strFailure = ShownNetworkText(m_http->strHeader.section(QLatin1Char(' '), 2));
+    } else if (m_http && m_http->intHTTPResponse != 200) {
+        m_strFailure = QStringLiteral("Der Server antwortet mit dem Status %1. (%2)")
+                           .arg(m_http->intHTTPResponse)
+                           .arg(m_http->strHeader.section(QStringLiteral("\r\n"), 0, 0).trimmed());
+    }
     if (m_http) {
         m_http->deleteLater();
         m_http = nullptr;
@@ -183,8 +195,11 @@ void CheckUpdateNow(const UpdateUrlOpener& openURL) {
     if (update) {
         announce(check, openURL);
     } else if (check.blnNotConnected()) {
-        cErrors->Message({QStringLiteral("Es konnte keine Verbindung zum Server hergestellt werden. Entweder besteht "
-                                         "keine Internet-Verbindung, oder der Server ist down."),
+        QString text = QStringLiteral("Es konnte keine Verbindung zum Server hergestellt werden. Entweder besteht "
+                                      "keine Internet-Verbindung, oder der Server ist nicht erreichbar.");
+        if (!check.strFailure().isEmpty())
+            text += QStringLiteral("\r\n\r\n") + check.strFailure();
+        cErrors->Message({text,
                           QString(), PromptIcon::None, PromptButtons::Ok, PromptAnswer::Ok});
     } else {
         cErrors->Info(QStringLiteral("Es existiert keine neue Version des LKH."),

@@ -19,6 +19,8 @@ public:
     QString strVersion() const { return m_strVersion; }
     QString strUpdateURL() const { return m_strUpdateURL; }
     bool blnNotConnected() const { return m_blnNotConnected; }
+    // Why the last check found no update file, for the user: "" when the file came.
+    QString strFailure() const { return m_strFailure; }
     // Seconds the request may stay without a sign of life; the whole request may take twice as
     // long, however slowly a server trickles.
     qint64 lngTimeout = 60;
@@ -57,6 +59,7 @@ private:
     clsHTTP* m_http = nullptr;
     bool m_blnUpdate = false;
     bool m_blnCancelled = false;
+    QString m_strFailure;
     QString m_strVersion;
     QString m_strUpdateURL;
     QString m_strKey;

@@ -1,5 +1,6 @@
 #include "net/clsTitleFetcher.h"
 
+#include "exchange/modExchangeText.h"
 #include "net/clsCheckLinks.h"
 #include "net/clsHTTP.h"
 #include "store/clsDatabaseBase.h"
@@ -26,42 +27,13 @@ QString CharsetOf(const QByteArray& body, const QString& strHeader) {
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-QString DecodeEntities(const QString& text) {
-    static const QRegularExpression ref(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6}|[A-Za-z]+);"));
-    static const QHash<QString, QString> named{
-        {QStringLiteral("amp"), QStringLiteral("&")},   {QStringLiteral("lt"), QStringLiteral("<")},
-        {QStringLiteral("gt"), QStringLiteral(">")},    {QStringLiteral("quot"), QStringLiteral("\"")},
-        {QStringLiteral("apos"), QStringLiteral("'")},  {QStringLiteral("nbsp"), QStringLiteral(" ")},
-        {QStringLiteral("auml"), QStringLiteral("ä")},  {QStringLiteral("ouml"), QStringLiteral("ö")},
-        {QStringLiteral("uuml"), QStringLiteral("ü")},  {QStringLiteral("Auml"), QStringLiteral("Ä")},
-        {QStringLiteral("Ouml"), QStringLiteral("Ö")},  {QStringLiteral("Uuml"), QStringLiteral("Ü")},
-        {QStringLiteral("szlig"), QStringLiteral("ß")}, {QStringLiteral("ndash"), QStringLiteral("–")},
-        {QStringLiteral("mdash"), QStringLiteral("—")}};
-    QString out;
-    qsizetype at = 0;
-    auto it = ref.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(text).mid(at, m.capturedStart() - at);
-        const QString name = m.captured(1);
-        QString replacement = m.captured(0);
-        if (name.startsWith(QLatin1Char('#'))) {
-            bool ok = false;
-            const uint code =
-                name.at(1).toLower() == QLatin1Char('x') ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok);
-            // Control characters and what is no character stay as they were written.
-            if (ok && code >= 0x20 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) && code != 0x7F) {
-                const char32_t c = code;
-                replacement = QString::fromUcs4(&c, 1);
-            }
-        } else if (named.contains(name)) {
-            replacement = named.value(name);
-        }
-        out += replacement;
-        at = m.capturedEnd();
-    }
-    out += QStringView(text).mid(at);
-    return out;
+// A title is one line of plain text: control characters that references spelled out count as
+// white space, like the line breaks of the element itself.
+QString WithoutControls(QString text) {
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+            c = QLatin1Char(' ');
+    return text;
 }
 } // namespace
 
@@ -165,5 +137,6 @@ QString clsTitleFetcher::TitleOfPage(const QByteArray& body, const QString& strH
     const QRegularExpressionMatch m = element.match(text);
     if (!m.hasMatch())
         return QString();
-    return DecodeEntities(m.captured(1)).simplified().left(kTitleLength);
+    // Pages name their characters as bookmark files do: the same decoder reads both.
+    return WithoutControls(DecodeEntities(m.captured(1))).simplified().left(kTitleLength);
 }

@@ -357,7 +357,7 @@ void frmCheckLinks::cmdStart_Click() {
     m_check->lngMoveInvalidTo = moveTo;
 
     SetRunning(true);
-    lblStat->setText(QStringLiteral("Check gestartet..."));
+    lblStat->setText(QStringLiteral("Überprüfung gestartet..."));
     cErrors->Guard([&] { m_check->CheckLinksInFolder(folder); });
 }
 
@@ -365,7 +365,7 @@ void frmCheckLinks::cmdSchliessen_Click() {
     if (blnRunning()) {
         if (m_check)
             m_check->StopCheck();
-        lblStat->setText(QStringLiteral("Check abgebrochen"));
+        lblStat->setText(QStringLiteral("Überprüfung abgebrochen"));
         SetRunning(false);
         return;
     }
@@ -377,29 +377,27 @@ void frmCheckLinks::OnProgress(int intChecked, int intTotal, const QString& strU
     if (blnRunning()) {
         progCheck->setMaximum(qMax(intTotal, intChecked));
         progCheck->setValue(intChecked);
-        const int cls = clsCheckLinks::StatusClass(lngStatus);
+        const LinkStatusKind kind = clsCheckLinksStatus::KindOf(lngStatus);
         // A redirect chain that never ended is a failure, though its status is below 400.
-        QString verdict = lngStatus > 400 || (lngStatus >= 300 && lngStatus <= 399) ? QStringLiteral("Fehler")
-                                                                                    : QStringLiteral("OK");
-        // The made-up failures and the links that were not fetched say what happened.
-        if (lngStatus >= clsHTTP::kStatusHostNotFound && lngStatus <= clsHTTP::kStatusTlsError)
-            verdict = clsCheckLinks::StatusText(lngStatus);
-        else if (cls == 5)
-            verdict = clsCheckLinks::StatusText(lngStatus);
+        QString verdict =
+            lngStatus > 400 || kind == LinkStatusKind::Redirect ? QStringLiteral("Fehler") : QStringLiteral("OK");
+        // The failures on the network and the links that were not fetched say what happened.
+        if (clsCheckLinksStatus::IsNetworkFailure(lngStatus) || kind == LinkStatusKind::NotChecked)
+            verdict = clsCheckLinksStatus::Text(lngStatus);
         m_log->AddLine(strURL + QStringLiteral(" (") + verdict + QLatin1Char(')'));
         lblStat->setText(QStringLiteral("%1 von %2 Links geprüft").arg(intChecked).arg(intTotal));
-        if (cls != 0 && cls != 5) {
+        if (!clsCheckLinksStatus::IsFine(lngStatus)) {
             QString title;
             if (const auto entry = entryWithId(lngBookmarkId))
                 title = entry->strTitel();
-            m_details->AddRow(lngBookmarkId, title, strURL, clsCheckLinks::StatusText(lngStatus), strStatusLine);
+            m_details->AddRow(lngBookmarkId, title, strURL, clsCheckLinksStatus::Text(lngStatus), strStatusLine);
         }
-        ++m_counter.at(size_t(cls));
+        ++m_counter.at(size_t(kind));
     }
     if (lngStatus != clsCheckLinks::kStatusNotChecked)
         Q_EMIT NodeStatus(QStringLiteral("fi_%1").arg(lngBookmarkId), lngStatus > 400);
     if (intChecked == intTotal && blnRunning()) {
-        lblStat->setText(QStringLiteral("Check beendet"));
+        lblStat->setText(QStringLiteral("Überprüfung beendet"));
         SetRunning(false);
         // Shown after this report has returned to the event loop, not from inside it.
         QTimer::singleShot(0, this, [this, intTotal] { ShowStats(intTotal); });
@@ -407,7 +405,7 @@ void frmCheckLinks::OnProgress(int intChecked, int intTotal, const QString& strU
 }
 
 void frmCheckLinks::ShowStats(int intTotal) {
-    m_stats->SetValues(intTotal, m_counter[1], m_counter[2], m_counter[3], m_counter[4], m_counter[5]);
+    m_stats->SetValues(intTotal, m_counter);
     m_stats->exec();
 }
 

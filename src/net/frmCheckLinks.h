@@ -4,6 +4,7 @@
 // connects the signals (tree images, reload, browser, menus).
 
 #include "net/clsCheckLinks.h"
+#include "net/clsCheckLinksStatus.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -39,7 +40,7 @@ public:
 
     bool blnRunning() const;
     clsCheckLinks* cCheckLinks() const { return m_check; }
-    long lngCounter(int index) const { return m_counter.at(size_t(index)); }
+    long lngCounter(LinkStatusKind kind) const { return m_counter.at(size_t(kind)); }
 
     frmCheckLinksLog* LogWindow() const { return m_log; }
     frmCheckLinksStats* StatsWindow() const { return m_stats; }
@@ -97,7 +98,7 @@ private:
     void chkMoveInvalid_Click();
 
     QPointer<clsCheckLinks> m_check;
-    std::array<long, clsCheckLinks::kClasses> m_counter{};
+    clsCheckLinksStatus::Counters m_counter{};
     frmCheckLinksLog* m_log = nullptr;
     frmCheckLinksStats* m_stats = nullptr;
     frmCheckLinksDetails* m_details = nullptr;

@@ -6,32 +6,56 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 frmCheckLinksStats::frmCheckLinksStats(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmCheckLinksStats"));
     setWindowTitle(QStringLiteral("Links prüfen - Statistik"));
     auto* grid = new QGridLayout;
-    const auto pair = [this, grid](QLabel*& caption, QLabel*& number, const char* name, const QString& text) {
+    grid->setColumnMinimumWidth(0, 12);
+    // A row of the grid: the caption (indented under a group heading) and the number.
+    const auto pair = [this, grid](const QString& name, const QString& text, bool indented, bool heading) {
         const int row = grid->rowCount();
-        caption = new QLabel(text, this);
-        caption->setObjectName(QStringLiteral("lblBez") + QLatin1String(name));
-        number = new QLabel(QStringLiteral("0"), this);
-        number->setObjectName(QStringLiteral("lbl") + QLatin1String(name));
+        auto* caption = new QLabel(text, this);
+        caption->setObjectName(QStringLiteral("lblBez") + name);
+        auto* number = new QLabel(QStringLiteral("0"), this);
+        number->setObjectName(QStringLiteral("lbl") + name);
         number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         number->setMinimumWidth(60);
         for (QLabel* l : {caption, number}) {
             l->setCursor(Qt::PointingHandCursor);
             l->installEventFilter(this);
+            if (heading) {
+                QFont bold = l->font();
+                bold.setBold(true);
+                l->setFont(bold);
+            }
         }
-        grid->addWidget(caption, row, 0);
-        grid->addWidget(number, row, 1);
+        if (indented)
+            grid->addWidget(caption, row, 1);
+        else
+            grid->addWidget(caption, row, 0, 1, 2);
+        grid->addWidget(number, row, 2);
+        return std::pair{caption, number};
     };
-    pair(lblBezChecked, lblChecked, "Checked", QStringLiteral("Geprüfte Links:"));
-    pair(lblBezUnreachable, lblUnreachable, "Unreachable", QStringLiteral("Server nicht verfügbar:"));
-    pair(lblBezNotFound, lblNotFound, "NotFound", QStringLiteral("Datei nicht gefunden:"));
-    pair(lblBezServerError, lblServerError, "ServerError", QStringLiteral("Interner Server-Fehler:"));
-    pair(lblBezUnknown, lblUnknown, "Unknown", QStringLiteral("Unbekannt:"));
-    pair(lblBezNotChecked, lblNotChecked, "NotChecked", QStringLiteral("Nicht geprüft:"));
+    std::tie(lblBezChecked, lblChecked) =
+        pair(QStringLiteral("Checked"), QStringLiteral("Geprüfte Links:"), false, true);
+    LinkStatusGroup open = LinkStatusGroup::None;
+    for (const LinkStatusKind kind : clsCheckLinksStatus::Kinds()) {
+        const LinkStatusGroup group = clsCheckLinksStatus::GroupOf(kind);
+        if (group != open && group != LinkStatusGroup::None) {
+            QLabel* sum = pair(clsCheckLinksStatus::GroupKey(group),
+                               clsCheckLinksStatus::GroupCaption(group) + QLatin1Char(':'), false, true)
+                              .second;
+            (group == LinkStatusGroup::ClientError ? m_clientErrors : m_network) = sum;
+        }
+        open = group;
+        const auto [caption, number] =
+            pair(clsCheckLinksStatus::Key(kind), clsCheckLinksStatus::Caption(kind) + QLatin1Char(':'),
+                 group != LinkStatusGroup::None, false);
+        m_captions.at(size_t(kind)) = caption;
+        m_numbers.at(size_t(kind)) = number;
+    }
 
     cmdDetails = new QPushButton(QStringLiteral("&Details"), this);
     cmdDetails->setObjectName(QStringLiteral("cmdDetails"));
@@ -52,14 +76,36 @@ frmCheckLinksStats::frmCheckLinksStats(QWidget* parent) : QDialog(parent) {
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void frmCheckLinksStats::SetValues(long lngTotal, long lngUnreachable, long lngNotFound, long lngServerError,
-                                   long lngUnknown, long lngNotChecked) {
+QLabel* frmCheckLinksStats::lblGroupCount(LinkStatusGroup group) const {
+    switch (group) {
+    case LinkStatusGroup::ClientError:
+        return m_clientErrors;
+    case LinkStatusGroup::Network:
+        return m_network;
+    case LinkStatusGroup::None:
+        break;
+    }
+    return nullptr;
+}
+
+void frmCheckLinksStats::SetValues(long lngTotal, const clsCheckLinksStatus::Counters& counters) {
     lblChecked->setText(QString::number(lngTotal));
-    lblUnreachable->setText(QString::number(lngUnreachable));
-    lblNotFound->setText(QString::number(lngNotFound));
-    lblServerError->setText(QString::number(lngServerError));
-    lblUnknown->setText(QString::number(lngUnknown));
-    lblNotChecked->setText(QString::number(lngNotChecked));
+    long clientErrors = 0;
+    long network = 0;
+    for (const LinkStatusKind kind : clsCheckLinksStatus::Kinds()) {
+        const long n = counters.at(size_t(kind));
+        m_numbers.at(size_t(kind))->setText(QString::number(n));
+        // Kinds that did not occur step back, so that the eye finds those that did.
+        for (QLabel* l : {m_captions.at(size_t(kind)), m_numbers.at(size_t(kind))})
+            l->setForegroundRole(n > 0 ? QPalette::WindowText : QPalette::PlaceholderText);
+        const LinkStatusGroup group = clsCheckLinksStatus::GroupOf(kind);
+        if (group == LinkStatusGroup::ClientError)
+            clientErrors += n;
+        else if (group == LinkStatusGroup::Network)
+            network += n;
+    }
+    m_clientErrors->setText(QString::number(clientErrors));
+    m_network->setText(QString::number(network));
 }
 
 bool frmCheckLinksStats::eventFilter(QObject* watched, QEvent* event) {

@@ -7,6 +7,7 @@
 #include "net/FtpClient.h"
 #include "net/FtpListing.h"
 #include "net/frmFTPProgress.h"
+#include "net/modNetworkErrors.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -204,7 +205,7 @@ void frmFTPBrowser::Open() {
         return;
     }
     PromptRequest request;
-    request.strText = QStringLiteral("Es ist ein Fehler aufgetreten:\r\n") + m_ftp->strLastError;
+    request.strText = QStringLiteral("Es ist ein Fehler aufgetreten:\r\n") + ShownNetworkText(m_ftp->strLastError);
     request.strCaption = QStringLiteral("Datei vom Server laden (GET)");
     request.icon = PromptIcon::Critical;
     cErrors->Message(request);

@@ -3,6 +3,7 @@
 #include "core/gui/modWindowsGui.h"
 #include "core/modLanguage.h"
 #include "net/FtpClient.h"
+#include "net/modNetworkErrors.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -47,7 +48,7 @@ void frmFTPProgress::SetClient(FtpClient* client) {
 }
 
 void frmFTPProgress::AddLine(const QString& strLine) {
-    lstProgress->addItem(strLine);
+    lstProgress->addItem(ShownNetworkText(strLine));
     lstProgress->scrollToBottom();
     lstProgress->setCurrentRow(lstProgress->count() - 1);
 }

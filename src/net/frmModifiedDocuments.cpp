@@ -39,7 +39,7 @@ frmModifiedDocuments::frmModifiedDocuments(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmModifiedDocuments"));
     setWindowTitle(QStringLiteral("Geänderte Dokumente"));
     lblBezIntro = new QLabel(
-        QStringLiteral("Dieser Dialog zeigt die Dokumente an, welche auf dem Server in letzter Zeit geändert wurde."),
+        QStringLiteral("Dieser Dialog zeigt die Dokumente an, welche auf dem Server in letzter Zeit geändert wurden."),
         this);
     lblBezIntro->setObjectName(QStringLiteral("lblBezIntro"));
     lblBezIntro->setWordWrap(true);
@@ -54,7 +54,7 @@ frmModifiedDocuments::frmModifiedDocuments(QWidget* parent) : QDialog(parent) {
     lstEntries = new QTreeWidget(this);
     lstEntries->setObjectName(QStringLiteral("lstEntries"));
     lstEntries->setRootIsDecorated(false);
-    lstEntries->setHeaderLabels({QStringLiteral("Titel"), QStringLiteral("URL"), QStringLiteral("Last Modified")});
+    lstEntries->setHeaderLabels({QStringLiteral("Titel"), QStringLiteral("URL"), QStringLiteral("Zuletzt geändert")});
     cmdClose = new QPushButton(this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setDefault(true);

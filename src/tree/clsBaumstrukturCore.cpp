@@ -3,6 +3,7 @@
 #include "core/clsErrors.h"
 #include "core/clsSettings.h"
 #include "core/modApplication.h"
+#include "core/modBrowserDefaults.h"
 #include "core/modClasses.h"
 #include "core/modFunctions.h"
 #include "core/modLanguage.h"
@@ -488,9 +489,10 @@ QHash<QString, PopupItemState> clsBaumstrukturCore::PopupMenuState() const {
         show("mnuPÖffnen");
         show("mnuPÖffnenMit");
         show("mnuPÖmStandardBrowser");
-        show("mnuPÖmInternetExplorer", !cSettings->strInstallierteInternetExplorer().isEmpty());
-        show("mnuPÖmNetscapeCommunicator", !cSettings->strInstallierteNetscape().isEmpty());
-        show("mnuPÖmOpera", !cSettings->strInstallierteOpera().isEmpty());
+        // Named when the menu opens: the options may have put another program into a slot.
+        show("mnuPÖmInternetExplorer", !cSettings->strInstallierteInternetExplorer().isEmpty(), BrowserSlotName(1));
+        show("mnuPÖmNetscapeCommunicator", !cSettings->strInstallierteNetscape().isEmpty(), BrowserSlotName(2));
+        show("mnuPÖmOpera", !cSettings->strInstallierteOpera().isEmpty(), BrowserSlotName(3));
         show("mnuPTrenn1");
         show("mnuPLöschen", deletable);
         show("mnuPUmbenennen");

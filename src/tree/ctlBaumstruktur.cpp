@@ -4,6 +4,7 @@
 #include "core/clsSettings.h"
 #include "core/gui/modMenuKeys.h"
 #include "core/gui/modWindowsGui.h"
+#include "core/modBrowserDefaults.h"
 #include "core/modClasses.h"
 #include "core/modFunctions.h"
 #include "core/modLanguage.h"
@@ -352,9 +353,9 @@ void ctlBaumstruktur::InitLanguage() {
     set(mnuPÖffnen, GetLanguageText(QStringLiteral("OpenBookmark"), S), nullptr);
     mnuPÖffnenMit->setTitle(GetLanguageText(QStringLiteral("OpenBookmarkWith"), S));
     set(mnuPÖmStandardBrowser, GetLanguageText(QStringLiteral("BrowserStandard")), "Umschalt+F1");
-    set(mnuPÖmInternetExplorer, GetLanguageText(QStringLiteral("BrowserIE")), "Umschalt+F2");
-    set(mnuPÖmNetscapeCommunicator, GetLanguageText(QStringLiteral("BrowserNC")), "Umschalt+F3");
-    set(mnuPÖmOpera, GetLanguageText(QStringLiteral("BrowserOP")), "Umschalt+F4");
+    set(mnuPÖmInternetExplorer, BrowserSlotName(1), "Umschalt+F2");
+    set(mnuPÖmNetscapeCommunicator, BrowserSlotName(2), "Umschalt+F3");
+    set(mnuPÖmOpera, BrowserSlotName(3), "Umschalt+F4");
     set(mnuPAlleÖffnen, QStringLiteral("Alle öffnen"), nullptr);
     set(mnuPNeuerBookmark, GetLanguageText(QStringLiteral("NewBookmark"), S), "Strg+N");
     set(mnuPNeuerOrdner, GetLanguageText(QStringLiteral("NewFolder"), S), "Strg+Umschalt+N");

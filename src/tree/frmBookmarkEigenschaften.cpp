@@ -197,7 +197,7 @@ void frmBookmarkEigenschaften::InitLanguage() {
     lblBezLastAccess->setText(caption("LastVisited"));
     lblBezLastCheck->setText(caption("LastCheck"));
     lblBezHTTPStatus->setText(caption("HTTPCode"));
-    lblBezLastModified->setText(QStringLiteral("Last Modified:"));
+    lblBezLastModified->setText(QStringLiteral("Zuletzt geändert:"));
     cmdOK->setText(GetLanguageText(QStringLiteral("ButtonOK")));
     cmdCancel->setText(GetLanguageText(QStringLiteral("ButtonCancel")));
 }

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 class PathOf {
@@ -20,6 +21,30 @@ public:
 private:
     QByteArray m_old;
 };
+
+// Points XDG_DATA_HOME and XDG_DATA_DIRS at folders of the test for the time it lives.
+class DataDirs {
+public:
+    DataDirs(const QString& home, const QString& dirs)
+        : m_home(qgetenv("XDG_DATA_HOME")), m_dirs(qgetenv("XDG_DATA_DIRS")) {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(dirs));
+    }
+    ~DataDirs() {
+        qputenv("XDG_DATA_HOME", m_home);
+        qputenv("XDG_DATA_DIRS", m_dirs);
+    }
+
+private:
+    QByteArray m_home, m_dirs;
+};
+
+void WriteFile(const QString& path, const QByteArray& text) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
 } // namespace
 
 class BrowserDefaultsTest : public LkhTest {
@@ -97,4 +122,82 @@ TEST_F(BrowserDefaultsTest, OnlySlotsWithoutAValueTakeThem) {
     EXPECT_EQ(set.strInstallierteInternetExplorer(), QDir(dir).filePath(QStringLiteral("firefox-esr")));
     EXPECT_EQ(set.strInstallierteNetscape(), QString());
     EXPECT_EQ(set.strInstallierteOpera(), QStringLiteral("/opt/eigener/browser"));
+}
+
+// A slot is named by the desktop entry of the program it holds, as the desktop's own menu names
+// it; the entries are files in the test's own data folders.
+TEST_F(BrowserDefaultsTest, SlotsAreNamedByTheDesktopEntryOfTheirProgram) {
+    struct Entry {
+        const char* where; // "home" or "share", and the file's name below applications/
+        const char* file;
+        const char* text; // %BIN% stands for the test's program folder
+    };
+    struct Row {
+        const char* name;
+        QList<Entry> entries;
+        const char* program; // below %BIN%; "" for an empty slot
+        const char* want;
+    };
+    const Row rows[] = {
+        {"Exec names the program's path",
+         {{"share", "firefox-esr.desktop",
+           "[Desktop Entry]\nType=Application\nName=Firefox ESR\nExec=%BIN%/firefox-esr %u\n"}},
+         "firefox-esr",
+         "Firefox ESR"},
+        {"the German name where there is one",
+         {{"share", "chromium.desktop",
+           "[Desktop Entry]\nName=Chromium Web Browser\nName[de]=Chromium-Webbrowser\nName[fr]=Navigateur\n"
+           "Type=Application\nExec=%BIN%/chromium %U\n"}},
+         "chromium",
+         "Chromium-Webbrowser"},
+        {"the slot holds a link to the program the entry starts",
+         {{"share", "real.desktop", "[Desktop Entry]\nType=Application\nName=Echter Browser\nExec=%BIN%/real %u\n"}},
+         "link-to-real",
+         "Echter Browser"},
+        {"Exec names the program without a path",
+         {{"share", "sub/falkon.desktop", "[Desktop Entry]\nType=Application\nName=Falkon\nExec=falkon %u\n"}},
+         "falkon",
+         "Falkon"},
+        {"quotes and an env prefix",
+         {{"share", "q.desktop",
+           "[Desktop Entry]\nType=Application\nName=Mit Leerzeichen\nExec=env A=1 B=2 \"%BIN%/mit leer\" %u\n"}},
+         "mit leer",
+         "Mit Leerzeichen"},
+        {"the user's own entry hides the system's one of the same file name",
+         {{"home", "b.desktop", "[Desktop Entry]\nType=Application\nName=Eigener Name\nExec=%BIN%/chromium\n"},
+          {"share", "b.desktop", "[Desktop Entry]\nType=Application\nName=System-Name\nExec=%BIN%/chromium\n"}},
+         "chromium",
+         "Eigener Name"},
+        {"a hidden entry counts as deleted",
+         {{"share", "h.desktop", "[Desktop Entry]\nType=Application\nName=Weg\nHidden=true\nExec=%BIN%/falkon\n"}},
+         "falkon",
+         "falkon"},
+        {"an action's Exec is not the entry's",
+         {{"share", "a.desktop",
+           "[Desktop Entry]\nType=Application\nName=Anderes\nExec=%BIN%/real\n\n[Desktop Action new]\n"
+           "Name=Neues Fenster\nExec=%BIN%/firefox-esr --new-window\n"}},
+         "firefox-esr",
+         "firefox-esr"},
+        {"no entry: the program file's name", {}, "firefox-esr", "firefox-esr"},
+        {"an empty slot is numbered", {}, "", "Browser 2"},
+    };
+    const QString bin = programs(QStringLiteral("bin"), {"firefox-esr", "chromium", "real", "falkon", "mit leer"});
+    ASSERT_TRUE(
+        QFile::link(QDir(bin).filePath(QStringLiteral("real")), QDir(bin).filePath(QStringLiteral("link-to-real"))));
+    PathOf path(bin);
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString home = tempPath(QStringLiteral("home%1").arg(++n));
+        const QString share = tempPath(QStringLiteral("share%1").arg(n));
+        for (const Entry& e : r.entries) {
+            const QString root = QLatin1String(e.where) == QLatin1String("home") ? home : share;
+            QByteArray text(e.text);
+            text.replace("%BIN%", QFile::encodeName(bin));
+            WriteFile(root + QStringLiteral("/applications/") + QLatin1String(e.file), text);
+        }
+        DataDirs dirs(home, tempPath(QStringLiteral("leer")) + QLatin1Char(':') + share);
+        const QString program = *r.program ? QDir(bin).filePath(QString::fromUtf8(r.program)) : QString();
+        EXPECT_EQ(BrowserSlotName(2, program), QString::fromUtf8(r.want));
+    }
 }

@@ -46,7 +46,7 @@ TEST_F(SettingsTest, FirstRunQuestionComesOnceAndStoresTheAnswer) {
         prompts().setNextAnswer(row.answer);
         s.LoadSettings(true);
         ASSERT_EQ(prompts().requests().size(), 1);
-        EXPECT_EQ(prompts().requests().first().strCaption, QStringLiteral("AutoUpdate"));
+        EXPECT_EQ(prompts().requests().first().strCaption, QStringLiteral("Automatische Updates"));
         EXPECT_TRUE(prompts().requests().first().strText.endsWith(QStringLiteral("Soll diese Option eingestellt werden?")));
         EXPECT_EQ(s.blnAutoUpdate(), row.expected);
         EXPECT_EQ(GetSetting(QStringLiteral("settings"), QStringLiteral("iAutoUpdate")), QStringLiteral("7"));

@@ -471,16 +471,30 @@ TEST_F(SmtpServerTest, FailuresEndWithAClearText) {
     }
 }
 
-TEST_F(SmtpServerTest, AbortEndsTheWait) {
-    StartServer({QStringLiteral("--mute-after-greeting")});
-    clsSendMail m;
-    Address(m);
-    m.setConnectTimeout(60);
-    QTimer::singleShot(300, &m, [&] { m.Abort(); });
-    const Outcome o = Send(m);
-    EXPECT_TRUE(o.failed);
-    EXPECT_EQ(o.explanation, QStringLiteral("Das Senden wurde abgebrochen.\r\n"));
-    EXPECT_LT(o.ms, 10000);
+// A cancel ends the wait and is reported as a cancel, not as a failure; the server is still
+// told goodbye.
+TEST_F(SmtpServerTest, AbortEndsTheWaitAsACancel) {
+    for (const QString& mode : {QStringLiteral("--mute-after-greeting"), QStringLiteral("--stall-first-data")}) {
+        SCOPED_TRACE(mode.toStdString());
+        QStringList args{mode};
+        if (mode == QLatin1String("--stall-first-data"))
+            args << QStringLiteral("60");
+        StartServer(args);
+        clsSendMail m;
+        Address(m);
+        m.setConnectTimeout(60);
+        m.setMessageTimeout(60);
+        int cancels = 0;
+        QObject::connect(&m, &clsSendMail::SendCancelled, [&] { ++cancels; });
+        QTimer::singleShot(500, &m, [&] { m.Abort(); });
+        const Outcome o = Send(m);
+        EXPECT_FALSE(o.failed) << o.explanation.toStdString();
+        EXPECT_FALSE(o.sent);
+        EXPECT_EQ(cancels, 1);
+        EXPECT_FALSE(o.statuses.contains(QStringLiteral("Error Occurred, Closing Connection...")));
+        EXPECT_LT(o.ms, 10000);
+        server.Stop();
+    }
 }
 
 } // namespace

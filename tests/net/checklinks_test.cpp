@@ -5,6 +5,7 @@
 #include "core/modClasses.h"
 #include "core/modSettingsStore.h"
 #include "net/clsCheckLinks.h"
+#include "net/clsCheckLinksStatus.h"
 #include "net/clsHTTP.h"
 #include "store/clsDbEngine.h"
 
@@ -32,8 +33,12 @@ TEST(LastModifiedTest, OddValues) {
         QDate expected;
     } rows[] = {
         {"any case", "HTTP/1.1 200 OK\r\nlast-modified: Sun, 06 NOV 1994 08:49:37 GMT", QDate(1994, 11, 6)},
-        {"unknown month is January", "HTTP/1.1 200 OK\r\nLast-Modified: Sun, 06 Foo 1994 08:49:37 GMT",
-         QDate(1994, 1, 6)},
+        {"a month that is none gives no date", "HTTP/1.1 200 OK\r\nLast-Modified: Sun, 06 Foo 1994 08:49:37 GMT",
+         QDate()},
+        {"nor does a word that only starts like one", "HTTP/1.1 200 OK\r\nLast-Modified: Sun, 06 Marsh 1994", QDate()},
+        {"asctime with a month that is none", "HTTP/1.1 200 OK\r\nLast-Modified: Sun Xyz  6 08:49:37 1994", QDate()},
+        {"whole month name", "HTTP/1.1 200 OK\r\nLast-Modified: Sunday, 06-November-1994 08:49:37 GMT",
+         QDate(1994, 11, 6)},
         {"no comma", "HTTP/1.1 200 OK\r\nLast-Modified: Sunday 06-Nov-94 08:49:37 GMT", QDate()},
         {"dashes with a four-digit year", "HTTP/1.1 200 OK\r\nLast-Modified: Sun,06-Nov-1994", QDate(1994, 11, 6)},
         {"no such day", "HTTP/1.1 200 OK\r\nLast-Modified: Thu, 31 Feb 2019 00:00:00 GMT", QDate()},
@@ -86,38 +91,77 @@ TEST(RedirectTargetTest, Rules) {
               QString());
 }
 
-TEST(StatusClassTest, Counters) {
+// The kinds need the language table, as the programs have it.
+class LinkStatusTest : public LkhTest {};
+
+TEST_F(LinkStatusTest, EveryStatusHasTheKindOfWhatItMeans) {
     const struct {
         long status;
-        int cls;
+        LinkStatusKind kind;
         const char* text;
     } rows[] = {
-        {200, 0, "Ok"},
-        {204, 0, "Ok"},
-        {299, 0, "Ok"},
-        {301, 4, "Weiterleitung ohne Ende (301)"},
-        {302, 4, "Weiterleitung ohne Ende (302)"},
-        {999, 1, "Server nicht erreichbar"},
-        {997, 1, "Verbindung abgelehnt"},
-        {996, 1, "Server unbekannt"},
-        {404, 2, "Datei nicht gefunden"},
-        {400, 3, "Interner Server-Fehler"},
-        {403, 3, "Interner Server-Fehler"},
-        {500, 3, "Interner Server-Fehler"},
-        {599, 3, "Interner Server-Fehler"},
-        {0, 4, "unbekannt (0)"},
-        {600, 4, "unbekannt (600)"},
-        {998, 4, "Zertifikat nicht vertrauenswürdig"},
-        {clsCheckLinks::kStatusNotChecked, 5, "nicht geprüft"},
+        {200, LinkStatusKind::Ok, "Ok"},
+        {204, LinkStatusKind::Ok, "Ok"},
+        {404, LinkStatusKind::NotFound, "Nicht gefunden (404)"},
+        {410, LinkStatusKind::Gone, "Entfernt (410)"},
+        {401, LinkStatusKind::Forbidden, "Zugriff verweigert (401)"},
+        {403, LinkStatusKind::Forbidden, "Zugriff verweigert (403)"},
+        {400, LinkStatusKind::ClientError, "Client-Fehler (400)"},
+        {402, LinkStatusKind::ClientError, "Client-Fehler (402)"},
+        {429, LinkStatusKind::ClientError, "Client-Fehler (429)"},
+        {500, LinkStatusKind::ServerError, "Server-Fehler (500)"},
+        {503, LinkStatusKind::ServerError, "Server-Fehler (503)"},
+        {clsHTTP::kStatusHostNotFound, LinkStatusKind::HostNotFound, "Servername unbekannt"},
+        {clsHTTP::kStatusRefused, LinkStatusKind::Refused, "Verbindung abgelehnt"},
+        {clsHTTP::kStatusTlsError, LinkStatusKind::Tls, "TLS-Zertifikat nicht vertrauenswürdig"},
+        {clsHTTP::kStatusTimeout, LinkStatusKind::Timeout, "Zeitüberschreitung"},
+        {301, LinkStatusKind::Redirect, "Weiterleitung ohne Ende (301)"},
+        {0, LinkStatusKind::Unknown, "unbekannt (0)"},
+        {101, LinkStatusKind::Unknown, "unbekannt (101)"},
+        {600, LinkStatusKind::Unknown, "unbekannt (600)"},
+        {995, LinkStatusKind::Unknown, "unbekannt (995)"},
+        {clsCheckLinks::kStatusNotChecked, LinkStatusKind::NotChecked, "nicht geprüft"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(clsCheckLinks::StatusClass(row.status), row.cls) << row.status;
-        EXPECT_EQ(clsCheckLinks::StatusText(row.status), QString::fromUtf8(row.text)) << row.status;
+        EXPECT_EQ(clsCheckLinksStatus::KindOf(row.status), row.kind) << row.status;
+        EXPECT_EQ(clsCheckLinksStatus::Text(row.status), QString::fromUtf8(row.text)) << row.status;
     }
+    // The statistics list every kind once, the four network failures under one heading.
+    QStringList network;
+    for (const LinkStatusKind kind : clsCheckLinksStatus::Kinds())
+        if (clsCheckLinksStatus::GroupOf(kind) == LinkStatusGroup::Network)
+            network << clsCheckLinksStatus::Caption(kind);
+    EXPECT_EQ(network, (QStringList{QStringLiteral("Servername unbekannt"), QStringLiteral("Verbindung abgelehnt"),
+                                    QStringLiteral("TLS-Zertifikat nicht vertrauenswürdig"),
+                                    QStringLiteral("Zeitüberschreitung")}));
     EXPECT_TRUE(clsCheckLinks::IsInvalid(999));
     EXPECT_TRUE(clsCheckLinks::IsInvalid(400));
     EXPECT_FALSE(clsCheckLinks::IsInvalid(0));
     EXPECT_FALSE(clsCheckLinks::IsInvalid(399));
+}
+
+// A real answer is shown by its own status line; the request layer's made-up line for a
+// network failure is shown as words, with its reason.
+TEST_F(LinkStatusTest, DescriptionShowsRealStatusLinesOnly) {
+    const struct {
+        long status;
+        const char* line;
+        const char* shown;
+    } rows[] = {
+        {404, "HTTP/1.1 404 Not Found", "HTTP/1.1 404 Not Found"},
+        {403, "HTTP/1.0 403 Forbidden", "HTTP/1.0 403 Forbidden"},
+        {clsHTTP::kStatusTlsError, "HTTP/1.1 998 TLS: The certificate is self-signed, and untrusted",
+         "TLS-Zertifikat nicht vertrauenswürdig (The certificate is self-signed, and untrusted)"},
+        {clsHTTP::kStatusRefused, "HTTP/1.1 997 Connection refused", "Verbindung abgelehnt (Connection refused)"},
+        {clsHTTP::kStatusHostNotFound, "HTTP/1.1 996 ", "Servername unbekannt"},
+        {clsHTTP::kStatusTimeout, "HTTP/1.1 999 Timeout", "Zeitüberschreitung"},
+        {0, "", "unbekannt (0)"},
+        {clsCheckLinks::kStatusNotChecked, "", "nicht geprüft"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(clsCheckLinksStatus::Description(row.status, QString::fromUtf8(row.line)),
+                  QString::fromUtf8(row.shown))
+            << row.line;
 }
 
 class CheckLinksTest : public LkhTest {
@@ -249,70 +293,161 @@ TEST_F(CheckLinksTest, TheWebAsItIs) {
         const char* name;
         QString url;
         long status; // stored; links that are not fetched keep the 123 they had
-        int cls;
+        LinkStatusKind kind;
         QString finalURL; // the address written back; "" when it must stay as it was
         bool moved;
         QDate lastModified;
     };
     std::vector<Row> rows = {
         // Redirect correction.
-        {"301 chain to a working page", server.Url(QStringLiteral("/b/p1/redirect/2?code=301")), 200, 0,
-         server.Url(QStringLiteral("/b/p1/redirect/0?code=301")), false, {}},
-        {"308 is permanent too", server.Url(QStringLiteral("/to?code=308&u=") + enc(server.Url("/b/p2/ok"))), 200, 0,
-         server.Url(QStringLiteral("/b/p2/ok")), false, {}},
-        {"302 to a login page", server.Url(QStringLiteral("/to?u=") + enc(server.Url("/b/login/ok"))), 200, 0,
-         unchanged, false, {}},
-        {"301 then 302", server.Url(QStringLiteral("/to?code=301&u=") + enc(server.Url("/b/mix/redirect/1"))), 200,
-         0, unchanged, false, {}},
-        {"301 to a missing page", server.Url(QStringLiteral("/to?code=301&u=") + enc(server.Url("/status/404"))), 404,
-         2, unchanged, true, {}},
-        {"301 to another scheme", server.Url(QStringLiteral("/to?code=301&u=") + enc("ftp://files.example/x")), 301,
-         4, unchanged, false, {}},
-        {"fragment of the bookmark kept", server.Url(QStringLiteral("/b/f/redirect/1?code=301#part")), 200, 0,
-         server.Url(QStringLiteral("/b/f/redirect/0?code=301#part")), false, {}},
+        {"301 chain to a working page",
+         server.Url(QStringLiteral("/b/p1/redirect/2?code=301")),
+         200,
+         LinkStatusKind::Ok,
+         server.Url(QStringLiteral("/b/p1/redirect/0?code=301")),
+         false,
+         {}},
+        {"308 is permanent too",
+         server.Url(QStringLiteral("/to?code=308&u=") + enc(server.Url("/b/p2/ok"))),
+         200,
+         LinkStatusKind::Ok,
+         server.Url(QStringLiteral("/b/p2/ok")),
+         false,
+         {}},
+        {"302 to a login page",
+         server.Url(QStringLiteral("/to?u=") + enc(server.Url("/b/login/ok"))),
+         200,
+         LinkStatusKind::Ok,
+         unchanged,
+         false,
+         {}},
+        {"301 then 302",
+         server.Url(QStringLiteral("/to?code=301&u=") + enc(server.Url("/b/mix/redirect/1"))),
+         200,
+         LinkStatusKind::Ok,
+         unchanged,
+         false,
+         {}},
+        {"301 to a missing page",
+         server.Url(QStringLiteral("/to?code=301&u=") + enc(server.Url("/status/404"))),
+         404,
+         LinkStatusKind::NotFound,
+         unchanged,
+         true,
+         {}},
+        {"301 to another scheme",
+         server.Url(QStringLiteral("/to?code=301&u=") + enc("ftp://files.example/x")),
+         301,
+         LinkStatusKind::Redirect,
+         unchanged,
+         false,
+         {}},
+        {"fragment of the bookmark kept",
+         server.Url(QStringLiteral("/b/f/redirect/1?code=301#part")),
+         200,
+         LinkStatusKind::Ok,
+         server.Url(QStringLiteral("/b/f/redirect/0?code=301#part")),
+         false,
+         {}},
         // Host line and relative targets.
-        {"Host names the port", server.Url(QStringLiteral("/needhost")), 200, 0, unchanged, false, {}},
-        {"relative x", server.Url(QStringLiteral("/b/r1/d1/d2/rel?code=301&u=rel")), 200, 0,
-         server.Url(QStringLiteral("/b/r1/d1/d2/rel")), false, {}},
-        {"relative ./x", server.Url(QStringLiteral("/b/r2/d1/d2/rel?code=301&u=") + enc("./rel")), 200, 0,
-         server.Url(QStringLiteral("/b/r2/d1/d2/rel")), false, {}},
-        {"relative ../x", server.Url(QStringLiteral("/b/r3/d1/d2/rel?code=301&u=") + enc("../rel")), 200, 0,
-         server.Url(QStringLiteral("/b/r3/d1/rel")), false, {}},
-        {"relative ?q", server.Url(QStringLiteral("/b/r4/d1/rel?code=301&u=") + enc("?q=1")), 200, 0,
-         server.Url(QStringLiteral("/b/r4/d1/rel?q=1")), false, {}},
+        {"Host names the port", server.Url(QStringLiteral("/needhost")), 200, LinkStatusKind::Ok, unchanged, false, {}},
+        {"relative x",
+         server.Url(QStringLiteral("/b/r1/d1/d2/rel?code=301&u=rel")),
+         200,
+         LinkStatusKind::Ok,
+         server.Url(QStringLiteral("/b/r1/d1/d2/rel")),
+         false,
+         {}},
+        {"relative ./x",
+         server.Url(QStringLiteral("/b/r2/d1/d2/rel?code=301&u=") + enc("./rel")),
+         200,
+         LinkStatusKind::Ok,
+         server.Url(QStringLiteral("/b/r2/d1/d2/rel")),
+         false,
+         {}},
+        {"relative ../x",
+         server.Url(QStringLiteral("/b/r3/d1/d2/rel?code=301&u=") + enc("../rel")),
+         200,
+         LinkStatusKind::Ok,
+         server.Url(QStringLiteral("/b/r3/d1/rel")),
+         false,
+         {}},
+        {"relative ?q",
+         server.Url(QStringLiteral("/b/r4/d1/rel?code=301&u=") + enc("?q=1")),
+         200,
+         LinkStatusKind::Ok,
+         server.Url(QStringLiteral("/b/r4/d1/rel?q=1")),
+         false,
+         {}},
         {"relative //host/x",
-         server.Url(QStringLiteral("/b/r5/rel?code=301&u=") + enc(QStringLiteral("//127.0.0.1:%1/b/r5/x/rel").arg(server.port))),
-         200, 0, server.Url(QStringLiteral("/b/r5/x/rel")), false, {}},
+         server.Url(QStringLiteral("/b/r5/rel?code=301&u=") +
+                    enc(QStringLiteral("//127.0.0.1:%1/b/r5/x/rel").arg(server.port))),
+         200,
+         LinkStatusKind::Ok,
+         server.Url(QStringLiteral("/b/r5/x/rel")),
+         false,
+         {}},
         // Answers that do not fit in one packet.
-        {"status line split across packets", server.Url(QStringLiteral("/statsplit")), 404, 2, unchanged, true, {}},
+        {"status line split across packets",
+         server.Url(QStringLiteral("/statsplit")),
+         404,
+         LinkStatusKind::NotFound,
+         unchanged,
+         true,
+         {}},
         {"Last-Modified after 3000 bytes of header",
-         server.Url(QStringLiteral("/bighead?d=") + enc("Sun, 06 Nov 1994 08:49:37 GMT")), 200, 0, unchanged, false,
-         QDate(1994, 11, 6)},
+         server.Url(QStringLiteral("/bighead?d=") + enc("Sun, 06 Nov 1994 08:49:37 GMT")), 200, LinkStatusKind::Ok,
+         unchanged, false, QDate(1994, 11, 6)},
         // Addresses that are not fetched.
-        {"mailto", QStringLiteral("mailto:someone@example.com"), 123, 5, unchanged, false, {}},
-        {"javascript", QStringLiteral("javascript:alert(1)"), 123, 5, unchanged, false, {}},
-        {"file", QStringLiteral("file:///etc/passwd"), 123, 5, unchanged, false, {}},
-        {"place", QStringLiteral("place:sort=8&maxResults=10"), 123, 5, unchanged, false, {}},
-        {"about", QStringLiteral("about:blank"), 123, 5, unchanged, false, {}},
-        {"news", QStringLiteral("news:comp.lang.c"), 123, 5, unchanged, false, {}},
-        {"ftp", QStringLiteral("ftp://files.example/pub"), 123, 5, unchanged, false, {}},
+        {"mailto", QStringLiteral("mailto:someone@example.com"), 123, LinkStatusKind::NotChecked, unchanged, false, {}},
+        {"javascript", QStringLiteral("javascript:alert(1)"), 123, LinkStatusKind::NotChecked, unchanged, false, {}},
+        {"file", QStringLiteral("file:///etc/passwd"), 123, LinkStatusKind::NotChecked, unchanged, false, {}},
+        {"place", QStringLiteral("place:sort=8&maxResults=10"), 123, LinkStatusKind::NotChecked, unchanged, false, {}},
+        {"about", QStringLiteral("about:blank"), 123, LinkStatusKind::NotChecked, unchanged, false, {}},
+        {"news", QStringLiteral("news:comp.lang.c"), 123, LinkStatusKind::NotChecked, unchanged, false, {}},
+        {"ftp", QStringLiteral("ftp://files.example/pub"), 123, LinkStatusKind::NotChecked, unchanged, false, {}},
         // Connections that cannot be made end at once.
-        {"refused", QStringLiteral("http://127.0.0.1:%1/").arg(RefusingPort()), clsHTTP::kStatusRefused, 1, unchanged,
-         true, {}},
-        {"unknown host", QStringLiteral("http://no-such-host.invalid/"), clsHTTP::kStatusHostNotFound, 1, unchanged,
-         true, {}},
+        {"refused",
+         QStringLiteral("http://127.0.0.1:%1/").arg(RefusingPort()),
+         clsHTTP::kStatusRefused,
+         LinkStatusKind::Refused,
+         unchanged,
+         true,
+         {}},
+        {"unknown host",
+         QStringLiteral("http://no-such-host.invalid/"),
+         clsHTTP::kStatusHostNotFound,
+         LinkStatusKind::HostNotFound,
+         unchanged,
+         true,
+         {}},
         // What counts as fine.
-        {"204", server.Url(QStringLiteral("/status/204")), 204, 0, unchanged, false, {}},
-        {"redirect loop", server.Url(QStringLiteral("/loop/a")), 302, 4, unchanged, false, {}},
-        {"chain longer than allowed", server.Url(QStringLiteral("/b/deep/redirect/12?code=301")), 301, 4, unchanged,
-         false, {}},
+        {"204", server.Url(QStringLiteral("/status/204")), 204, LinkStatusKind::Ok, unchanged, false, {}},
+        {"redirect loop", server.Url(QStringLiteral("/loop/a")), 302, LinkStatusKind::Redirect, unchanged, false, {}},
+        {"chain longer than allowed",
+         server.Url(QStringLiteral("/b/deep/redirect/12?code=301")),
+         301,
+         LinkStatusKind::Redirect,
+         unchanged,
+         false,
+         {}},
         // Dates in the older forms.
-        {"RFC 850 date", lastmod("Sunday, 06-Nov-94 08:49:37 GMT"), 200, 0, unchanged, false, QDate(1994, 11, 6)},
-        {"asctime date", lastmod("Sun Nov  6 08:49:37 1994"), 200, 0, unchanged, false, QDate(1994, 11, 6)},
-        {"date out of range", lastmod("Sun, 06 Nov 1601 08:49:37 GMT"), 200, 0, unchanged, false, QDate()},
+        {"RFC 850 date", lastmod("Sunday, 06-Nov-94 08:49:37 GMT"), 200, LinkStatusKind::Ok, unchanged, false,
+         QDate(1994, 11, 6)},
+        {"asctime date", lastmod("Sun Nov  6 08:49:37 1994"), 200, LinkStatusKind::Ok, unchanged, false,
+         QDate(1994, 11, 6)},
+        {"date out of range", lastmod("Sun, 06 Nov 1601 08:49:37 GMT"), 200, LinkStatusKind::Ok, unchanged, false,
+         QDate()},
+        {"month that is none", lastmod("Sun, 06 Foo 1994 08:49:37 GMT"), 200, LinkStatusKind::Ok, unchanged, false,
+         QDate()},
+        // Client errors by what they mean.
+        {"401", server.Url(QStringLiteral("/status/401")), 401, LinkStatusKind::Forbidden, unchanged, true, {}},
+        {"403", server.Url(QStringLiteral("/status/403")), 403, LinkStatusKind::Forbidden, unchanged, true, {}},
+        {"410", server.Url(QStringLiteral("/status/410")), 410, LinkStatusKind::Gone, unchanged, true, {}},
     };
     if (server.port6 > 0)
-        rows.push_back({"IPv6 literal", server.Url6(QStringLiteral("/needhost")), 200, 0, unchanged, false, {}});
+        rows.push_back(
+            {"IPv6 literal", server.Url6(QStringLiteral("/needhost")), 200, LinkStatusKind::Ok, unchanged, false, {}});
 
     const long folder = Folder(1, QStringLiteral("web"));
     const long target = Folder(1, QStringLiteral("invalid"));
@@ -342,13 +477,13 @@ TEST_F(CheckLinksTest, TheWebAsItIs) {
         EXPECT_EQ(Column(ids[i], QStringLiteral("LastHTTPStatus")).toLongLong(), row.status) << row.name;
         const auto it = std::find_if(reports.begin(), reports.end(), [&](const Report& r) { return r.id == ids[i]; });
         ASSERT_NE(it, reports.end()) << row.name;
-        EXPECT_EQ(clsCheckLinks::StatusClass(it->status), row.cls) << row.name << " reported " << it->status;
+        EXPECT_EQ(clsCheckLinksStatus::KindOf(it->status), row.kind) << row.name << " reported " << it->status;
         EXPECT_EQ(Column(ids[i], QStringLiteral("URL")).toString(), row.finalURL.isEmpty() ? row.url : row.finalURL)
             << row.name;
         EXPECT_EQ(Column(ids[i], QStringLiteral("Parent")).toLongLong(), row.moved ? target : folder) << row.name;
         EXPECT_EQ(DbParseDate(Column(ids[i], QStringLiteral("datLastModified"))).date(), row.lastModified)
             << row.name;
-        if (row.cls == 5) {
+        if (row.kind == LinkStatusKind::NotChecked) {
             EXPECT_TRUE(Column(ids[i], QStringLiteral("datLastCheck")).isNull()) << row.name;
         }
     }
@@ -365,7 +500,9 @@ TEST_F(CheckLinksTest, UntrustedCertificateIsAFailureWithItsOwnStatus) {
     check.CheckLinksInFolder(folder);
     ASSERT_TRUE(AllDone(check));
     EXPECT_EQ(Column(id, QStringLiteral("LastHTTPStatus")).toLongLong(), clsHTTP::kStatusTlsError);
-    EXPECT_TRUE(statusLine.contains(QStringLiteral("TLS"))) << statusLine.toStdString();
+    EXPECT_TRUE(statusLine.startsWith(QStringLiteral("TLS-Zertifikat nicht vertrauenswürdig (")))
+        << statusLine.toStdString();
+    EXPECT_FALSE(statusLine.contains(QStringLiteral("998"))) << "no status line the server never sent";
 }
 
 TEST_F(CheckLinksTest, SlotsAreLimitedByThreadsAndQueue) {

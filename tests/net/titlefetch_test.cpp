@@ -22,6 +22,9 @@ TEST(TitleOfPage, ReadsTheFirstTitleElement) {
          QStringLiteral("Zwei Zeilen Titel")},
         {"character references", "<title>A &amp; B &lt;3 &#8211; &#x41; &auml; &bogus; &#0;</title>", QString(),
          QStringLiteral("A & B <3 – A ä &bogus; &#0;")},
+        {"named references of HTML 4", "<title>Caf&eacute; &copy; Cr&egrave;me &hellip; &euro;</title>", QString(),
+         QStringLiteral("Café © Crème … €")},
+        {"control characters are white space", "<title>a&#1;b&#x9;c</title>", QString(), QStringLiteral("a b c")},
         {"charset in the header",
          QByteArray("<title>Gr\xf6\xdf"
                     "e</title>"),
@@ -105,6 +108,20 @@ TEST_F(TitleFetchTest, TitlesReplaceTheAddressUnlessTheUserRetitledMeanwhile) {
     // One request per page, the redirects' hops included, and at most five hops of a loop.
     const QStringList requests = server.Requests();
     EXPECT_EQ(requests.filter(QStringLiteral("/loop/")).size(), 1 + clsTitleFetcher::kMaxRedirects);
+}
+
+// A page titled with named references gets the title the import would give it.
+TEST_F(TitleFetchTest, NamedReferencesOfThePageAreDecoded) {
+    const QString url =
+        server.Url(QStringLiteral("/page?t=") +
+                   QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("Caf&eacute; &amp; Cr&ecirc;pes"))));
+    const long id = add(url);
+    clsTitleFetcher fetcher;
+    bool idle = false;
+    QObject::connect(&fetcher, &clsTitleFetcher::Idle, [&idle] { idle = true; });
+    fetcher.Fetch(store.get(), {{id, url}});
+    ASSERT_TRUE(WaitFor([&] { return idle; }, 30000));
+    EXPECT_EQ(title(id), QStringLiteral("Café & Crêpes"));
 }
 
 TEST_F(TitleFetchTest, AStoreClosedMeanwhileIsNotWritten) {

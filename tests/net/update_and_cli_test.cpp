@@ -213,6 +213,7 @@ protected:
         add(folder, "empty", server.Url(QStringLiteral("/close-empty")));
         add(sub, "deeper", server.Url(QStringLiteral("/redirect/1")));
         add(folder, "tls", server.TlsUrl(QStringLiteral("/ok")));
+        add(folder, "gone", server.Url(QStringLiteral("/status/410")));
         SetMainStore(nullptr);
     }
 
@@ -221,7 +222,7 @@ protected:
     long folder = 0, sub = 0, invalid = 0, notFound = 0;
 };
 
-TEST_F(LkhCheckTest, ChecksAFolderAndPrintsTheFiveCounters) {
+TEST_F(LkhCheckTest, ChecksAFolderAndPrintsWhatTheStatusesMean) {
     const CliResult r = RunLkh({QStringLiteral("check"), path, QStringLiteral("--folder"), QString::number(folder),
                                 QStringLiteral("--subfolders"), QStringLiteral("--timeout"), QStringLiteral("1"),
                                 QStringLiteral("--move-invalid-to"), QString::number(invalid)});
@@ -233,10 +234,43 @@ TEST_F(LkhCheckTest, ChecksAFolderAndPrintsTheFiveCounters) {
     EXPECT_TRUE(lines.contains(QStringLiteral("200 ") + server.Url(QStringLiteral("/redirect/1"))));
     EXPECT_TRUE(lines.contains(QStringLiteral("998 ") + server.TlsUrl(QStringLiteral("/ok"))))
         << "the test authority is not trusted by the tool";
-    EXPECT_EQ(lines.mid(lines.size() - 6),
-              (QStringList{QStringLiteral("Geprüfte Links: 7"), QStringLiteral("Server nicht verfügbar: 1"),
-                           QStringLiteral("Datei nicht gefunden: 1"), QStringLiteral("Interner Server-Fehler: 1"),
-                           QStringLiteral("Unbekannt: 2"), QStringLiteral("Nicht geprüft: 0")}));
+    const QStringList counters{
+        QStringLiteral("Geprüfte Links: 8"),
+        QStringLiteral("In Ordnung: 2"),
+        QStringLiteral("Client-Fehler (4xx): 2"),
+        QStringLiteral("  Nicht gefunden (404): 1"),
+        QStringLiteral("  Entfernt (410): 1"),
+        QStringLiteral("  Zugriff verweigert (401, 403): 0"),
+        QStringLiteral("  Andere Client-Fehler: 0"),
+        QStringLiteral("Server-Fehler (5xx): 1"),
+        QStringLiteral("Netzwerk: 2"),
+        QStringLiteral("  Servername unbekannt: 0"),
+        QStringLiteral("  Verbindung abgelehnt: 0"),
+        QStringLiteral("  TLS-Zertifikat nicht vertrauenswürdig: 1"),
+        QStringLiteral("  Zeitüberschreitung: 1"),
+        QStringLiteral("Weiterleitung ohne Ende: 0"),
+        QStringLiteral("Unbekannt: 1"),
+        QStringLiteral("Nicht geprüft: 0"),
+    };
+    EXPECT_EQ(lines.mid(lines.size() - counters.size()), counters) << r.out.toStdString();
+
+    // A failure is explained: a real answer by its status line, a network failure in words with
+    // the reason, never as a status line the server did not send.
+    const QStringList err = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const auto explained = [&](const QString& url) {
+        for (const QString& line : err)
+            if (line.startsWith(QStringLiteral("lkh: ") + url + QStringLiteral(": ")))
+                return line.mid(7 + url.size());
+        return QStringLiteral("(none)");
+    };
+    EXPECT_EQ(explained(server.Url(QStringLiteral("/status/404"))), QStringLiteral("HTTP/1.1 404 Scripted"));
+    EXPECT_EQ(explained(server.Url(QStringLiteral("/silent"))), QStringLiteral("Zeitüberschreitung"));
+    EXPECT_EQ(explained(server.Url(QStringLiteral("/close-empty"))), QStringLiteral("unbekannt (0)"));
+    EXPECT_TRUE(explained(server.TlsUrl(QStringLiteral("/ok")))
+                    .startsWith(QStringLiteral("TLS-Zertifikat nicht vertrauenswürdig (")))
+        << r.err.toStdString();
+    EXPECT_EQ(explained(server.Url(QStringLiteral("/ok"))), QStringLiteral("(none)")) << "a working link is no failure";
+    EXPECT_FALSE(r.err.contains(QStringLiteral("HTTP/1.1 99"))) << r.err.toStdString();
 
     clsStore store;
     ASSERT_TRUE(store.cDatabaseBase().OpenDB(path, QString(), false));
@@ -245,7 +279,7 @@ TEST_F(LkhCheckTest, ChecksAFolderAndPrintsTheFiveCounters) {
                   .toLongLong(),
               invalid);
     EXPECT_EQ(
-        store.db()->Scalar(QStringLiteral("SELECT count(*) FROM Favoriten WHERE datLastCheck IS NOT NULL")).toInt(), 7);
+        store.db()->Scalar(QStringLiteral("SELECT count(*) FROM Favoriten WHERE datLastCheck IS NOT NULL")).toInt(), 8);
 }
 
 // Stored addresses reach the terminal: a password in them is masked, control characters (which

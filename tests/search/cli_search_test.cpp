@@ -35,7 +35,7 @@ TEST_F(CliSearchTest, SearchPrintsHitsAndNotices) {
         {"without subfolders",
          {QStringLiteral("boskoop"), QStringLiteral("--folder"), QString::number(obst),
           QStringLiteral("--no-subfolders")},
-         {QStringLiteral("(Es wurden keine passende Einträge gefunden)")}},
+         {QStringLiteral("(Es wurden keine passenden Einträge gefunden)")}},
         {"rating and field",
          {QStringLiteral("boskoop.example"), QStringLiteral("--fields"), QStringLiteral("url"),
           QStringLiteral("--rating"), QStringLiteral("gt:2")},

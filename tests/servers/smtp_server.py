@@ -21,6 +21,8 @@ Options of the default mode:
   --implicit-tls     with --tls-dir: TLS from the first byte (as on port 465).
   --reject ADDR      RCPT TO of that address is answered with 550.
   --host ADDR        listen on ADDR instead of 127.0.0.1 (to be reached on a non-loopback address).
+  --stall-first-data S  the first message's end of DATA is answered only after S seconds (and
+                     not kept); later messages go through as usual.
 """
 import argparse
 import asyncio
@@ -93,6 +95,7 @@ class Handler:
     def __init__(self, args):
         self.args = args
         self.count = 0
+        self.stalled = False
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if self.args.reject and address.lower() == self.args.reject.lower():
@@ -101,6 +104,10 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if self.args.stall_first_data and not self.stalled:
+            self.stalled = True
+            await asyncio.sleep(self.args.stall_first_data)
+            return "451 4.3.0 Zu spaet"
         raw = envelope.original_content or envelope.content
         record = {
             "mail_from": envelope.mail_from,
@@ -177,6 +184,7 @@ def main():
     p.add_argument("--implicit-tls", action="store_true")
     p.add_argument("--reject", default="")
     p.add_argument("--host", default="127.0.0.1")
+    p.add_argument("--stall-first-data", type=float, default=0)
     p.add_argument("--silent", action="store_true")
     p.add_argument("--mute-after-greeting", action="store_true")
     p.add_argument("--hangup-in-data", action="store_true")

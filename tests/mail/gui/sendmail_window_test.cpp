@@ -9,12 +9,15 @@
 #include "mail/frmSendMail.h"
 #include "mail/modSendLinks.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -86,7 +89,7 @@ TEST_F(SendMailWindowTest, FolderFromTheTreeArrivesAsTheMessage) {
 }
 
 TEST_F(SendMailWindowTest, BookmarkAndEmptyFolderMessages) {
-    const QList<MailEntry> one{{QStringLiteral("Alpha"), QStringLiteral("http://alpha.example/")}};
+    const QList<MailEntry> one{{QStringLiteral("Alpha"), QStringLiteral("http://alpha.example/"), QString()}};
     EXPECT_EQ(SendLinksMessage(one),
               QStringLiteral("Hallo\n\nIch sende dir hier ein paar Links:\n\nAlpha\n  (http://alpha.example/)"));
     EXPECT_EQ(SendLinksMessage({}), QStringLiteral("Hallo\n\nIch sende dir hier ein paar Links:"));
@@ -109,7 +112,7 @@ TEST_F(SendMailWindowTest, InputChecksStopBeforeSending) {
         {"no sender", QStringLiteral("<mail>"), QStringLiteral("bert@example.org"), QStringLiteral("x"),
          QStringLiteral("Bitte geben Sie eine gültige Absender-Adresse an!"), "cboSenderMail"},
         {"two recipients", QStringLiteral("anna@example.org"), QStringLiteral("bert@example.org;carla@example.org"),
-         QStringLiteral("x"), QStringLiteral("Bitte geben Sie eine gültige Empänger-Adresse an!"), "cboRecipientMail"},
+         QStringLiteral("x"), QStringLiteral("Bitte geben Sie eine gültige Empfänger-Adresse an!"), "cboRecipientMail"},
         {"no server", QStringLiteral("anna@example.org"), QStringLiteral("bert@example.org"), QStringLiteral("  "),
          QStringLiteral("Bitte geben Sie einen SMTP-Server an!"), "txtServer"},
     };
@@ -229,11 +232,151 @@ TEST_F(SendMailWindowTest, FailureKeepsTheWindowAndItsTexts) {
     EXPECT_FALSE(dlg.fraState->isVisible());
     EXPECT_EQ(dlg.txtMessage->toPlainText(), QStringLiteral("Bleibt stehen\n"));
     EXPECT_TRUE(dlg.txtState->toPlainText().contains(QStringLiteral("Sending Recipient Information...")));
-    EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("Beim Sendern der Mail ist ein Fehler aufgetreten:\r\n"
+    EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("Beim Senden der Mail ist ein Fehler aufgetreten:\r\n"
                                                             "5.1.1 Unbekannter Empfaenger\r\n")});
     // Remembered after a failed attempt too.
     EXPECT_EQ(setting(QStringLiteral("recipientMailRecentCount0")), QStringLiteral("niemand@example.org"));
     EXPECT_TRUE(server.Messages().isEmpty());
+}
+
+// Esc while the mail goes out cancels it: no error, the window says so and keeps everything
+// for the next try, which then goes through.
+TEST_F(SendMailWindowTest, EscWhileSendingCancelsWithoutAnError) {
+    StartServer({QStringLiteral("--stall-first-data"), QStringLiteral("60")});
+    frmSendMail dlg;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    Fill(dlg);
+    dlg.txtSubject->setText(QStringLiteral("Betreff bleibt"));
+    dlg.txtMessage->setPlainText(QStringLiteral("Bleibt stehen"));
+    bool wasSending = false;
+    QTimer::singleShot(800, &dlg, [&] {
+        wasSending = dlg.fraState->isVisible() && !dlg.cmdSend->isEnabled() &&
+                     dlg.cmdClose->text() == QStringLiteral("&Abbrechen");
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dlg, Qt::Key_Escape);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    dlg.cmdSend->click();
+    EXPECT_LT(clock.elapsed(), 15000) << "the cancel ends the wait at once";
+    EXPECT_TRUE(wasSending);
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join('|').toStdString();
+    EXPECT_FALSE(dlg.blnSent());
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.lblStatus->text(), QStringLiteral("Das Senden wurde abgebrochen."));
+    EXPECT_TRUE(dlg.cmdSend->isEnabled());
+    EXPECT_EQ(dlg.cmdClose->text(), QStringLiteral("&Schliessen"));
+    EXPECT_TRUE(dlg.fraMessage->isVisible());
+    EXPECT_EQ(dlg.cboRecipientMail->currentText(), QStringLiteral("bert@example.org"));
+    EXPECT_EQ(dlg.txtSubject->text(), QStringLiteral("Betreff bleibt"));
+    EXPECT_EQ(dlg.txtMessage->toPlainText(), QStringLiteral("Bleibt stehen\n"));
+    EXPECT_TRUE(server.Messages().isEmpty());
+
+    dlg.cmdSend->click();
+    EXPECT_TRUE(dlg.blnSent());
+    EXPECT_TRUE(dlg.lblStatus->text().isEmpty());
+    ASSERT_EQ(server.Messages().size(), 1);
+    EXPECT_EQ(server.Messages()[0].header(QStringLiteral("Subject")), QStringLiteral("Betreff bleibt"));
+}
+
+// Sending a folder from the tree: the window offers its subfolders, off at first; ticked, their
+// links follow under their paths, the subfolders in the tree's order.
+TEST_F(SendMailWindowTest, SubfoldersGoIntoTheMailWhenTicked) {
+    StartServer();
+    const QString path = makeStore(QStringLiteral("sub.lkh"));
+    {
+        clsStore s;
+        ASSERT_TRUE(s.cDatabaseBase().OpenDB(path, QString(), false));
+        auto& data = s.cDatabaseData();
+        const long folder =
+            s.db()->Scalar(QStringLiteral("SELECT Id FROM Favoriten WHERE Titel='Nachrichten'")).toInt();
+        // Made before "Arbeit", shown after it.
+        const long zeta = data.AddFolderToDb(folder, QStringLiteral("Zeta"), QString(), QString(), 0, true, false);
+        data.AddFileToDb(zeta, QStringLiteral("Zett"), QStringLiteral("http://zett.example/"), QString(), QString(), 0,
+                         true, false);
+        const long work = data.AddFolderToDb(folder, QStringLiteral("Arbeit"), QString(), QString(), 0, true, false);
+        data.AddFolderToDb(work, QStringLiteral("Leer"), QString(), QString(), 0, true, false);
+        const long deep = data.AddFolderToDb(work, QStringLiteral("Tief"), QString(), QString(), 0, true, false);
+        data.AddFileToDb(deep, QStringLiteral("Grund"), QStringLiteral("http://grund.example/"), QString(), QString(),
+                         0, true, false);
+        data.AddFileToDb(work, QStringLiteral("Akte"), QStringLiteral("http://akte.example/"), QString(), QString(), 0,
+                         true, false);
+    }
+    create();
+    ASSERT_TRUE(win->LoadDatabase(path, QString()));
+    activate();
+    const long folder = idOf(QStringLiteral("Nachrichten"));
+    clickNode(folder, true);
+
+    const QString own = QStringLiteral("Hallo\n\nIch sende dir hier ein paar Links:\n\nAlpha\n  (http://alpha.example/)"
+                                       "\n\nBeta\n  (http://beta.example/)");
+    const QString withSubfolders =
+        own + QStringLiteral("\n\n\nArbeit\n------\n\nAkte\n  (http://akte.example/)"
+                             "\n\n\nArbeit > Tief\n-------------\n\nGrund\n  (http://grund.example/)"
+                             "\n\n\nZeta\n----\n\nZett\n  (http://zett.example/)");
+    for (const bool ticked : {false, true}) {
+        SCOPED_TRACE(ticked ? "ticked" : "not ticked");
+        QString shown;
+        bool offered = false;
+        OnModal<frmSendMail>([&](frmSendMail* dlg) {
+            offered =
+                dlg->chkSubfolders->isVisible() && dlg->chkSubfolders->isEnabled() && !dlg->chkSubfolders->isChecked();
+            if (ticked) {
+                // By its access key, as a user would.
+                ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
+                QTest::qWait(400); // a mnemonic clicks after its short animation
+            }
+            shown = dlg->txtMessage->toPlainText();
+            Fill(*dlg);
+            dlg->cmdSend->click();
+        });
+        QTest::keyClick(tree()->Treeview(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(offered);
+        EXPECT_EQ(shown, ticked ? withSubfolders : own);
+    }
+    const auto mails = server.Messages();
+    ASSERT_EQ(mails.size(), 2);
+    const auto wire = [](const QString& text) {
+        QString lines = text + QStringLiteral("\n\n\n");
+        return lines.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    };
+    EXPECT_EQ(mails[0].body(), wire(own));
+    EXPECT_EQ(mails[1].body(), wire(withSubfolders));
+}
+
+// A message the user has edited is only rebuilt when the user agrees; a single bookmark has no
+// subfolders to offer, a folder without any offers none.
+TEST_F(SendMailWindowTest, SubfolderBoxGuardsEditsAndShowsOnlyForFolders) {
+    create();
+    ASSERT_TRUE(win->LoadDatabase(makeStore(QStringLiteral("edit.lkh")), QString()));
+    const long folder = idOf(QStringLiteral("Nachrichten"));
+    {
+        frmSendMail dlg;
+        dlg.SendLinks(store()->db(), {{idOf(QStringLiteral("Alpha")), false}});
+        EXPECT_TRUE(dlg.chkSubfolders->isHidden());
+        dlg.SendLinks(store()->db(), {{folder, true}});
+        EXPECT_FALSE(dlg.chkSubfolders->isHidden());
+        EXPECT_FALSE(dlg.chkSubfolders->isEnabled()) << "no subfolder to include";
+    }
+    store()->cDatabaseData().AddFolderToDb(folder, QStringLiteral("Unter"), QString(), QString(), 0, true, false);
+    frmSendMail dlg;
+    dlg.SendLinks(store()->db(), {{folder, true}});
+    ASSERT_TRUE(dlg.chkSubfolders->isEnabled());
+    dlg.txtMessage->setPlainText(QStringLiteral("Meine Worte"));
+    prompts().setNextAnswer(PromptAnswer::No);
+    dlg.chkSubfolders->click();
+    EXPECT_FALSE(dlg.chkSubfolders->isChecked());
+    EXPECT_EQ(dlg.txtMessage->toPlainText(), QStringLiteral("Meine Worte"));
+    ASSERT_EQ(prompts().texts().size(), 1);
+    EXPECT_TRUE(prompts().texts().at(0).startsWith(QStringLiteral("Die Nachricht wurde geändert.")));
+    prompts().setNextAnswer(PromptAnswer::Yes);
+    dlg.chkSubfolders->click();
+    EXPECT_TRUE(dlg.chkSubfolders->isChecked());
+    EXPECT_TRUE(dlg.txtMessage->toPlainText().startsWith(QStringLiteral("Hallo")));
+    // Unedited, the message follows the box without asking.
+    dlg.chkSubfolders->click();
+    EXPECT_EQ(prompts().texts().size(), 2);
 }
 
 TEST_F(SendMailWindowTest, FeedbackMailsFromTheHelpMenu) {

@@ -51,7 +51,7 @@ TEST_F(CheckLinksEscTest, EscCancelsARunningCheckThenCloses) {
 
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_FALSE(w.blnRunning());
-    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Check abgebrochen"));
+    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Überprüfung abgebrochen"));
     EXPECT_TRUE(w.isVisible()) << "the first Esc only cancels";
     EXPECT_EQ(closed, 0);
 

@@ -4,6 +4,7 @@
 #include "../NetTestSupport.h"
 #include "core/modSettingsStore.h"
 #include "net/clsCheckLinks.h"
+#include "net/clsCheckLinksStatus.h"
 #include "net/frmCheckLinks.h"
 #include "net/frmCheckLinksDetails.h"
 #include "net/frmCheckLinksLog.h"
@@ -48,10 +49,14 @@ protected:
         auto* timer = new QTimer(&w);
         QObject::connect(timer, &QTimer::timeout, &w, [&w, this] {
             if (w.StatsWindow()->isVisible()) {
-                statsShown =
-                    w.StatsWindow()->lblChecked->text() + QLatin1Char('/') + w.StatsWindow()->lblUnreachable->text() +
-                    QLatin1Char('/') + w.StatsWindow()->lblNotFound->text() + QLatin1Char('/') +
-                    w.StatsWindow()->lblServerError->text() + QLatin1Char('/') + w.StatsWindow()->lblUnknown->text();
+                // Every number that is not 0, by its label's name, in the window's order.
+                statsShown.clear();
+                for (const QLabel* label : w.StatsWindow()->findChildren<QLabel*>()) {
+                    const QString name = label->objectName();
+                    if (name.startsWith(QLatin1String("lbl")) && !name.startsWith(QLatin1String("lblBez")) &&
+                        label->text() != QLatin1String("0"))
+                        statsShown << name.mid(3) + QLatin1Char('=') + label->text();
+                }
                 w.StatsWindow()->cmdClose->click();
             }
         });
@@ -61,7 +66,7 @@ protected:
     ScenarioServer server;
     std::unique_ptr<clsStore> store;
     long folder = 0;
-    QString statsShown;
+    QStringList statsShown;
 };
 
 TEST_F(CheckLinksWindowTest, ThreadsBoxKeepsOneToTwenty) {
@@ -120,6 +125,8 @@ TEST_F(CheckLinksWindowTest, RunShowsLogCountersDetailsAndStatistics) {
     Link(QStringLiteral("broken"), QStringLiteral("/status/500"));
     Link(QStringLiteral("silent"), QStringLiteral("/silent"));
     Link(QStringLiteral("empty"), QStringLiteral("/close-empty"));
+    Link(QStringLiteral("forbidden"), QStringLiteral("/status/403"));
+    Link(QStringLiteral("gone"), QStringLiteral("/status/410"));
 
     frmCheckLinks w(folder);
     QStringList nodes;
@@ -134,37 +141,48 @@ TEST_F(CheckLinksWindowTest, RunShowsLogCountersDetailsAndStatistics) {
     EXPECT_TRUE(w.blnRunning());
     EXPECT_TRUE(w.progCheck->isVisible());
     EXPECT_EQ(w.cmdSchliessen->text(), QStringLiteral("&Abbrechen"));
-    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Check gestartet..."));
+    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Überprüfung gestartet..."));
     ASSERT_TRUE(WaitFor([&] { return !statsShown.isEmpty(); }, 30000));
 
-    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Check beendet"));
+    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Überprüfung beendet"));
     EXPECT_FALSE(w.blnRunning());
     EXPECT_EQ(w.cmdSchliessen->text(), QStringLiteral("&Schliessen"));
-    EXPECT_EQ(statsShown, QStringLiteral("6/1/1/2/1"));
-    EXPECT_EQ(w.lngCounter(0), 1);
+    // Counted by what the status means: 403 and 410 are no server errors, a silent server is
+    // a time-out on the network.
+    EXPECT_EQ(
+        statsShown,
+        (QStringList{QStringLiteral("Checked=8"), QStringLiteral("Ok=1"), QStringLiteral("GroupClientError=4"),
+                     QStringLiteral("NotFound=1"), QStringLiteral("Gone=1"), QStringLiteral("Forbidden=1"),
+                     QStringLiteral("ClientError=1"), QStringLiteral("ServerError=1"), QStringLiteral("GroupNetwork=1"),
+                     QStringLiteral("Timeout=1"), QStringLiteral("Unknown=1")}));
+    EXPECT_EQ(w.lngCounter(LinkStatusKind::Ok), 1);
+    EXPECT_EQ(w.StatsWindow()->lblBez(LinkStatusKind::Forbidden)->text(),
+              QStringLiteral("Zugriff verweigert (401, 403):"));
 
     QStringList log;
     for (int i = 0; i < w.LogWindow()->lstLog->count(); ++i)
         log << w.LogWindow()->lstLog->item(i)->text();
-    EXPECT_EQ(log.size(), 6);
+    EXPECT_EQ(log.size(), 8);
     EXPECT_TRUE(log.contains(server.Url(QStringLiteral("/status/400")) + QStringLiteral(" (OK)")))
-        << "400 is logged as OK but counted as a server error";
+        << "400 is logged as OK";
     EXPECT_TRUE(log.contains(server.Url(QStringLiteral("/status/404")) + QStringLiteral(" (Fehler)")));
+    EXPECT_TRUE(log.contains(server.Url(QStringLiteral("/silent")) + QStringLiteral(" (Zeitüberschreitung)")));
 
     QTreeWidget* details = w.DetailsWindow()->lstLinks;
-    ASSERT_EQ(details->topLevelItemCount(), 5);
+    ASSERT_EQ(details->topLevelItemCount(), 7);
     QStringList statuses;
     for (int i = 0; i < details->topLevelItemCount(); ++i)
         statuses << details->topLevelItem(i)->text(2);
     statuses.sort();
-    EXPECT_EQ(statuses, (QStringList{QStringLiteral("Datei nicht gefunden"), QStringLiteral("Interner Server-Fehler"),
-                                     QStringLiteral("Interner Server-Fehler"),
-                                     QStringLiteral("Server nicht erreichbar"), QStringLiteral("unbekannt (0)")}));
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("Client-Fehler (400)"), QStringLiteral("Entfernt (410)"),
+                                     QStringLiteral("Nicht gefunden (404)"), QStringLiteral("Server-Fehler (500)"),
+                                     QStringLiteral("Zeitüberschreitung"), QStringLiteral("Zugriff verweigert (403)"),
+                                     QStringLiteral("unbekannt (0)")}));
     QTreeWidgetItem* row = w.DetailsWindow()->RowWithKey(QStringLiteral("fi_%1").arg(missing));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->text(0), QStringLiteral("missing"));
     EXPECT_TRUE(nodes.contains(QStringLiteral("fi_%1:not_found").arg(missing)));
-    EXPECT_EQ(nodes.size(), 6);
+    EXPECT_EQ(nodes.size(), 8);
 
     // Reset status, then delete from the details list.
     details->clearSelection();
@@ -194,13 +212,13 @@ TEST_F(CheckLinksWindowTest, CancelStopsTheRunAndLaterResultsOnlyTouchTheTree) {
     w.cmdStart->click();
     ASSERT_TRUE(w.blnRunning());
     w.cmdSchliessen->click();
-    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Check abgebrochen"));
+    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Überprüfung abgebrochen"));
     EXPECT_FALSE(w.blnRunning());
     EXPECT_EQ(w.cmdSchliessen->text(), QStringLiteral("&Schliessen"));
     ASSERT_TRUE(WaitFor([&] { return nodes == 1; }, 10000));
     Spin(300);
     EXPECT_EQ(w.LogWindow()->lstLog->count(), 0);
-    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Check abgebrochen"));
+    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Überprüfung abgebrochen"));
     EXPECT_FALSE(w.StatsWindow()->isVisible());
 }
 
@@ -219,7 +237,7 @@ TEST_F(CheckLinksWindowTest, RedirectCorrectionWithMoreLinksThanSlots) {
     w.show();
     w.cmdStart->click();
     ASSERT_TRUE(WaitFor([&] { return !statsShown.isEmpty(); }, 30000));
-    EXPECT_EQ(statsShown, QStringLiteral("3/0/0/0/0"));
+    EXPECT_EQ(statsShown, (QStringList{QStringLiteral("Checked=3"), QStringLiteral("Ok=3")}));
     const auto url = [&](long id) {
         return store->db()->Scalar(QStringLiteral("SELECT URL FROM Favoriten WHERE Id=?"), {qlonglong(id)}).toString();
     };

@@ -72,7 +72,7 @@ TEST_F(FindWindowTest, SearchListsHitsOrTheNoticeRows) {
 
     w.txtSuchbegriff->setText(QStringLiteral("nirgends"));
     QTest::mouseClick(w.cmdSuchen, Qt::LeftButton);
-    EXPECT_EQ(column(w.lstErgebnis, 0), QStringList{QStringLiteral("(Es wurden keine passende Einträge gefunden)")});
+    EXPECT_EQ(column(w.lstErgebnis, 0), QStringList{QStringLiteral("(Es wurden keine passenden Einträge gefunden)")});
 
     for (int i = 0; i < 51; ++i)
         bookmark(obst, QStringLiteral("viele %1").arg(i));
@@ -96,7 +96,7 @@ TEST_F(FindWindowTest, OptionPanelDecidesWhatIsSearched) {
         std::function<void()> set;
         QStringList titles;
     };
-    const QString none = QStringLiteral("(Es wurden keine passende Einträge gefunden)");
+    const QString none = QStringLiteral("(Es wurden keine passenden Einträge gefunden)");
     const Row rows[] = {
         {"panel defaults: title and keywords", [] {}, {"wort tot", "wort ordner"}},
         {"every field",
