@@ -8,6 +8,7 @@
 #include "core/frmAbout.h"
 #include "core/frmOptionen.h"
 #include "core/gui/clsRecentMenu.h"
+#include "core/gui/modMenuKeys.h"
 #include "core/gui/modWindowsGui.h"
 #include "core/modApplication.h"
 #include "core/modClasses.h"
@@ -604,11 +605,10 @@ void frmMain::InitLanguage() {
     mnuDatei->setTitle(T("mnuFile"));
     mnuDNeu->setText(WithHint(T("mnuNew"), "Strg+D"));
     mnuDÖffnen->setText(WithHint(T("mnuOpen"), "Strg+O"));
-    mnuDSpeichernUnter->setText(cSettings->strSaveAsCaption());
     mnuDSchliessen->setText(WithHint(T("mnuClose"), "Strg+W"));
     mnuDFTP->setTitle(QStringLiteral("F&TP"));
-    mnuDFDownload->setText(QStringLiteral("Öffnen"));
-    mnuDFUpload->setText(QStringLiteral("Hochladen"));
+    mnuDFDownload->setText(QStringLiteral("Ö&ffnen"));
+    mnuDFUpload->setText(QStringLiteral("&Hochladen"));
     mnuDEigenschaften->setText(QStringLiteral("Ei&genschaften"));
     mnuDPacken->setText(T("mnuCompact"));
     mnuDRepairDB->setText(QStringLiteral("Datenbank &reparieren"));
@@ -633,19 +633,20 @@ void frmMain::InitLanguage() {
     mnuExtras->setTitle(T("mnuExtras"));
     mnuESuchen->setText(WithHint(T("mnuSearch"), "Strg+F"));
     mnuEDublettenKontrolle->setText(T("mnuDublettes"));
-    mnuECheckLinks->setText(QStringLiteral("Links kontrollieren"));
-    mnuEModifiedDocuments->setText(QStringLiteral("Geänderte Dokumente"));
+    mnuECheckLinks->setText(QStringLiteral("&Links kontrollieren"));
+    mnuEModifiedDocuments->setText(QStringLiteral("&Geänderte Dokumente"));
     mnuESynchronisieren->setText(QStringLiteral("S&ynchronisieren"));
     mnuEKennwortschutz->setText(T("mnuPassword"));
     mnuEPapierkorbLeeren->setText(T("mnuEmptyTrash"));
-    mnuExAngedockt->setText(QStringLiteral("Angedockt"));
+    mnuExAngedockt->setText(QStringLiteral("&Angedockt"));
     mnuEOptionen->setText(T("mnuSettings"));
 
     mnuHelp->setTitle(T("mnuHelp"));
     mnuHFeedback->setTitle(QStringLiteral("&Feedback"));
-    mnuHFBug->setText(QStringLiteral("Fehler berichten"));
-    mnuHFSuggestion->setText(QStringLiteral("Vorschlag"));
+    mnuHFBug->setText(QStringLiteral("&Fehler berichten"));
+    mnuHFSuggestion->setText(QStringLiteral("&Vorschlag"));
     mnuHInfos->setText(T("mnuInfos"));
+    ShowSaveAsCaption();
 
     fraSelectedEntry->setTitle(T("SelectedEntry"));
     cmdUpdate->setText(T("Save"));
@@ -654,6 +655,12 @@ void frmMain::InitLanguage() {
     lblBewertung->setText(QStringLiteral("Bewertung"));
     lblBeschreibung->setText(GetLanguageText(QStringLiteral("Description")));
     lblStichworte->setText(GetLanguageText(QStringLiteral("KeywordsWithHint")));
+}
+
+void frmMain::ShowSaveAsCaption() {
+    // The caption is the user's: without an access key of its own it gets a free one.
+    mnuDSpeichernUnter->setText(cSettings->strSaveAsCaption());
+    GiveMissingAccessKeys(mnuDatei);
 }
 
 void frmMain::UpdateCaption() {
@@ -765,8 +772,48 @@ void frmMain::closeEvent(QCloseEvent* event) {
         showMinimized();
         return;
     }
+    if (!m_unloaded && !ConfirmQuit()) {
+        event->ignore();
+        return;
+    }
     Unload();
     event->accept();
+}
+
+bool frmMain::ConfirmQuit() {
+    // The field being typed in counts as left: its text is part of the edit.
+    CommitFocusedField();
+    clsBookmark* record = Record();
+    if (!record || record->lngId() == 0 || !record->Changed() || !m_store->db())
+        return true;
+    // Without the question the edit is saved as on leaving the entry.
+    if (!cSettings->blnAskWhenChanged())
+        return true;
+    PromptRequest question;
+    question.strText = GetLanguageText(QStringLiteral("AskSaveEntry"));
+    question.strCaption = GetLanguageText(QStringLiteral("AskSaveCaption"));
+    question.icon = PromptIcon::Question;
+    question.buttons = PromptButtons::YesNoCancel;
+    question.defaultAnswer = PromptAnswer::Yes;
+    switch (cErrors->Message(question)) {
+    case PromptAnswer::Yes: {
+        // Saved here, so that closing the store does not ask a second time; a failed save keeps
+        // the program open with the edit.
+        const bool saved = cErrors->Guard([&] {
+            clsUndoStep step(m_store.get(), QStringLiteral("Bearbeiten"));
+            record->Save();
+            step.Commit();
+        });
+        if (saved)
+            record->setChanged(false);
+        return saved;
+    }
+    case PromptAnswer::No:
+        record->setChanged(false);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void frmMain::Unload() {
@@ -1178,7 +1225,7 @@ void frmMain::mnuEOptionen_Click() {
     }
     m_desktop->AfterOptions();
     ApplyRecentSettings();
-    mnuDSpeichernUnter->setText(cSettings->strSaveAsCaption());
+    ShowSaveAsCaption();
     if (m_docked)
         m_docked->ApplySettings();
     if (cMenuLoadStruct && cSettings->blnShowInTray())
@@ -1317,12 +1364,74 @@ void frmMain::ShowBookmarkProperties(long lngId) {
 }
 
 void frmMain::SetNodeStatus(const QString& strKey, bool blnNotFound) {
-    if (ctlBaumstruktur->ItemExistsInTreeview(strKey))
-        ctlBaumstruktur->SetNodeIcon(strKey, blnNotFound ? QStringLiteral("not_found") : QStringLiteral("file"));
+    if (!ctlBaumstruktur->ItemExistsInTreeview(strKey))
+        return;
+    if (blnNotFound) {
+        ctlBaumstruktur->SetNodeIcon(strKey, QStringLiteral("not_found"));
+        return;
+    }
+    // A working link keeps the site icon of its host, or gets the one the check fetches now: the
+    // tree shows it as soon as it is in.
+    cErrors->Guard([&] {
+        const long id = clsBaumstruktLoadStruct::IdOfNodeKey(strKey);
+        clsDbDatabase* db = m_store->db();
+        const QString url =
+            db ? db->Scalar(QStringLiteral("SELECT URL FROM Favoriten WHERE Id=?"), {qlonglong(id)}).toString()
+               : QString();
+        ctlBaumstruktur->SetNodeIcon(strKey, clsBaumstruktLoadStruct::BookmarkIcon(0, url));
+    });
+}
+
+namespace {
+// Tells when a window is shown and when the program hides it (closing it hides it too). A
+// window the window manager minimizes is hidden spontaneously and stays open.
+class ShownWatcher : public QObject {
+public:
+    ShownWatcher(QWidget* window, std::function<void(bool)> changed) : QObject(window), m_changed(std::move(changed)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            m_changed(true);
+        else if (event->type() == QEvent::Hide && !event->spontaneous())
+            m_changed(false);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(bool)> m_changed;
+};
+} // namespace
+
+void frmMain::LockMenusWhileShown(QWidget* window) {
+    const QPointer<frmMain> self(this);
+    const QObject* key = window;
+    const auto changed = [self, key](bool blnShown) {
+        if (!self)
+            return;
+        if (blnShown)
+            self->m_menuLocks.insert(key);
+        else
+            self->m_menuLocks.remove(key);
+        self->ApplyMenuLocks();
+    };
+    new ShownWatcher(window, changed);
+    connect(window, &QObject::destroyed, this, [changed] { changed(false); });
+    if (window->isVisible())
+        changed(true);
+}
+
+void frmMain::ApplyMenuLocks() {
+    for (QMenu* m : {mnuDatei, mnuExtras, mnuHelp})
+        m->menuAction()->setEnabled(m_menuLocks.isEmpty());
 }
 
 void frmMain::ShowCheckLinks(long lngFolder) {
     if (m_checkLinks) {
+        // Hidden by the program, it is still the window of this check.
+        m_checkLinks->show();
         m_checkLinks->raise();
         m_checkLinks->activateWindow();
         return;
@@ -1339,13 +1448,8 @@ void frmMain::ShowCheckLinks(long lngFolder) {
     connect(dlg, &frmCheckLinks::ExecuteBookmark, this, [this](long id) { cErrors->Guard([&] { OpenBookmark(id); }); });
     connect(dlg, &frmCheckLinks::ShowBookmarkProperties, this, [this](long id) { ShowBookmarkProperties(id); });
     // While the check window is open the store must stay as it is.
-    for (QMenu* m : {mnuDatei, mnuExtras, mnuHelp})
-        m->menuAction()->setEnabled(false);
-    connect(dlg, &frmCheckLinks::DialogClosed, this, [this, dlg] {
-        for (QMenu* m : {mnuDatei, mnuExtras, mnuHelp})
-            m->menuAction()->setEnabled(true);
-        dlg->deleteLater();
-    });
+    LockMenusWhileShown(dlg);
+    connect(dlg, &frmCheckLinks::DialogClosed, this, [dlg] { dlg->deleteLater(); });
     dlg->show();
 }
 

@@ -198,6 +198,7 @@ private:
     void mnuExtras_AboutToShow();
     void ApplyRecentSettings();
     void UpdateCaption();
+    void ShowSaveAsCaption();
 
     // Store commands.
     void mnuDNeu_Click();
@@ -209,6 +210,13 @@ private:
     void ShowSearch();
     void ShowDuplicates();
     void ShowCheckLinks(long lngFolder);
+    // Switches the File, Extras and Help menus off while the window is shown, and on again
+    // however it goes: closed, hidden, or deleted.
+    void LockMenusWhileShown(QWidget* window);
+    void ApplyMenuLocks();
+    // Asked before the program ends: the panel's unsaved edit is saved, dropped, or the end is
+    // called off (false).
+    bool ConfirmQuit();
     void ShowModifiedDocuments();
     void ShowBookmarkProperties(long lngId);
     void CheckSingleLink(long lngId);
@@ -256,6 +264,8 @@ private:
     QPointer<frmDublettenkontrolle> m_frmDubletten;
     QPointer<frmModifiedDocuments> m_modifiedDocuments;
     QPointer<clsCheckLinks> m_singleCheck;
+    // The windows that hold the menus switched off.
+    QSet<const QObject*> m_menuLocks;
     QPointer<frmMainDocked> m_docked;
     frmSysTrayIconMenu* m_tray = nullptr;
     bool m_blnNeedToReloadStruct = false;

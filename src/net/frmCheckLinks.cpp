@@ -420,6 +420,10 @@ bool frmCheckLinks::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+void frmCheckLinks::reject() {
+    cmdSchliessen_Click();
+}
+
 void frmCheckLinks::closeEvent(QCloseEvent* event) {
     if (!m_closed) {
         m_closed = true;

@@ -76,11 +76,13 @@ Q_SIGNALS:
     void OpenURL(const QString& strURL);
     void ExecuteBookmark(long lngId);
     void ShowBookmarkProperties(long lngId);
-    // The dialog is gone: the main window enables its menus again.
+    // The dialog was closed (its settings are saved); the owner may delete it.
     void DialogClosed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Esc does what the Schliessen button does: cancels a running check, else closes.
+    void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/clsErrors.h"
 #include "core/clsSettings.h"
+#include "core/gui/modMenuKeys.h"
 #include "core/gui/modWindowsGui.h"
 #include "core/modBrowserDefaults.h"
 #include "core/modClasses.h"
@@ -692,6 +693,10 @@ void ctlBaumstruktur::ShowPopupMenuAt(const QPoint& globalPos) {
         apply(a);
     for (QAction* a : mnuPÖffnenMit->actions())
         apply(a);
+    // The texts come from the language table, shared with other windows, and from the names
+    // of the browsers: the keys are given to the items this menu shows now.
+    GiveMissingAccessKeys(mnuPopup);
+    GiveMissingAccessKeys(mnuPÖffnenMit);
     mnuPopup->setDefaultAction(key.startsWith(QLatin1String("fi_")) ? mnuPÖffnen : nullptr);
     mnuPopup->popup(globalPos);
 }

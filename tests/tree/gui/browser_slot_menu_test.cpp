@@ -19,13 +19,14 @@ protected:
         delete ctl;
         StoreTest::TearDown();
     }
-    // The visible entries of "Aufrufen mit" as the menu shows them, "(aus)" after a disabled one.
+    // The visible entries of "Aufrufen mit" as the menu shows them (without their access keys),
+    // "(aus)" after a disabled one.
     QStringList openWith() {
         ctl->ShowPopupMenu();
         QStringList out;
         for (QAction* a : ctl->mnuPÖffnenMit->actions())
             if (a->isVisible())
-                out << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (aus)"));
+                out << a->iconText() + (a->isEnabled() ? QString() : QStringLiteral(" (aus)"));
         ctl->mnuPopup->close();
         return out;
     }

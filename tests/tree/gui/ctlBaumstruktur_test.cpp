@@ -289,7 +289,7 @@ TEST_F(CtlTest, ContextMenuLayouts) {
     ctl->SelectEntry(trashId());
     ctl->ShowPopupMenu();
     EXPECT_EQ(shown(), QStringList{QStringLiteral("mnuPLeeren(aus)")});
-    EXPECT_TRUE(ctl->mnuPLeeren->text().startsWith(QStringLiteral("Papierkorb leeren")));
+    EXPECT_TRUE(ctl->mnuPLeeren->iconText().startsWith(QStringLiteral("Papierkorb leeren")));
     ctl->mnuPopup->close();
 
     ctl->SelectEntry(f);
@@ -297,7 +297,7 @@ TEST_F(CtlTest, ContextMenuLayouts) {
     EXPECT_TRUE(shown().contains(QStringLiteral("mnuPNeuerOrdner")));
     EXPECT_TRUE(shown().contains(QStringLiteral("mnuPLeeren")));
     EXPECT_FALSE(shown().contains(QStringLiteral("mnuPVerschieben")));
-    EXPECT_TRUE(ctl->mnuPLeeren->text().startsWith(QStringLiteral("Ordner leeren")));
+    EXPECT_TRUE(ctl->mnuPLeeren->iconText().startsWith(QStringLiteral("Ordner leeren")));
     EXPECT_EQ(ctl->mnuPopup->defaultAction(), nullptr);
     ctl->mnuPopup->close();
 

@@ -187,7 +187,7 @@ TEST_F(MultiSelectTest, TheContextMenuFollowsTheWholeSelection) {
     QAction* check = ctl->mnuPopup->findChild<QAction*>(QStringLiteral("mnuPCheckLink"));
     ctl->mnuPopup->close();
     ASSERT_NE(check, nullptr);
-    EXPECT_TRUE(check->text().startsWith(QStringLiteral("Links prüfen"))) << check->text().toStdString();
+    EXPECT_TRUE(check->iconText().startsWith(QStringLiteral("Links prüfen"))) << check->text().toStdString();
 }
 
 TEST_F(MultiSelectTest, DeleteOfSeveralIsOneQuestionOneTransactionOneStep) {
