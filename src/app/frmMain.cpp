@@ -83,7 +83,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShortcut>
 #include <QTimer>
 #include <QTreeWidget>
@@ -152,25 +151,7 @@ QString DefaultFileDialog(QWidget* owner, const FileDialogRequest& request) {
 
 // Copies a store file; the target is replaced only once the whole copy is written.
 bool CopyStoreFile(const QString& strSource, const QString& strTarget) {
-    QFile in(strSource);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    // Unbuffered, so that every write is checked: QSaveFile renames the file even when the
-    // flush of its own buffer fails on a full disk.
-    QSaveFile out(strTarget);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty())
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            return false;
-        }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return FtpCopyFileWhole(strSource, strTarget);
 }
 
 bool SameFile(const QString& a, const QString& b) {
