@@ -7,7 +7,7 @@
 #include "core/modLanguage.h"
 #include "mail/clsSendMail.h"
 #include "mail/modSendLinks.h"
-#include "net/CSocket.h"
+#include "net/modCurlTrust.h"
 #include "store/clsBookmark.h"
 #include "store/clsDatabaseBase.h"
 #include "store/clsDatabaseRead.h"
@@ -41,11 +41,13 @@ int cmdMail(const LkhArgs& args) {
             return LkhUsageError(QStringLiteral("not a port: ") + host.mid(colon + 1));
         host.truncate(colon);
     }
+    // --ca-file: the trust rules with this certificate file instead of the one in the settings.
+    CurlTrust trust = CurrentCurlTrust();
     if (args.values.contains(QStringLiteral("ca-file"))) {
-        const auto certificates = QSslCertificate::fromPath(args.value(QStringLiteral("ca-file")));
-        if (certificates.isEmpty())
+        const QString caFile = QFileInfo(args.value(QStringLiteral("ca-file"))).absoluteFilePath();
+        if (QSslCertificate::fromPath(caFile).isEmpty())
             return LkhUsageError(QStringLiteral("no certificate in ") + args.value(QStringLiteral("ca-file")));
-        CSocket::AddExtraCaCertificates(certificates);
+        trust.strCaFile = caFile;
     }
 
     clsStore store;
@@ -74,6 +76,7 @@ int cmdMail(const LkhArgs& args) {
             mail.setAuthPassword(*typed);
         }
     }
+    mail.setTrust(trust);
     mail.setSMTPHost(host);
     mail.setSMTPPort(port);
     mail.setFrom(from);

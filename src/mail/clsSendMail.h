@@ -3,20 +3,30 @@
 // outcome as signals. One object serves one send(); while it waits for the server the event
 // loop runs, so the window that started it stays responsive.
 //
+// The conversation itself is libcurl's (clsCurlTransfer): STARTTLS or implicit TLS, the login
+// (whatever mechanism the server offers), the envelope, dot-stuffing and the MIME body with its
+// quoted-printable text. This class builds the header, watches the conversation for its status
+// lines and its time limits, and turns the outcome into a German explanation.
+//
 // Security: the connection is encrypted with STARTTLS whenever the server offers it (implicit
-// TLS on port 465), with the certificate verified; a password is only sent over an encrypted
-// connection or to the loopback host, and it never appears in a status text.
+// TLS on port 465), with the certificate verified by the trust rules; a password is only sent
+// over an encrypted connection or to the loopback host, and it never appears in a status text.
+
+#include "net/modCurlTrust.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QDateTime>
 #include <QObject>
-#include <QQueue>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <functional>
+#include <QTimer>
+#include <atomic>
+#include <memory>
 #include <optional>
 
-class CSocket;
+class clsCurlTransfer;
 class clsWait;
 
 class clsSendMail : public QObject {
@@ -55,33 +65,43 @@ public:
 
     // The password for this sending instead of the stored one (and instead of asking).
     void setAuthPassword(const QString& v) { m_authPassword = v; }
+    // The trust rules for this sending instead of the current settings (lkh mail --ca-file).
+    void setTrust(const CurlTrust& trust) { m_trust = trust; }
+    // After a send that failed on the server's certificate: what was refused (blnPresent),
+    // for OfferToTrustCertificate.
+    const CurlTrustProblem& TrustProblem() const { return m_trustProblem; }
 
     // Trimmed, not empty, one "@" after the first character; and nothing that could end a
     // command or header line or an angle-bracket address (control characters, blanks, "<>").
     static bool IsValidEmailAddress(const QString& strText);
 
-    // Sends the mail. Returns after SendSuccesful or SendFailed, or at once without either when
-    // the user cancels the SMTP password prompt.
+    // Sends the mail. Returns after SendSuccesful, SendFailed or SendCancelled, or at once
+    // without any of them when the user cancels the SMTP password prompt.
     void send();
-    void ResetGlobals();
-    void Shutdown();
-    // Ends a running send() at its next wait: the user cancelled, which is no failure. The
-    // sending ends with SendCancelled instead of SendFailed.
+    // Ends a running send(): the user cancelled, which is no failure. The sending ends with
+    // SendCancelled instead of SendFailed.
     void Abort();
 
-    // The pieces of the message, as they go on the wire.
-    // Lines end in CR LF; a leading "." is doubled; lines over 998 bytes are broken (at the last
-    // blank that fits, else after as many whole characters as fit).
-    static QByteArray PrepareBody(const QString& strMessage);
+    // The name this machine greets the server with: its host name, "localhost" without one.
+    static QString HelloName();
+    // The message text as it goes into the MIME part: every line ending CR LF. The part is
+    // sent quoted-printable, so line length and 8-bit characters are libcurl's encoder's.
+    static QByteArray BodyText(const QString& strMessage);
     // RFC 5322 date with English names and the zone offset.
     static QString MailDate(const QDateTime& when);
-    // A header's free text: ASCII as it is, otherwise RFC 2047 encoded words (UTF-8, Base64),
-    // folded; CR and LF become blanks so that no text can start a header line of its own.
-    static QByteArray HeaderText(const QString& strText);
+    // A header's free text as the pieces of a header line: ASCII words as they are, the others
+    // in RFC 2047 encoded words (UTF-8, Base64) that each hold whole words (a word too long for
+    // one is split between characters, never inside one). In a phrase (a display name) a word
+    // that is no atom is encoded too. CR and LF become blanks, so that no text can start a
+    // header line of its own.
+    static QByteArrayList HeaderWords(const QString& strText, bool blnPhrase = false);
     // A display name with its address: "Name" <a@b>, the bare address without a name.
-    static QByteArray Mailbox(const QString& strName, const QString& strAddress, bool blnBracketAlone);
-    // The whole header block, each line ending in CR LF, without the empty line after it.
-    QByteArray HeaderLines(const QDateTime& when) const;
+    static QByteArrayList Mailbox(const QString& strName, const QString& strAddress, bool blnBracketAlone);
+    // "Name: " and the pieces, one blank apart, folded before a piece that would make the line
+    // longer than 76 characters.
+    static QByteArray FoldedHeader(const QByteArray& name, const QByteArrayList& pieces);
+    // The header fields (each folded, without its final CR LF); libcurl adds the MIME ones.
+    QByteArrayList HeaderLines(const QDateTime& when) const;
 
 Q_SIGNALS:
     void SendSuccesful();
@@ -91,33 +111,25 @@ Q_SIGNALS:
     void Progress(long PercentComplete);
 
 private:
-    struct Reply {
-        int code = 0;
-        QString text;  // the text after the code of every line, one line each
-        QString whole; // the lines as they came
-    };
     void Record(const QString& strError);
     void Withdraw(const QString& strError);
     void Fail();
-    void TimeoutFail();
-    // Waits at most seconds for the condition; false on time-out, abort or a failure the socket
-    // reported (which has then been raised).
-    bool Await(const std::function<bool()>& condition, int seconds);
-    // Waits for the next reply: nullopt after a failure (already raised).
-    bool NextReply(Reply& reply, int seconds);
-    // Sends a command and expects one of the codes; anything else fails with the reply's text.
-    bool Command(const QByteArray& command, std::initializer_list<int> ok, int seconds, Reply* reply = nullptr);
-    bool Hello(const QString& domain);
-    bool Login(const QString& user, const QString& password);
-    void SendRaw(const QByteArray& data);
-    void OnData(const QByteArray& data);
-    void OnError(int number, const QString& description);
-    void OnClosed();
-    void Wake();
     QStringList Addresses() const;
+    // One attempt at the whole conversation; false when the wait for it was cancelled from
+    // outside (the application quits), which ends the sending without a signal.
+    bool RunTransfer(const QString& user, const QString& password, bool requireTls);
+    void OnLogLine(const QString& line);
+    void RestartWatchdog();
+    // The German explanation of a failed transfer; also whether the connection was still up.
+    QString Explain(int code, bool* blnServerThere) const;
 
-    CSocket* m_socket = nullptr;
+    // Asks the running transfer to end (on its own thread).
+    void StopTransfer();
+
+    QPointer<clsCurlTransfer> m_transfer;
+    std::atomic<bool> m_stop{false};
     clsWait* m_wait = nullptr;
+    QTimer m_watchdog;
 
     QString m_host;
     int m_port = 25;
@@ -127,17 +139,30 @@ private:
     int m_connectRetry = 5;
     bool m_implicitTLS = false;
     std::optional<QString> m_authPassword;
+    std::optional<CurlTrust> m_trust;
+    CurlTrustProblem m_trustProblem;
 
     QStringList m_errors;
-    bool m_connected = false;
-    bool m_encrypted = false;
-    bool m_abort = false;
     bool m_cancelled = false;
-    bool m_failPending = false;
     bool m_failing = false;
-    bool m_closed = false;
-    QByteArray m_in;
-    QStringList m_pendingLines;
-    QQueue<Reply> m_replies;
-    QStringList m_capabilities;
+
+    // What the conversation of the running attempt has shown so far.
+    struct Talk {
+        bool blnConnected = false;  // the TCP connection stood
+        bool blnGreeted = false;    // the server said something
+        bool blnAuthWanted = false;
+        bool blnAuthSent = false;
+        bool blnRcptSent = false;
+        bool blnInData = false;     // the message is on its way or awaits its answer
+        bool blnTimedOut = false;   // the watchdog ended it
+        bool blnServerQuit = false; // the server said 421 and went
+        bool blnNotStarted = false; // libcurl did not take the transfer
+        bool blnQuitSent = false;
+        int intResult = 0;          // libcurl's code and its own text about it
+        QString strCurlText;
+        QString strOpenFirst;       // the first line of a reply that has not ended yet
+        int intOpenLines = 0;
+        int intLastCode = 0;        // the last whole reply
+        QStringList lastText;
+    } m_talk;
 };

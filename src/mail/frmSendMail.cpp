@@ -7,6 +7,7 @@
 #include "core/modLanguage.h"
 #include "core/modSettingsStore.h"
 #include "mail/clsSendMail.h"
+#include "net/modCurlTrust.h"
 #include "net/modNetworkErrors.h"
 
 #include <QCheckBox>
@@ -349,6 +350,7 @@ void frmSendMail::cmdSend_Click() {
 
     bool sent = false;
     bool cancelled = false;
+    bool again = false;
     {
         clsSanduhr busy;
         const bool made = txtMessage->toPlainText() == m_madeMessage;
@@ -367,7 +369,12 @@ void frmSendMail::cmdSend_Click() {
         clsSendMail sender;
         m_sender = &sender;
         connect(&sender, &clsSendMail::Status, this, [this](const QString& s) { AddState(ShownNetworkText(s)); });
-        connect(&sender, &clsSendMail::SendFailed, this, [](const QString& explanation) {
+        connect(&sender, &clsSendMail::SendFailed, this, [&sender, &again](const QString& explanation) {
+            // A certificate that is not trusted yet: the user may trust it and send again.
+            if (sender.TrustProblem().blnPresent && !sender.TrustProblem().strFingerprint.isEmpty()) {
+                again = OfferToTrustCertificate(sender.TrustProblem());
+                return;
+            }
             QStringList lines = explanation.split(QStringLiteral("\r\n"));
             for (QString& line : lines)
                 line = ShownNetworkText(line);
@@ -401,7 +408,10 @@ void frmSendMail::cmdSend_Click() {
         sender.setSubject(txtSubject->text());
         sender.setXMailer(MailerName());
         sender.setMessage(txtMessage->toPlainText());
-        sender.send();
+        do {
+            again = false;
+            sender.send();
+        } while (again);
         m_sender = nullptr;
 
         fraState->hide();

@@ -28,6 +28,15 @@ struct ReceivedMail {
             n += h.toArray().at(0).toString().compare(name, Qt::CaseInsensitive) == 0;
         return n;
     }
+    QString partHeader(const QString& name) const {
+        for (const auto& h : json.value(QStringLiteral("part_headers")).toArray())
+            if (h.toArray().at(0).toString().compare(name, Qt::CaseInsensitive) == 0)
+                return h.toArray().at(1).toString();
+        return header(name);
+    }
+    // The DATA as it came over the wire (stuffed dots, encoded text), each byte one character.
+    QString wire() const { return json.value(QStringLiteral("wire")).toString(); }
+    QString ehlo() const { return json.value(QStringLiteral("ehlo")).toString(); }
     QString body() const { return json.value(QStringLiteral("body")).toString(); }
     QString error() const { return json.value(QStringLiteral("error")).toString(); }
     QStringList rawLines() const {

@@ -2,17 +2,16 @@
 
 #include "LkhTest.h"
 #include "SmtpTestSupport.h"
-#include "mail/clsBase64.h"
 #include "mail/clsSendMail.h"
-#include "net/CSocket.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QNetworkInterface>
-#include <QSslCertificate>
+#include <QSysInfo>
 #include <QTcpServer>
 #include <QTimeZone>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -44,29 +43,6 @@ Outcome Send(clsSendMail& mail) {
     mail.send();
     o.ms = t.elapsed();
     return o;
-}
-
-TEST(Base64Test, Rfc4648VectorsAndLenientDecoding) {
-    const struct {
-        const char* plain;
-        const char* coded;
-    } rows[] = {{"", ""},
-                {"f", "Zg=="},
-                {"fo", "Zm8="},
-                {"foo", "Zm9v"},
-                {"foob", "Zm9vYg=="},
-                {"fooba", "Zm9vYmE="},
-                {"foobar", "Zm9vYmFy"},
-                {"Username:", "VXNlcm5hbWU6"}};
-    for (const auto& r : rows) {
-        EXPECT_EQ(clsBase64::Encode(QString::fromLatin1(r.plain)), QString::fromLatin1(r.coded)) << r.plain;
-        EXPECT_EQ(clsBase64::Decode(QString::fromLatin1(r.coded)), QString::fromLatin1(r.plain)) << r.coded;
-    }
-    // Leading blanks are skipped, decoding stops at the first character outside the alphabet.
-    EXPECT_EQ(clsBase64::Decode(QStringLiteral("   UGFzc3dvcmQ6\r\n")), QStringLiteral("Password:"));
-    EXPECT_EQ(clsBase64::Decode(QStringLiteral("Zm9v bar")), QStringLiteral("foo"));
-    EXPECT_EQ(clsBase64::Decode(QStringLiteral("Zm9vYg")), QStringLiteral("foob")) << "padding may be missing";
-    EXPECT_EQ(clsBase64::Decode(clsBase64::Encode(QStringLiteral("Grüße €"))), QStringLiteral("Grüße €"));
 }
 
 class SendMailTest : public LkhTest {};
@@ -126,48 +102,38 @@ TEST_F(SendMailTest, ValidAddresses) {
         EXPECT_EQ(clsSendMail::IsValidEmailAddress(r.text), r.valid) << r.name;
 }
 
-TEST_F(SendMailTest, BodyIsDotStuffedAndBrokenAt998Bytes) {
-    const QString longBare(1200, QLatin1Char('x'));
-    QByteArrayList lines = clsSendMail::PrepareBody(QStringLiteral(".punkt\n..zwei\nnormal\n") + longBare).split('\n');
-    for (QByteArray& l : lines)
-        l = l.trimmed();
-    ASSERT_EQ(lines.size(), 5);
-    EXPECT_EQ(lines[0], QByteArray("..punkt"));
-    EXPECT_EQ(lines[1], QByteArray("...zwei"));
-    EXPECT_EQ(lines[3].size(), 998);
-    EXPECT_EQ(lines[4].size(), 202);
-
-    // With blanks the line breaks after the last blank that fits; the blank stays in front.
-    QString words;
-    while (words.size() < 1500)
-        words += QStringLiteral("wort ");
-    const QByteArrayList pieces = clsSendMail::PrepareBody(words).split('\n');
-    ASSERT_EQ(pieces.size(), 2);
-    EXPECT_TRUE(pieces[0].endsWith(" \r"));
-    EXPECT_LE(pieces[0].size() - 1, 998);
-
-    // Umlauts take two bytes: the wire's limit counts bytes, and no character is cut.
-    const QString umlauts(700, QChar(0x00FC));
-    const QByteArrayList wide = clsSendMail::PrepareBody(umlauts).split('\n');
-    ASSERT_EQ(wide.size(), 2);
-    EXPECT_EQ(wide[0].size() - 1, 998);
-    EXPECT_EQ(QString::fromUtf8(wide[0].chopped(1)) + QString::fromUtf8(wide[1]), umlauts);
-
-    // CR LF, CR and LF alone all end lines; the wire always gets CR LF.
-    EXPECT_EQ(clsSendMail::PrepareBody(QStringLiteral("a\r\nb")), QByteArray("a\r\nb"));
-    EXPECT_EQ(clsSendMail::PrepareBody(QStringLiteral("a\rb")), QByteArray("a\r\nb"));
-    EXPECT_EQ(clsSendMail::PrepareBody(QStringLiteral("a\nb")), QByteArray("a\r\nb"));
+TEST_F(SendMailTest, BodyLinesEndInCrLf) {
+    EXPECT_EQ(clsSendMail::BodyText(QStringLiteral("a\r\nb")), QByteArray("a\r\nb"));
+    EXPECT_EQ(clsSendMail::BodyText(QStringLiteral("a\rb")), QByteArray("a\r\nb"));
+    EXPECT_EQ(clsSendMail::BodyText(QStringLiteral("a\nb\n")), QByteArray("a\r\nb\r\n"));
+    EXPECT_EQ(clsSendMail::BodyText(QStringLiteral("Grüße")), QStringLiteral("Grüße").toUtf8());
 }
 
-TEST_F(SendMailTest, HeaderTextsCannotStartHeaderLines) {
-    EXPECT_EQ(clsSendMail::HeaderText(QStringLiteral("Hallo\r\nBcc: x@example.org")),
-              QByteArray("Hallo Bcc: x@example.org"));
-    EXPECT_EQ(clsSendMail::HeaderText(QStringLiteral("Preis: 5 €")), QByteArray("=?UTF-8?B?UHJlaXM6IDUg4oKs?="));
+TEST_F(SendMailTest, HeaderTextsCannotStartHeaderLinesAndAreFolded) {
+    EXPECT_EQ(clsSendMail::FoldedHeader("Subject", clsSendMail::HeaderWords(QStringLiteral("Hallo\r\nBcc: x@example.org"))),
+              QByteArray("Subject: Hallo Bcc: x@example.org"));
+    EXPECT_EQ(clsSendMail::HeaderWords(QStringLiteral("Preis: 5 €")), (QByteArrayList{"Preis:", "5", "=?UTF-8?B?4oKs?="}));
+    EXPECT_EQ(clsSendMail::HeaderWords(QStringLiteral("Müller, Anna"), true),
+              (QByteArrayList{"=?UTF-8?B?TcO8bGxlciw=?=", "Anna"}));
     EXPECT_EQ(clsSendMail::Mailbox(QStringLiteral("Tom"), QStringLiteral("tom@example.org"), false),
-              QByteArray("\"Tom\" <tom@example.org>"));
-    EXPECT_EQ(clsSendMail::Mailbox(QString(), QStringLiteral("tom@example.org"), false), QByteArray("tom@example.org"));
-    EXPECT_EQ(clsSendMail::Mailbox(QStringLiteral("Er sagt \"hi\""), QStringLiteral("a@b.c"), false),
-              QByteArray("\"Er sagt \\\"hi\\\"\" <a@b.c>"));
+              (QByteArrayList{"\"Tom\"", "<tom@example.org>"}));
+    EXPECT_EQ(clsSendMail::Mailbox(QString(), QStringLiteral("tom@example.org"), false),
+              QByteArrayList{"tom@example.org"});
+    EXPECT_EQ(clsSendMail::FoldedHeader("From", clsSendMail::Mailbox(QStringLiteral("Er sagt \"hi\""),
+                                                                     QStringLiteral("a@b.c"), false)),
+              QByteArray("From: \"Er sagt \\\"hi\\\"\" <a@b.c>"));
+    // Long ASCII text folds at blanks; a run of blanks never makes a line of blanks alone.
+    QString words;
+    while (words.size() < 200)
+        words += QStringLiteral("Wort  ");
+    const QByteArray folded = clsSendMail::FoldedHeader("Subject", clsSendMail::HeaderWords(words));
+    for (const QByteArray& line : folded.split('\n')) {
+        EXPECT_LE(line.size(), 77) << line.constData(); // with its CR
+        EXPECT_FALSE(line.trimmed().isEmpty());
+    }
+    QByteArray unfolded = folded;
+    unfolded.replace("\r\n", "");
+    EXPECT_EQ(unfolded, "Subject: " + words.toUtf8());
     EXPECT_EQ(clsSendMail::MailDate(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9), QTimeZone(3600))),
               QStringLiteral("Sun, 13 Dec 2026 14:05:09 +0100"));
     EXPECT_EQ(clsSendMail::MailDate(QDateTime(QDate(2026, 7, 1), QTime(8, 0), QTimeZone(-5 * 3600 - 1800))),
@@ -193,9 +159,11 @@ protected:
         cSettings->setStrMailsSMTPAuthUsername(QStringLiteral("tester"));
         cSettings->setStrMailsSMTPAuthPassword(password);
     }
-    void TearDown() override {
-        CSocket::ClearExtraCaCertificates();
-        LkhTest::TearDown();
+    // The trust rules with the test authority of a --tls-dir server.
+    static CurlTrust TestTrust(const QString& tls) {
+        CurlTrust trust;
+        trust.strCaFile = tls + QStringLiteral("/ca.pem");
+        return trust;
     }
     SmtpTestServer server;
 };
@@ -237,23 +205,204 @@ TEST_F(SmtpServerTest, MessageArrivesAsTheStrictParserReadsIt) {
     EXPECT_EQ(mail.header(QStringLiteral("X-Mailer")), QStringLiteral("Linkhort 3.0.0"));
     EXPECT_EQ(mail.headerCount(QStringLiteral("Message-ID")), 1);
     EXPECT_TRUE(mail.header(QStringLiteral("Message-ID")).endsWith(QStringLiteral("@example.org>")));
-    EXPECT_EQ(mail.header(QStringLiteral("Content-Transfer-Encoding")), QStringLiteral("8bit"));
+    EXPECT_EQ(mail.partHeader(QStringLiteral("Content-Transfer-Encoding")), QStringLiteral("quoted-printable"));
     EXPECT_EQ(mail.json.value(QStringLiteral("charset")).toString(), QStringLiteral("utf-8"));
     const QDateTime date = QDateTime::fromString(mail.header(QStringLiteral("Date")), Qt::RFC2822Date);
     EXPECT_TRUE(date.isValid()) << mail.header(QStringLiteral("Date")).toStdString();
     EXPECT_LT(qAbs(date.secsTo(QDateTime::currentDateTime())), 120);
 
-    // The body comes back whole: the dot unstuffed, the long line in two, the umlauts and "€".
-    const QString expected = QStringLiteral("Hallo Bert,\r\n.punkt am Anfang\r\nÄrger kostet 5 €\r\n") +
-                             longLine.left(998) + QStringLiteral("\r\n") + longLine.mid(998) +
-                             QStringLiteral("\r\n\r\n");
-    EXPECT_EQ(mail.body(), expected);
+    // The body comes back whole: the dot unstuffed, the long line in one piece, the umlauts
+    // and "€"; on the wire it was stuffed and no line was longer than 76 characters.
+    EXPECT_EQ(mail.body(), QString::fromUtf8(clsSendMail::BodyText(message)));
+    EXPECT_TRUE(mail.wire().contains(QStringLiteral("\r\n..punkt am Anfang\r\n")));
     for (const QString& line : mail.rawLines())
-        EXPECT_LE(line.toUtf8().size(), 998);
-    EXPECT_TRUE(mail.json.value(QStringLiteral("mail_options")).toArray().contains(QStringLiteral("BODY=8BITMIME")));
+        if (!line.startsWith(QLatin1String("Content-Type: multipart/"))) { // libcurl's boundary
+            EXPECT_LE(line.size(), 76) << line.toStdString();
+        }
 }
 
-TEST_F(SmtpServerTest, AsciiMessageHasNoMimeLines) {
+// What the sender must get right with servers and texts of every kind: one row each, the mail
+// as the strict parser reads it or the failure as the user reads it.
+TEST_F(SmtpServerTest, ServersAndTextsOfEveryKind) {
+    const QString link = QStringLiteral("https://example.org/") + QString(1480, QLatin1Char('a'));
+    const QString umlauts = QStringLiteral("Grüße aus Köln: Äpfel, Öl und Übermut für 5 €\r\n");
+    const QString longName =
+        QStringLiteral("Änne-Bärbel Müller-Lüdenscheidt von der Großen Straße, Übersee-Öl & Söhne");
+    const QString longSubject = QStringLiteral("Überraschung: die schönsten Links über Bücher, Flüsse, "
+                                               "Wälder, Gärten, Höfe, Brücken, Türme und Mühlen für lange Abende");
+    const auto strict = [](const ReceivedMail& mail) {
+        EXPECT_TRUE(mail.error().isEmpty()) << mail.error().toStdString();
+        EXPECT_TRUE(mail.json.value(QStringLiteral("defects")).toArray().isEmpty());
+    };
+    const auto noEightBit = [](const ReceivedMail& mail) {
+        for (QChar c : mail.wire())
+            if (c.unicode() >= 128)
+                return false;
+        return true;
+    };
+    // The encoded words of a field hold whole words: one that follows another encoded word
+    // starts with the blank between them (the blank between the two does not count), else it
+    // stands after a blank of the line; each is UTF-8 on its own; no line is over 76
+    // characters. Gives the number of encoded words that follow another.
+    const auto wordsWhole = [](const QString& wire, const QString& field) {
+        const QStringList lines = wire.split(QStringLiteral("\r\n"));
+        QString value;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!lines[i].startsWith(field + QStringLiteral(": ")))
+                continue;
+            value = lines[i];
+            EXPECT_LE(lines[i].size(), 76) << lines[i].toStdString();
+            while (i + 1 < lines.size() && lines[i + 1].startsWith(QLatin1Char(' '))) {
+                value += lines[++i];
+                EXPECT_LE(lines[i].size(), 76) << lines[i].toStdString();
+            }
+            break;
+        }
+        EXPECT_FALSE(value.isEmpty()) << field.toStdString();
+        static const QRegularExpression word(QStringLiteral("^=\\?UTF-8\\?B\\?([^?]*)\\?=$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        int adjacent = 0;
+        bool lastEncoded = false;
+        for (const QString& token : value.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const auto match = word.match(token);
+            if (!match.hasMatch()) {
+                lastEncoded = false;
+                continue;
+            }
+            const QByteArray bytes = QByteArray::fromBase64(match.captured(1).toLatin1());
+            const QString text = QString::fromUtf8(bytes);
+            EXPECT_EQ(text.toUtf8(), bytes) << "a character split between two words";
+            if (lastEncoded) {
+                ++adjacent;
+                EXPECT_TRUE(text.startsWith(QLatin1Char(' '))) << "split inside a word: " << text.toStdString();
+            }
+            lastEncoded = true;
+        }
+        return adjacent;
+    };
+
+    const struct Row {
+        const char* name;
+        QStringList serverArgs;
+        std::function<void(clsSendMail&)> setUp;
+        std::function<void(const Outcome&, const QList<ReceivedMail>&)> check;
+    } rows[] = {
+        {"login with AUTH PLAIN only",
+         {QStringLiteral("--auth-required"), QStringLiteral("--auth-mechanisms"), QStringLiteral("PLAIN")},
+         [this](clsSendMail&) { Auth(QStringLiteral("geheim")); },
+         [](const Outcome& o, const QList<ReceivedMail>& mails) {
+             ASSERT_TRUE(o.sent) << o.explanation.toStdString();
+             ASSERT_EQ(mails.size(), 1);
+             EXPECT_TRUE(mails[0].json.value(QStringLiteral("authenticated")).toBool());
+         }},
+        {"login with CRAM-MD5 only",
+         {QStringLiteral("--auth-required"), QStringLiteral("--auth-mechanisms"), QStringLiteral("CRAM-MD5")},
+         [this](clsSendMail&) { Auth(QStringLiteral("geheim")); },
+         [](const Outcome& o, const QList<ReceivedMail>& mails) {
+             ASSERT_TRUE(o.sent) << o.explanation.toStdString();
+             ASSERT_EQ(mails.size(), 1);
+             EXPECT_TRUE(mails[0].json.value(QStringLiteral("authenticated")).toBool());
+         }},
+        {"a link of 1,500 characters arrives whole",
+         {},
+         [&](clsSendMail& m) { m.setMessage(QStringLiteral("Hier der Link:\r\n") + link + QStringLiteral("\r\nEnde")); },
+         [&](const Outcome& o, const QList<ReceivedMail>& mails) {
+             ASSERT_TRUE(o.sent) << o.explanation.toStdString();
+             ASSERT_EQ(mails.size(), 1);
+             strict(mails[0]);
+             EXPECT_EQ(mails[0].body(), QStringLiteral("Hier der Link:\r\n") + link + QStringLiteral("\r\nEnde"));
+             for (const QString& line : mails[0].wire().split(QStringLiteral("\r\n")))
+                 EXPECT_LE(line.size(), 998);
+         }},
+        {"umlauts in 7 bits to a server without 8BITMIME",
+         {QStringLiteral("--no-8bitmime")},
+         [&](clsSendMail& m) { m.setMessage(umlauts); },
+         [&](const Outcome& o, const QList<ReceivedMail>& mails) {
+             ASSERT_TRUE(o.sent) << o.explanation.toStdString();
+             ASSERT_EQ(mails.size(), 1);
+             strict(mails[0]);
+             EXPECT_TRUE(noEightBit(mails[0])) << mails[0].wire().toStdString();
+             EXPECT_EQ(mails[0].body(), umlauts);
+             EXPECT_FALSE(mails[0].json.value(QStringLiteral("mail_options")).toArray().contains(
+                 QStringLiteral("BODY=8BITMIME")));
+         }},
+        {"long display name and subject with umlauts, folded between words",
+         {},
+         [&](clsSendMail& m) {
+             m.setFromDisplayName(longName);
+             m.setSubject(longSubject);
+         },
+         [&](const Outcome& o, const QList<ReceivedMail>& mails) {
+             ASSERT_TRUE(o.sent) << o.explanation.toStdString();
+             ASSERT_EQ(mails.size(), 1);
+             strict(mails[0]);
+             EXPECT_EQ(mails[0].header(QStringLiteral("From")),
+                       QStringLiteral("\"") + longName + QStringLiteral("\" <anna@example.org>"));
+             EXPECT_EQ(mails[0].header(QStringLiteral("Subject")), longSubject);
+             wordsWhole(mails[0].wire(), QStringLiteral("From"));
+             EXPECT_GT(wordsWhole(mails[0].wire(), QStringLiteral("Subject")), 0) << "a run of words split";
+         }},
+        {"EHLO with the machine's name",
+         {},
+         [](clsSendMail&) {},
+         [](const Outcome& o, const QList<ReceivedMail>& mails) {
+             ASSERT_TRUE(o.sent) << o.explanation.toStdString();
+             ASSERT_EQ(mails.size(), 1);
+             const QString name = QSysInfo::machineHostName();
+             EXPECT_EQ(mails[0].ehlo(), name.isEmpty() ? QStringLiteral("localhost") : name);
+         }},
+        {"421 to EHLO, the server closes",
+         {QStringLiteral("--ehlo-421")},
+         [](clsSendMail&) {},
+         [](const Outcome& o, const QList<ReceivedMail>&) {
+             EXPECT_TRUE(o.failed);
+             EXPECT_EQ(o.explanation, QStringLiteral("Der Server nimmt zurzeit keine Mail an und hat die Verbindung "
+                                                     "beendet: 4.3.2 Dienst nicht verfuegbar, Verbindung wird "
+                                                     "geschlossen\r\n"));
+             EXPECT_LT(o.ms, 3000);
+         }},
+        {"421 to EHLO, the server stays",
+         {QStringLiteral("--ehlo-421-linger")},
+         [](clsSendMail&) {},
+         [](const Outcome& o, const QList<ReceivedMail>&) {
+             EXPECT_TRUE(o.failed);
+             EXPECT_TRUE(o.explanation.startsWith(QStringLiteral("Der Server nimmt zurzeit keine Mail an")))
+                 << o.explanation.toStdString();
+             EXPECT_LT(o.ms, 3000) << "no wait for a server that has said goodbye";
+         }},
+        {"a reply without end",
+         {QStringLiteral("--endless-reply")},
+         [](clsSendMail&) {},
+         [](const Outcome& o, const QList<ReceivedMail>&) {
+             EXPECT_TRUE(o.failed);
+             EXPECT_EQ(o.explanation,
+                       QStringLiteral("Die Antwort des Servers nimmt kein Ende: 250-scripted Willkommen …\r\n"));
+             EXPECT_LT(o.ms, 5000 + 2000) << "within the time limit";
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        cSettings->setBlnMailsSMTPAuth(false);
+        SmtpTestServer peer;
+        ASSERT_TRUE(peer.Start(tempPath(QStringLiteral("mails-") + QString::fromLatin1(r.name)), r.serverArgs))
+            << peer.Error().toStdString();
+        clsSendMail m;
+        m.setSMTPHost(QStringLiteral("127.0.0.1"));
+        m.setSMTPPort(peer.port);
+        m.setFrom(QStringLiteral("anna@example.org"));
+        m.setRecipient(QStringLiteral("bert@example.org"));
+        m.setSubject(QStringLiteral("Hallo"));
+        m.setMessage(QStringLiteral("Text"));
+        m.setConnectTimeout(5);
+        m.setConnectRetry(1);
+        r.setUp(m);
+        const Outcome o = Send(m);
+        EXPECT_EQ(o.events, 1);
+        r.check(o, peer.Messages());
+    }
+}
+
+TEST_F(SmtpServerTest, PlainAddressesAndTheDefaultMailer) {
     StartServer();
     clsSendMail m;
     Address(m);
@@ -263,9 +412,9 @@ TEST_F(SmtpServerTest, AsciiMessageHasNoMimeLines) {
     ASSERT_EQ(mails.size(), 1);
     EXPECT_EQ(mails[0].header(QStringLiteral("To")), QStringLiteral("bert@example.org"));
     EXPECT_EQ(mails[0].header(QStringLiteral("From")), QStringLiteral("anna@example.org"));
-    EXPECT_EQ(mails[0].headerCount(QStringLiteral("Content-Type")), 0);
-    EXPECT_EQ(mails[0].headerCount(QStringLiteral("MIME-Version")), 0);
+    EXPECT_EQ(mails[0].headerCount(QStringLiteral("MIME-Version")), 1);
     EXPECT_EQ(mails[0].header(QStringLiteral("X-Mailer")), QStringLiteral("Mailkutsche"));
+    EXPECT_EQ(mails[0].body(), QStringLiteral("Text"));
 }
 
 TEST_F(SmtpServerTest, AuthLoginOnTheLoopbackHost) {
@@ -335,17 +484,21 @@ TEST_F(SmtpServerTest, StartTlsIsUsedWhenOfferedAndVerified) {
     StartServer({QStringLiteral("--tls-dir"), tls, QStringLiteral("--auth")});
     Auth(QStringLiteral("geheim"));
     {
-        // Not trusted yet: the certificate check fails and nothing is sent.
+        // Not trusted yet: the certificate check fails, says why and names what was refused.
         clsSendMail m;
         Address(m);
         const Outcome o = Send(m);
         EXPECT_TRUE(o.failed);
-        EXPECT_TRUE(o.explanation.contains(QStringLiteral("TLS"))) << o.explanation.toStdString();
+        EXPECT_TRUE(o.explanation.startsWith(QStringLiteral("Dem Zertifikat des Servers 127.0.0.1:%1 wird nicht "
+                                                            "vertraut: ").arg(server.port)))
+            << o.explanation.toStdString();
+        EXPECT_TRUE(m.TrustProblem().blnPresent);
+        EXPECT_FALSE(m.TrustProblem().strFingerprint.isEmpty());
         EXPECT_TRUE(server.Messages().isEmpty());
     }
-    CSocket::AddExtraCaCertificates(QSslCertificate::fromPath(tls + QStringLiteral("/ca.pem")));
     clsSendMail m;
     Address(m);
+    m.setTrust(TestTrust(tls));
     const Outcome o = Send(m);
     ASSERT_TRUE(o.sent) << o.explanation.toStdString();
     ASSERT_EQ(server.Messages().size(), 1);
@@ -356,9 +509,9 @@ TEST_F(SmtpServerTest, StartTlsIsUsedWhenOfferedAndVerified) {
 TEST_F(SmtpServerTest, ImplicitTls) {
     const QString tls = tempPath(QStringLiteral("tls"));
     StartServer({QStringLiteral("--tls-dir"), tls, QStringLiteral("--implicit-tls")});
-    CSocket::AddExtraCaCertificates(QSslCertificate::fromPath(tls + QStringLiteral("/ca.pem")));
     clsSendMail m;
     Address(m);
+    m.setTrust(TestTrust(tls));
     m.setBlnImplicitTLS(true);
     const Outcome o = Send(m);
     ASSERT_TRUE(o.sent) << o.explanation.toStdString();

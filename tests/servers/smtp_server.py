@@ -12,9 +12,15 @@ Modes:
   --hangup-in-data       a scripted server that closes the connection after "354".
   --long-reply           a scripted server whose EHLO reply is one line of 1 MB.
   --odd-code             a scripted server that answers MAIL FROM with an unknown code.
+  --ehlo-421             a scripted server that answers EHLO with 421 and closes the connection.
+  --ehlo-421-linger      as --ehlo-421, but the connection stays open and nothing more is said.
+  --endless-reply        a scripted server whose EHLO reply never ends ("250-" lines without end).
 Options of the default mode:
   --auth             AUTH LOGIN for the user "tester" with --password (allowed without TLS,
                      the tests run on the loopback address).
+  --auth-mechanisms M  with --auth or --auth-required: the mechanisms offered, comma separated,
+                     from LOGIN, PLAIN, CRAM-MD5 (default LOGIN).
+  --no-8bitmime      8BITMIME is not offered.
   --auth-required    a message is only accepted after AUTH.
   --tls-dir DIR      STARTTLS is offered, with a certificate for 127.0.0.1 signed by the test
                      authority DIR/ca.pem (made there when missing).
@@ -23,6 +29,8 @@ Options of the default mode:
   --host ADDR        listen on ADDR instead of 127.0.0.1 (to be reached on a non-loopback address).
   --stall-first-data S  the first message's end of DATA is answered only after S seconds (and
                      not kept); later messages go through as usual.
+Every accepted message's record also holds the EHLO name ("ehlo") and the DATA as it came
+over the wire, dot-stuffing and all ("wire", Latin-1 decoded, so that every byte shows).
 """
 import argparse
 import asyncio
@@ -33,6 +41,7 @@ import os
 import socket
 import sys
 import threading
+import time
 
 from server_life import announce, wait_for_stdin_close
 
@@ -54,6 +63,8 @@ def scripted(args):
             held.append(conn)
             continue
         conn.sendall(b"220 scripted ESMTP\r\n")
+        if args.ehlo_421_linger:
+            held.append(conn)
         if args.mute_after_greeting:
             held.append(conn)
             continue
@@ -66,12 +77,29 @@ def serve_scripted(conn, args):
         for raw in f:
             cmd = raw.strip().upper()
             if cmd.startswith(b"EHLO") or cmd.startswith(b"HELO"):
+                if args.ehlo_421 or args.ehlo_421_linger:
+                    conn.sendall(b"421 4.3.2 Dienst nicht verfuegbar, Verbindung wird geschlossen\r\n")
+                    if args.ehlo_421_linger:
+                        # Said goodbye and stays: nothing more comes from this side.
+                        while f.readline():
+                            pass
+                        return
+                    conn.shutdown(socket.SHUT_RDWR)
+                    conn.close()
+                    return
+                if args.endless_reply:
+                    conn.sendall(b"250-scripted Willkommen\r\n")
+                    n = 0
+                    while True:
+                        n += 1
+                        conn.sendall(b"".join(b"250-Zeile %d\r\n" % (n * 100 + i) for i in range(100)))
+                        time.sleep(0.01)
                 if args.long_reply:
                     conn.sendall(b"250 " + b"x" * (1024 * 1024) + b"\r\n")
                 else:
                     conn.sendall(b"250-scripted\r\n250 8BITMIME\r\n")
             elif cmd.startswith(b"MAIL"):
-                conn.sendall(b"299 Was soll das?\r\n" if args.odd_code else b"250 OK\r\n")
+                conn.sendall(b"199 Was soll das?\r\n" if args.odd_code else b"250 OK\r\n")
             elif cmd.startswith(b"RCPT"):
                 conn.sendall(b"250 OK\r\n")
             elif cmd == b"DATA":
@@ -116,13 +144,18 @@ class Handler:
             "authenticated": bool(session.authenticated),
             "tls": session.ssl is not None or server.transport.get_extra_info("ssl_object") is not None,
             "raw_lines": [line.decode("utf-8", "replace") for line in raw.split(b"\r\n")],
+            "ehlo": session.host_name,
+            "wire": server.wire_data.decode("latin-1"),
         }
         try:
             msg = email.message_from_bytes(raw, policy=email.policy.strict)
             record["headers"] = [[k, str(v)] for k, v in msg.items()]
             record["defects"] = [str(d) for d in msg.defects]
-            record["body"] = msg.get_content()
-            record["charset"] = msg.get_content_charset()
+            # A plain text mail may come as it is or as the text part of a MIME multipart.
+            text = msg.get_body(preferencelist=("plain",))
+            record["body"] = text.get_content()
+            record["charset"] = text.get_content_charset()
+            record["part_headers"] = [[k, str(v)] for k, v in text.items()] if text is not msg else []
         except Exception as e:  # the test shows what the parser refused
             record["error"] = "%s: %s" % (type(e).__name__, e)
         path = os.path.join(self.args.out, "msg%d.json" % self.count)
@@ -134,7 +167,9 @@ class Handler:
 
 
 def run_aiosmtpd(args):
-    from aiosmtpd.smtp import SMTP, AuthResult
+    from aiosmtpd.smtp import SMTP, AuthResult, MISSING
+    import hashlib
+    import hmac
     import ssl
 
     context = None
@@ -145,9 +180,58 @@ def run_aiosmtpd(args):
         context.load_cert_chain(os.path.join(args.tls_dir, "server.pem"), os.path.join(args.tls_dir, "server.key"))
 
     def authenticator(server, session, envelope, mechanism, auth_data):
-        ok = (mechanism == "LOGIN" and auth_data.login == b"tester"
+        ok = (mechanism in mechanisms and auth_data.login == b"tester"
               and auth_data.password == args.password.encode("utf-8"))
         return AuthResult(success=ok, handled=False)
+
+    mechanisms = [m.strip().upper() for m in args.auth_mechanisms.split(",") if m.strip()]
+    all_mechanisms = ["LOGIN", "PLAIN", "CRAM-MD5"]
+
+    class Server(SMTP):
+        """aiosmtpd with CRAM-MD5, without 8BITMIME on request, and the DATA kept as it came."""
+
+        async def auth_CRAM__MD5(self, _, args_):
+            challenge = ("<%d.%d@linkhort-test>" % (os.getpid(), int(time.time() * 1000))).encode()
+            response = await self.challenge_auth(challenge)
+            if response is MISSING:
+                return AuthResult(success=False, handled=False)
+            user, _, digest = response.rpartition(b" ")
+            expected = hmac.new(args.password.encode("utf-8"), challenge, hashlib.md5).hexdigest().encode()
+            ok = "CRAM-MD5" in mechanisms and user == b"tester" and hmac.compare_digest(digest, expected)
+            return AuthResult(success=ok, handled=False, auth_data=user)
+
+        async def smtp_EHLO(self, hostname):
+            # The reply without the 8BITMIME line when asked, and without an "AUTH" line that
+            # names no mechanism (aiosmtpd's way of offering none); the rest as aiosmtpd has it.
+            real_push = self.push
+
+            async def push(status):
+                if args.no_8bitmime and "8BITMIME" in status:
+                    return
+                if status.strip() == "250-AUTH":
+                    return
+                await real_push(status)
+
+            self.push = push
+            try:
+                return await super().smtp_EHLO(hostname)
+            finally:
+                self.push = real_push
+
+        async def smtp_DATA(self, arg):
+            real_readuntil = self._reader.readuntil
+            self.wire_data = b""
+
+            async def readuntil(separator=b"\n"):
+                line = await real_readuntil(separator)
+                self.wire_data += line
+                return line
+
+            self._reader.readuntil = readuntil
+            try:
+                return await super().smtp_DATA(arg)
+            finally:
+                self._reader.readuntil = real_readuntil
 
     handler = Handler(args)
     loop = asyncio.new_event_loop()
@@ -158,14 +242,14 @@ def run_aiosmtpd(args):
                       auth_required=args.auth_required, loop=loop)
         if args.auth or args.auth_required:
             kwargs["authenticator"] = authenticator
-            kwargs["auth_exclude_mechanism"] = ["PLAIN"]
+            kwargs["auth_exclude_mechanism"] = [m for m in all_mechanisms if m not in mechanisms]
         else:
             # Without AUTH the server offers none: aiosmtpd would offer it as soon as an
             # authenticator exists.
-            kwargs["auth_exclude_mechanism"] = ["PLAIN", "LOGIN"]
+            kwargs["auth_exclude_mechanism"] = all_mechanisms
         if context and not args.implicit_tls:
             kwargs["tls_context"] = context
-        return SMTP(handler, **kwargs)
+        return Server(handler, **kwargs)
 
     server = loop.run_until_complete(
         loop.create_server(factory, args.host, 0, ssl=context if args.implicit_tls else None))
@@ -190,10 +274,16 @@ def main():
     p.add_argument("--hangup-in-data", action="store_true")
     p.add_argument("--long-reply", action="store_true")
     p.add_argument("--odd-code", action="store_true")
+    p.add_argument("--ehlo-421", action="store_true")
+    p.add_argument("--ehlo-421-linger", action="store_true")
+    p.add_argument("--endless-reply", action="store_true")
+    p.add_argument("--auth-mechanisms", default="LOGIN")
+    p.add_argument("--no-8bitmime", action="store_true")
     args = p.parse_args()
     import logging
     logging.basicConfig(level=logging.DEBUG if os.environ.get("SMTP_DEBUG") else logging.ERROR, stream=sys.stderr)
-    if args.silent or args.mute_after_greeting or args.hangup_in_data or args.long_reply or args.odd_code:
+    if (args.silent or args.mute_after_greeting or args.hangup_in_data or args.long_reply or args.odd_code
+            or args.ehlo_421 or args.ehlo_421_linger or args.endless_reply):
         scripted(args)
     else:
         run_aiosmtpd(args)
