@@ -2,6 +2,7 @@
 
 #include "LkhTest.h"
 #include "SmtpTestSupport.h"
+#include "core/modSettingsStore.h"
 #include "mail/modSendLinks.h"
 #include "store/clsDatabaseBase.h"
 #include "store/clsDatabaseData.h"
@@ -55,7 +56,7 @@ TEST_F(MailCliTest, FolderArrivesAsTheWindowWouldSendIt) {
     EXPECT_EQ(mails[0].body(),
               QStringLiteral("Hallo\r\n\r\nIch sende dir hier ein paar Links:\r\n\r\nBahn\r\n"
                              "  (https://bahn.example/)\r\n\r\nWetter in Köln\r\n  (https://wetter.example/)"
-                             "\r\n\r\nNotiz\r\n\r\n\r\n"));
+                             "\r\n\r\nNotiz\r\n"));
 }
 
 TEST_F(MailCliTest, AuthenticationTakesThePasswordFromTheEnvironment) {
@@ -74,6 +75,47 @@ TEST_F(MailCliTest, AuthenticationTakesThePasswordFromTheEnvironment) {
     EXPECT_FALSE(right.err.contains(QStringLiteral("geheim")));
     ASSERT_EQ(server.Messages().size(), 1);
     EXPECT_TRUE(server.Messages()[0].json.value(QStringLiteral("authenticated")).toBool());
+}
+
+// Encrypted with STARTTLS, the server's authority trusted through the trust rules: from
+// --ca-file or from the certificate file setting; without either the certificate is refused
+// with the German reason.
+TEST_F(MailCliTest, CertificateFileFromTheOptionOrTheSetting) {
+    const QString tls = tempPath(QStringLiteral("tls"));
+    ASSERT_TRUE(server.Start(tempPath(QStringLiteral("mails")), {QStringLiteral("--tls-dir"), tls}))
+        << server.Error().toStdString();
+    const QString ca = tls + QStringLiteral("/ca.pem");
+    const QString notPem = tempPath(QStringLiteral("leer.pem"));
+    QFile(notPem).open(QIODevice::WriteOnly);
+    const struct {
+        const char* name;
+        QStringList extra;
+        QString setting;
+        int exitCode;
+        QString err;
+    } rows[] = {
+        {"nothing trusts it", {}, QString(), 1,
+         QStringLiteral("Dem Zertifikat des Servers 127.0.0.1:%1 wird nicht vertraut: ").arg(server.port)},
+        {"--ca-file", {QStringLiteral("--ca-file"), ca}, QString(), 0, QString()},
+        {"the setting", {}, ca, 0, QString()},
+        {"--ca-file without a certificate", {QStringLiteral("--ca-file"), notPem}, QString(), 2,
+         QStringLiteral("no certificate in")},
+    };
+    int sent = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        SaveSetting(QStringLiteral("settings"), QStringLiteral("CAFile"), r.setting);
+        const CliResult result = RunLkh(args() << r.extra);
+        EXPECT_EQ(result.exitCode, r.exitCode) << result.err.toStdString();
+        if (!r.err.isEmpty()) {
+            EXPECT_TRUE(result.err.contains(r.err)) << result.err.toStdString();
+        }
+        sent += r.exitCode == 0;
+        ASSERT_EQ(server.Messages().size(), sent);
+        if (r.exitCode == 0) {
+            EXPECT_TRUE(server.Messages().last().json.value(QStringLiteral("tls")).toBool());
+        }
+    }
 }
 
 TEST_F(MailCliTest, FailuresAndBadArguments) {

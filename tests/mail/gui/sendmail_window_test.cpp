@@ -82,7 +82,7 @@ TEST_F(SendMailWindowTest, FolderFromTheTreeArrivesAsTheMessage) {
     EXPECT_EQ(mails[0].header(QStringLiteral("From")), QStringLiteral("Anna <anna@example.org>"));
     EXPECT_EQ(mails[0].header(QStringLiteral("To")), QStringLiteral("bert@example.org"));
     EXPECT_EQ(mails[0].header(QStringLiteral("X-Mailer")), MailerName());
-    QString wire = expected + QStringLiteral("\n\n\n");
+    QString wire = expected + QStringLiteral("\n");
     wire.replace(QLatin1String("\n"), QLatin1String("\r\n"));
     EXPECT_EQ(mails[0].body(), wire);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -239,6 +239,34 @@ TEST_F(SendMailWindowTest, FailureKeepsTheWindowAndItsTexts) {
     EXPECT_TRUE(server.Messages().isEmpty());
 }
 
+// A certificate nobody vouches for: the window shows it and asks; No leaves the mail unsent,
+// Yes trusts it for this server from now on and sends the mail again at once.
+TEST_F(SendMailWindowTest, RefusedCertificateIsOfferedAndTheMailSentAgain) {
+    StartServer({QStringLiteral("--tls-dir"), tempPath(QStringLiteral("tls"))});
+    frmSendMail dlg;
+    dlg.show();
+    Fill(dlg);
+    const QString refused = QStringLiteral("Dem Zertifikat des Servers 127.0.0.1:%1 wird nicht vertraut: ").arg(server.port);
+
+    prompts().setNextAnswer(PromptAnswer::No);
+    dlg.cmdSend->click();
+    EXPECT_FALSE(dlg.blnSent());
+    ASSERT_EQ(prompts().requests().size(), 1) << prompts().texts().join('|').toStdString();
+    EXPECT_TRUE(prompts().requests()[0].strText.startsWith(refused)) << prompts().texts()[0].toStdString();
+    EXPECT_TRUE(prompts().requests()[0].strText.contains(QStringLiteral("SHA-256-Fingerabdruck")));
+    EXPECT_TRUE(server.Messages().isEmpty());
+
+    prompts().clear();
+    prompts().setNextAnswer(PromptAnswer::Yes);
+    dlg.cmdSend->click();
+    EXPECT_TRUE(dlg.blnSent());
+    ASSERT_EQ(prompts().requests().size(), 2) << prompts().texts().join('|').toStdString();
+    EXPECT_TRUE(prompts().requests()[0].strText.startsWith(refused));
+    EXPECT_EQ(prompts().requests()[1].strText, QStringLiteral("Das Mail wurde erfolgreich versendet!"));
+    ASSERT_EQ(server.Messages().size(), 1);
+    EXPECT_TRUE(server.Messages()[0].json.value(QStringLiteral("tls")).toBool());
+}
+
 // Esc while the mail goes out cancels it: no error, the window says so and keeps everything
 // for the next try, which then goes through.
 TEST_F(SendMailWindowTest, EscWhileSendingCancelsWithoutAnError) {
@@ -338,7 +366,7 @@ TEST_F(SendMailWindowTest, SubfoldersGoIntoTheMailWhenTicked) {
     const auto mails = server.Messages();
     ASSERT_EQ(mails.size(), 2);
     const auto wire = [](const QString& text) {
-        QString lines = text + QStringLiteral("\n\n\n");
+        QString lines = text + QStringLiteral("\n");
         return lines.replace(QLatin1String("\n"), QLatin1String("\r\n"));
     };
     EXPECT_EQ(mails[0].body(), wire(own));
