@@ -347,6 +347,11 @@ bool FtpClient::Run(Call& call) {
                     m_curDir = m_entryPath;
             }
             blnConnected = true;
+            // The last count always arrives, however soon after the one before.
+            if (call.source)
+                Q_EMIT Progress(qMax<qint64>(0, call.lngUploadSize), qMax<qint64>(0, call.lngUploadSize));
+            else if (call.blnDownload && !call.blnListing)
+                Q_EMIT Progress(call.lngReceived + call.lngResumeFrom, call.lngReceived + call.lngResumeFrom);
             return true;
         }
         NoteCurlTrustResult(*trustState, code);

@@ -19,12 +19,19 @@ TEST(FtpAddressTest, Parts) {
         QString user;
         QString file;
     };
+    // The path is in the client's form: relative to the login folder, or absolute after an
+    // encoded slash.
     const QList<Row> rows = {
-        {"full", "ftp://anna@host.example:2121/pub/links.lkh", true, "host.example", 2121, "anna", "/pub/links.lkh"},
-        {"no user, no port", "FTP://host/links.lkh", true, "host", 21, "", "/links.lkh"},
-        {"space in the name", "ftp://host/a b/my links.lkh", true, "host", 21, "", "/a b/my links.lkh"},
-        {"encoded", "ftp://host/a%20b.lkh", true, "host", 21, "", "/a b.lkh"},
+        {"full", "ftp://anna@host.example:2121/pub/links.lkh", true, "host.example", 2121, "anna", "pub/links.lkh"},
+        {"no user, no port", "FTP://host/links.lkh", true, "host", 21, "", "links.lkh"},
+        {"space in the name", "ftp://host/a b/my links.lkh", true, "host", 21, "", "a b/my links.lkh"},
+        {"encoded", "ftp://host/a%20b.lkh", true, "host", 21, "", "a b.lkh"},
+        {"absolute", "ftp://host/%2Fsrv/links.lkh", true, "host", 21, "", "/srv/links.lkh"},
+        {"absolute, lower case", "ftp://host/%2fsrv/links.lkh", true, "host", 21, "", "/srv/links.lkh"},
+        {"encoded slash inside a name", "ftp://host/a%2Fb.lkh", true, "host", 21, "", "a/b.lkh"},
+        {"percent and hash", "ftp://host/100%25%23.lkh", true, "host", 21, "", "100%#.lkh"},
         {"folder only", "ftp://host/pub/", false, "", 0, "", ""},
+        {"root only", "ftp://host/%2F", false, "", 0, "", ""},
         {"no path", "ftp://host", false, "", 0, "", ""},
         {"other scheme", "http://host/a.lkh", false, "", 0, "", ""},
     };
@@ -37,9 +44,14 @@ TEST(FtpAddressTest, Parts) {
         EXPECT_EQ(a->intPort, row.port) << row.name;
         EXPECT_EQ(a->strUser, row.user) << row.name;
         EXPECT_EQ(a->strRemoteFile, row.file) << row.name;
+        // Written back, the address reaches the same file.
+        const QString again = FtpAddressText(a->strServer, a->intPort, a->strRemoteFile);
+        ASSERT_TRUE(ParseFtpAddress(again)) << row.name << " " << again.toStdString();
+        EXPECT_EQ(ParseFtpAddress(again)->strRemoteFile, row.file) << row.name << " " << again.toStdString();
     }
-    EXPECT_EQ(FtpAddressText(QStringLiteral("h"), 21, QStringLiteral("/a.lkh")), QStringLiteral("ftp://h/a.lkh"));
-    EXPECT_EQ(FtpAddressText(QStringLiteral("h"), 2121, QStringLiteral("/a.lkh")), QStringLiteral("ftp://h:2121/a.lkh"));
+    EXPECT_EQ(FtpAddressText(QStringLiteral("h"), 21, QStringLiteral("a.lkh")), QStringLiteral("ftp://h/a.lkh"));
+    EXPECT_EQ(FtpAddressText(QStringLiteral("h"), 2121, QStringLiteral("a b/a.lkh")), QStringLiteral("ftp://h:2121/a b/a.lkh"));
+    EXPECT_EQ(FtpAddressText(QStringLiteral("h"), 21, QStringLiteral("/srv/a.lkh")), QStringLiteral("ftp://h/%2Fsrv/a.lkh"));
 }
 
 class FtpCliTest : public LkhTest {
