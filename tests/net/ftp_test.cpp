@@ -294,6 +294,20 @@ TEST_F(FtpSessionTest, RepliesStayInStepAfterAnAbortedUpload) {
     EXPECT_EQ(ReadAll(root + QStringLiteral("/links.lkh")), QByteArray("small"));
 }
 
+TEST_F(FtpSessionTest, FullServerDiskIsNamedAndTheTargetStays) {
+    StartServer({QStringLiteral("--disk-full")});
+    ASSERT_TRUE(WriteAll(root + QStringLiteral("/links.lkh"), "old"));
+    const QString local = tempPath(QStringLiteral("new.lkh"));
+    ASSERT_TRUE(WriteAll(local, QByteArray(10000, 'n')));
+    ASSERT_TRUE(ftp.Connect());
+    ftp.Transfer = 0;
+    EXPECT_FALSE(ftp.PutFileSafe(local, QStringLiteral("links.lkh")));
+    EXPECT_EQ(ftp.LastErrorKind(), FtpErrorKind::RemoteDiskFull);
+    EXPECT_EQ(ftp.strLastError, QStringLiteral("Auf dem Server ist kein Platz mehr frei. (552 No space left on the device.)"));
+    EXPECT_EQ(ReadAll(root + QStringLiteral("/links.lkh")), QByteArray("old"));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/links.lkh.upload.tmp")));
+}
+
 TEST_F(FtpSessionTest, ServerThatNeverGreetsTimesOut) {
     StartServer({QStringLiteral("--silent")});
     ftp.intTimeout = 1;

@@ -15,6 +15,7 @@ Options of the default mode:
   --refuse-after-drop  with --drop-stor-after: the server takes no new connections after the drop.
   --abort-stor-after N the data connection of a STOR is closed once it has received N bytes and
                      the server answers "451" on the control connection, which stays.
+  --disk-full        STOR is answered "552" after the data has arrived.
   --home SUB         users log in to the folder SUB below --root and may leave it upwards (PWD
                      names "/SUB"), as on servers that put each user in a home folder.
   --no-rename-over   RNTO onto an existing file is refused.
@@ -105,6 +106,11 @@ def run_pyftpdlib(args):
     authorizer.add_anonymous(args.root)
 
     class Dtp(base_dtp):
+        def close(self):
+            if args.disk_full and self.receive and self._resp and self._resp[0].startswith("226"):
+                self._resp = ("552 No space left on the device.", logging.debug)
+            super().close()
+
         def handle_read(self):
             super().handle_read()
             if args.drop_stor_after and self.receive and self.tot_bytes_received >= args.drop_stor_after:
@@ -197,6 +203,7 @@ def main():
     p.add_argument("--refuse-after-drop", action="store_true")
     p.add_argument("--abort-stor-after", type=int, default=0)
     p.add_argument("--home", default="")
+    p.add_argument("--disk-full", action="store_true")
     p.add_argument("--no-rename-over", action="store_true")
     p.add_argument("--tls-dir", default="")
     args = p.parse_args()
