@@ -281,7 +281,7 @@ TEST_F(FtpSessionTest, RepliesStayInStepAfterAnAbortedUpload) {
     ASSERT_TRUE(ftp.Connect());
     ftp.Transfer = 0;
     EXPECT_FALSE(ftp.PutFileSafe(local, QStringLiteral("/links.lkh")));
-    EXPECT_NE(ftp.LastErrorKind(), FtpErrorKind::None);
+    EXPECT_NE(ftp.LastErrorKind(), FtpErrorKind::None) << log().toStdString();
     EXPECT_EQ(ReadAll(root + QStringLiteral("/links.lkh")), QByteArray("old"));
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/links.lkh.upload.tmp"))) << log().toStdString();
 
