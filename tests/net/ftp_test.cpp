@@ -306,6 +306,7 @@ TEST_F(FtpSessionTest, FullServerDiskIsNamedAndTheTargetStays) {
     EXPECT_EQ(ftp.strLastError, QStringLiteral("Auf dem Server ist kein Platz mehr frei. (552 No space left on the device.)"));
     EXPECT_EQ(ReadAll(root + QStringLiteral("/links.lkh")), QByteArray("old"));
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/links.lkh.upload.tmp")));
+    EXPECT_EQ(ftp.Log().count(QStringLiteral("< USER tester")), 1) << "the half file goes on the same connection";
 }
 
 TEST_F(FtpSessionTest, ServerThatNeverGreetsTimesOut) {
