@@ -1326,6 +1326,8 @@ bool frmOptionen::CheckCAFile() {
     const QString file = txtMailCAFile->text().trimmed();
     if (file.isEmpty() || !QSslCertificate::fromPath(file, QSsl::Pem).isEmpty())
         return true;
+    // The list and the page agree: the box is shown with its category chosen.
+    lstCategories->setCurrentItem(lstCategories->topLevelItem(PageForCategory(QStringLiteral("mail"))));
     ShowCategory(QStringLiteral("mail"));
     cErrors->Message({GetLanguageText(QStringLiteral("NoCertificateInFile"), kSection, QDir::toNativeSeparators(file)),
                       T("Caption"), PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok});

@@ -286,6 +286,8 @@ TEST_F(OptionsTest, OkRefusesACertificateFileWithoutCertificate) {
                                  "andere Datei oder leeren Sie das Feld.")
                       .arg(row.file));
         EXPECT_EQ(dlg->stkOptions->currentIndex(), frmOptionen::PageForCategory(QStringLiteral("mail")));
+        EXPECT_EQ(dlg->lstCategories->currentItem()->text(0), QStringLiteral("Mail"));
+        EXPECT_TRUE(dlg->txtMailCAFile->hasFocus());
         EXPECT_FALSE(HasSetting(QStringLiteral("settings"), QStringLiteral("CAFile"))) << "nothing was written";
 
         // A file with a certificate, or none at all, is taken.
