@@ -284,7 +284,9 @@ void clsSettings::setStrPathStandard(const QString& v) { m_strPathStandard = Add
 
 void clsSettings::setIntRecentEntries(int v) { m_intRecentEntries = std::clamp(v, 1, 9); }
 
-void clsSettings::setLngFTPMaxDownloadMB(qint64 v) { m_lngFTPMaxDownloadMB = std::clamp<qint64>(v, 1, kFTPMaxDownloadMBLimit); }
+void clsSettings::setLngFTPMaxDownloadMB(qint64 v) {
+    m_lngFTPMaxDownloadMB = std::clamp<qint64>(v, 1, kFTPMaxDownloadMBLimit);
+}
 
 void clsSettings::setIntMailRecentEntries(int v) { m_intMailRecentEntries = std::clamp(v, 1, 99); }
 

@@ -48,7 +48,8 @@ public:
         QFile f(ext);
         if (!f.open(QIODevice::WriteOnly))
             return "cannot write " + ext;
-        f.write(("subjectAltName=" + altNames + "\nbasicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
+        f.write(("subjectAltName=" + altNames +
+                 "\nbasicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
                  "extendedKeyUsage=serverAuth\n")
                     .toUtf8());
         f.close();
@@ -57,8 +58,8 @@ public:
             return OpenSsl(m_folder, QStringList{"req", "-x509"} + newKey +
                                          QStringList{"-out", name + "/server.pem", "-days", QString::number(days),
                                                      "-subj", "/CN=" + name, "-addext", "subjectAltName=" + altNames});
-        QString error = OpenSsl(m_folder, QStringList{"req"} + newKey +
-                                              QStringList{"-out", name + ".csr", "-subj", "/CN=" + name});
+        QString error =
+            OpenSsl(m_folder, QStringList{"req"} + newKey + QStringList{"-out", name + ".csr", "-subj", "/CN=" + name});
         if (error.isEmpty())
             error = OpenSsl(m_folder, {"x509", "-req", "-in", name + ".csr", "-CA", authority + ".pem", "-CAkey",
                                        authority + ".key", "-CAcreateserial", "-out", name + "/server.pem", "-days",

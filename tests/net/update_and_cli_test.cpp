@@ -237,11 +237,13 @@ TEST_F(LkhCheckTest, TrustsTheCertificateFileOfTheSettingsUnlessGivenOne) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         SaveSetting(QStringLiteral("settings"), QStringLiteral("CAFile"), row.setting);
-        const CliResult r = RunLkh(QStringList{QStringLiteral("check"), path, QStringLiteral("--folder"),
-                                               QString::number(folder), QStringLiteral("--timeout"), QStringLiteral("1")} +
-                                   row.args);
+        const CliResult r =
+            RunLkh(QStringList{QStringLiteral("check"), path, QStringLiteral("--folder"), QString::number(folder),
+                               QStringLiteral("--timeout"), QStringLiteral("1")} +
+                   row.args);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_TRUE(r.out.split(QLatin1Char('\n')).contains(QLatin1String(row.status) + server.TlsUrl(QStringLiteral("/ok"))))
+        EXPECT_TRUE(
+            r.out.split(QLatin1Char('\n')).contains(QLatin1String(row.status) + server.TlsUrl(QStringLiteral("/ok"))))
             << r.out.toStdString();
     }
 }

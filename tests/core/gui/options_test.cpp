@@ -291,7 +291,8 @@ TEST_F(OptionsTest, OkRefusesACertificateFileWithoutCertificate) {
         EXPECT_FALSE(HasSetting(QStringLiteral("settings"), QStringLiteral("CAFile"))) << "nothing was written";
 
         // A file with a certificate, or none at all, is taken.
-        Retype(dlg->txtMailCAFile, row.file == m_program ? QString() : QStringLiteral(LKH_FIXTURES_DIR "/tls/authority.pem"));
+        Retype(dlg->txtMailCAFile,
+               row.file == m_program ? QString() : QStringLiteral(LKH_FIXTURES_DIR "/tls/authority.pem"));
         dlg->cmdOK->click();
         EXPECT_FALSE(dlg->isVisible());
         EXPECT_EQ(dlg->result(), QDialog::Accepted);

@@ -294,7 +294,8 @@ TEST_F(CheckLinksWindowTest, ARunTrustsTheCertificateFileOfTheSettings) {
         statsShown.clear();
         w.cmdStart->click();
         ASSERT_TRUE(WaitFor([&] { return !statsShown.isEmpty(); }, 30000));
-        EXPECT_EQ(store->db()->Scalar(QStringLiteral("SELECT LastHTTPStatus FROM Favoriten WHERE Id=?"), {qlonglong(id)})
+        EXPECT_EQ(store->db()
+                      ->Scalar(QStringLiteral("SELECT LastHTTPStatus FROM Favoriten WHERE Id=?"), {qlonglong(id)})
                       .toLongLong(),
                   withFile ? 200 : 998);
         w.cmdSchliessen->click();
