@@ -132,6 +132,9 @@ int runCheck(const LkhArgs& args) {
         check.blnCheckSubfolders = args.has(QStringLiteral("subfolders"));
         check.blnMoveInvalid = *moveTo > 0;
         check.lngMoveInvalidTo = long(*moveTo);
+        // --ca-file was taken in above and stands in for the certificate file of the settings.
+        if (args.values.contains(QStringLiteral("ca-file")))
+            check.strCAFile.clear();
         QEventLoop loop;
         QObject::connect(
             &check, &clsCheckLinks::Progress, &loop,

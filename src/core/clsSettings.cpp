@@ -110,6 +110,9 @@ void clsSettings::LoadSettings(bool blnAskFirstRun) {
     LoadShortcuts();
     m_lngLinkCheckerCheckDeep = rl("LinkCheckerCheckDeep", 10);
     m_intLinkCheckerPerHost = int(std::clamp<qint64>(rl("LinkCheckerPerHost", 4), 1, 64));
+    m_strCAFile = rs("CAFile").trimmed();
+    m_blnFTPAllowUnencrypted = rb("FTPAllowUnencrypted", true);
+    setLngFTPMaxDownloadMB(rl("FTPMaxDownloadMB", 1024));
 }
 
 void clsSettings::LoadBrowserPaths() {
@@ -208,6 +211,9 @@ void clsSettings::SaveSettings() {
             SaveSettingBool(S, QStringLiteral("SortAsc%1").arg(level), m_blnSortAsc.at(level));
         }
         wb("UseGlobalShortcuts", m_blnUseGlobalShortcuts);
+        ws("CAFile", m_strCAFile);
+        wb("FTPAllowUnencrypted", m_blnFTPAllowUnencrypted);
+        wl("FTPMaxDownloadMB", m_lngFTPMaxDownloadMB);
         for (int i = 0; i < m_shortcuts->Count(); ++i)
             m_shortcuts->Item(i)->Save();
     }
@@ -277,6 +283,10 @@ QString clsSettings::strPathStandard() const {
 void clsSettings::setStrPathStandard(const QString& v) { m_strPathStandard = AddBackslash(v); }
 
 void clsSettings::setIntRecentEntries(int v) { m_intRecentEntries = std::clamp(v, 1, 9); }
+
+void clsSettings::setLngFTPMaxDownloadMB(qint64 v) {
+    m_lngFTPMaxDownloadMB = std::clamp<qint64>(v, 1, kFTPMaxDownloadMBLimit);
+}
 
 void clsSettings::setIntMailRecentEntries(int v) { m_intMailRecentEntries = std::clamp(v, 1, 99); }
 

@@ -142,6 +142,18 @@ public:
     // Connections the link checker opens to one host at the same time (1 or more).
     int intLinkCheckerPerHost() const { return m_intLinkCheckerPerHost; }
 
+    // A PEM file of further authorities (or single server certificates) that FTP, mail and the
+    // link checker trust beside the system's; "" for none.
+    QString strCAFile() const { return m_strCAFile; }
+    void setStrCAFile(const QString& v) { m_strCAFile = v.trimmed(); }
+    // Whether FTP may log in without encryption when the server offers none.
+    bool blnFTPAllowUnencrypted() const { return m_blnFTPAllowUnencrypted; }
+    void setBlnFTPAllowUnencrypted(bool v) { m_blnFTPAllowUnencrypted = v; }
+    // The largest file an FTP download fetches, in MB (1 or more).
+    qint64 lngFTPMaxDownloadMB() const { return m_lngFTPMaxDownloadMB; }
+    void setLngFTPMaxDownloadMB(qint64 v); // clamped to 1..kFTPMaxDownloadMBLimit
+    static constexpr qint64 kFTPMaxDownloadMBLimit = 1024 * 1024;
+
     // Field name of a sort key number; "" for 0 and unknown numbers.
     static QString FieldForSortKey(int intKey);
 
@@ -205,6 +217,9 @@ private:
     std::array<bool, 3> m_blnSortAsc{true, true, true};
     qint64 m_lngLinkCheckerCheckDeep = 10;
     int m_intLinkCheckerPerHost = 4;
+    QString m_strCAFile;
+    bool m_blnFTPAllowUnencrypted = true;
+    qint64 m_lngFTPMaxDownloadMB = 1024;
 
     std::unique_ptr<clsSettingsShortcuts> m_shortcuts;
 };

@@ -1,5 +1,6 @@
 #include "core/frmOptionen.h"
 
+#include "core/clsErrors.h"
 #include "core/clsMailPassword.h"
 #include "core/clsSettings.h"
 #include "core/clsSettingsShortcuts.h"
@@ -29,6 +30,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSpinBox>
+#include <QSslCertificate>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -626,8 +629,28 @@ QWidget* frmOptionen::BuildPageMail() {
     recent->addWidget(txtMailRecentListCount, 1, 1);
     recent->setColumnStretch(2, 1);
 
+    fraMailConnections = frame(p, QStringLiteral("fraMailConnections"));
+    lblBezMailCAFile = named(new QLabel(fraMailConnections), QStringLiteral("lblBezMailCAFile"));
+    txtMailCAFile = named(new QLineEdit(fraMailConnections), QStringLiteral("txtMailCAFile"));
+    cmdMailCAFile = ellipsisButton(fraMailConnections, QStringLiteral("cmdMailCAFile"));
+    chkMailFTPAllowUnencrypted = named(new QCheckBox(fraMailConnections), QStringLiteral("chkMailFTPAllowUnencrypted"));
+    lblBezMailFTPMaxDownloadMB = named(new QLabel(fraMailConnections), QStringLiteral("lblBezMailFTPMaxDownloadMB"));
+    spnMailFTPMaxDownloadMB = named(new QSpinBox(fraMailConnections), QStringLiteral("spnMailFTPMaxDownloadMB"));
+    spnMailFTPMaxDownloadMB->setRange(1, int(clsSettings::kFTPMaxDownloadMBLimit));
+    lblBezMailCAFile->setBuddy(txtMailCAFile);
+    lblBezMailFTPMaxDownloadMB->setBuddy(spnMailFTPMaxDownloadMB);
+    auto* connections = new QGridLayout(fraMailConnections);
+    connections->addWidget(lblBezMailCAFile, 0, 0);
+    connections->addWidget(txtMailCAFile, 0, 1, 1, 2);
+    connections->addWidget(cmdMailCAFile, 0, 3);
+    connections->addWidget(chkMailFTPAllowUnencrypted, 1, 0, 1, 4);
+    connections->addWidget(lblBezMailFTPMaxDownloadMB, 2, 0, 1, 2);
+    connections->addWidget(spnMailFTPMaxDownloadMB, 2, 2);
+    connections->setColumnStretch(1, 1);
+
     layout->addWidget(fraMailAuthentication);
     layout->addWidget(fraMailRecentList);
+    layout->addWidget(fraMailConnections);
     layout->addStretch();
     return p;
 }
@@ -740,6 +763,10 @@ void frmOptionen::InitLanguage() {
     fraMailRecentList->setTitle(QStringLiteral(" Liste der zuletzt verwendeten Adressen "));
     chkMailRecentList->setText(QStringLiteral("Zuletzt verwendete Adressen speichern"));
     lblBezMailRecentListCount->setText(QStringLiteral("Wie viele Einträge?"));
+    fraMailConnections->setTitle(T("Connections"));
+    lblBezMailCAFile->setText(T("CAFile"));
+    chkMailFTPAllowUnencrypted->setText(T("FTPAllowUnencrypted"));
+    lblBezMailFTPMaxDownloadMB->setText(T("FTPMaxDownloadMB"));
 
     cmdOK->setText(M("ButtonOK"));
     cmdAbbrechen->setText(M("ButtonCancel"));
@@ -810,7 +837,8 @@ void frmOptionen::ConnectControls() {
         {chkInterfaceRecent, &clsSettings::setBlnShowRecentMenu},
         {chkHauptfensterMiscSingleClick, &clsSettings::setBlnMainSingleClick},
         {chkMailSMTPAuth, &clsSettings::setBlnMailsSMTPAuth},
-        {chkMailRecentList, &clsSettings::setBlnMailsShowRecentMenu}};
+        {chkMailRecentList, &clsSettings::setBlnMailsShowRecentMenu},
+        {chkMailFTPAllowUnencrypted, &clsSettings::setBlnFTPAllowUnencrypted}};
     for (const auto& [box, setter] : checks) {
         connect(box, &QCheckBox::toggled, this, [this, setter = setter](bool v) {
             (cSettings->*setter)(v);
@@ -900,6 +928,19 @@ void frmOptionen::ConnectControls() {
             txtMailRecentListCount, [](int v) { cSettings->setIntMailRecentEntries(v); },
             [] { return cSettings->intMailRecentEntries(); });
     });
+    connect(txtMailCAFile, &QLineEdit::textChanged, this, [](const QString& t) { cSettings->setStrCAFile(t); });
+    cmdMailCAFile->setAutoDefault(false);
+    connect(cmdMailCAFile, &QPushButton::clicked, this, [this] {
+        QString start = txtMailCAFile->text();
+        if (start.isEmpty())
+            start = cSettings->strPathStandard();
+        const QString file =
+            PickFile(QtFilters(GetLanguageText(QStringLiteral("FilterPEM"))).join(QStringLiteral(";;")), start);
+        if (!file.isEmpty())
+            txtMailCAFile->setText(file);
+    });
+    connect(spnMailFTPMaxDownloadMB, &QSpinBox::valueChanged, this,
+            [](int v) { cSettings->setLngFTPMaxDownloadMB(v); });
 
     connect(cmdOK, &QPushButton::clicked, this, &frmOptionen::cmdOK_Click);
     connect(cmdAbbrechen, &QPushButton::clicked, this, &frmOptionen::reject);
@@ -981,6 +1022,9 @@ void frmOptionen::LoadValues() {
     ShowMailPasswordPlace();
     chkMailRecentList->setChecked(s->blnMailsShowRecentMenu());
     txtMailRecentListCount->setText(QString::number(s->intMailRecentEntries()));
+    txtMailCAFile->setText(s->strCAFile());
+    chkMailFTPAllowUnencrypted->setChecked(s->blnFTPAllowUnencrypted());
+    spnMailFTPMaxDownloadMB->setValue(int(std::min(s->lngFTPMaxDownloadMB(), clsSettings::kFTPMaxDownloadMBLimit)));
 
     ApplyEnableRules();
     lstCategories->setCurrentItem(lstCategories->topLevelItem(0));
@@ -1278,7 +1322,23 @@ bool frmOptionen::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+bool frmOptionen::CheckCAFile() {
+    const QString file = txtMailCAFile->text().trimmed();
+    if (file.isEmpty() || !QSslCertificate::fromPath(file, QSsl::Pem).isEmpty())
+        return true;
+    // The list and the page agree: the box is shown with its category chosen.
+    lstCategories->setCurrentItem(lstCategories->topLevelItem(PageForCategory(QStringLiteral("mail"))));
+    ShowCategory(QStringLiteral("mail"));
+    cErrors->Message({GetLanguageText(QStringLiteral("NoCertificateInFile"), kSection, QDir::toNativeSeparators(file)),
+                      T("Caption"), PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok});
+    txtMailCAFile->setFocus();
+    txtMailCAFile->selectAll();
+    return false;
+}
+
 void frmOptionen::cmdOK_Click() {
+    if (!CheckCAFile())
+        return;
     cSettings->SaveSettings();
     Q_EMIT SettingsSaved(m_to_reload_struct);
     accept();

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -166,6 +167,14 @@ public:
     QCheckBox* chkMailRecentList = nullptr;
     QLabel* lblBezMailRecentListCount = nullptr;
     QLineEdit* txtMailRecentListCount = nullptr;
+    // Encrypted connections of FTP, mail and the link checker, and FTP's limits.
+    QGroupBox* fraMailConnections = nullptr;
+    QLabel* lblBezMailCAFile = nullptr;
+    QLineEdit* txtMailCAFile = nullptr;
+    QPushButton* cmdMailCAFile = nullptr;
+    QCheckBox* chkMailFTPAllowUnencrypted = nullptr;
+    QLabel* lblBezMailFTPMaxDownloadMB = nullptr;
+    QSpinBox* spnMailFTPMaxDownloadMB = nullptr;
 
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdAbbrechen = nullptr;
@@ -217,6 +226,8 @@ private:
     void ShowRatingColor(int index);
     void NumberBoxChanged(QLineEdit* box, const std::function<void(int)>& store, const std::function<int()>& stored);
     void SaveAsCaptionChanged();
+    // False (after saying why) when the certificate file box names a file without a certificate.
+    bool CheckCAFile();
     void cmdOK_Click();
 
     bool m_to_reload_struct = false;

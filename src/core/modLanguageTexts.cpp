@@ -67,6 +67,7 @@ void FillGermanLanguageTable() {
     AddLanguageText(QStringLiteral("Programme (*)|*"), QStringLiteral("FilterIEEXE"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Programme (*)|*"), QStringLiteral("FilterNetscapeEXE"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Programme (*)|*"), QStringLiteral("FilterOperaEXE"), QStringLiteral("misc"));
+    AddLanguageText(QStringLiteral("Zertifikate (*.pem;*.crt)|*.pem;*.crt|Alle Dateien (*.*)|*.*"), QStringLiteral("FilterPEM"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Aufrufen"), QStringLiteral("PopupCall"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Gehe zu"), QStringLiteral("PopupGoTo"), QStringLiteral("misc"));
     AddLanguageText(QStringLiteral("Löschen"), QStringLiteral("PopupDelete"), QStringLiteral("misc"));
@@ -298,6 +299,11 @@ void FillGermanLanguageTable() {
     AddLanguageText(QStringLiteral("Farbe:"), QStringLiteral("Color"), QStringLiteral("frmOptionen"));
     AddLanguageText(QStringLiteral("Beispiel-Link"), QStringLiteral("SampleLink"), QStringLiteral("frmOptionen"));
     AddLanguageText(QStringLiteral(" Sicherheitsabfragen "), QStringLiteral("SecQuestions"), QStringLiteral("frmOptionen"));
+    AddLanguageText(QStringLiteral(" Verbindungen (FTP, Mail, Linkprüfung) "), QStringLiteral("Connections"), QStringLiteral("frmOptionen"));
+    AddLanguageText(QStringLiteral("Zertifikatsdatei:"), QStringLiteral("CAFile"), QStringLiteral("frmOptionen"));
+    AddLanguageText(QStringLiteral("Unverschlüsselte FTP-Verbindungen erlauben"), QStringLiteral("FTPAllowUnencrypted"), QStringLiteral("frmOptionen"));
+    AddLanguageText(QStringLiteral("Größte Datei beim Herunterladen (MB):"), QStringLiteral("FTPMaxDownloadMB"), QStringLiteral("frmOptionen"));
+    AddLanguageText(QStringLiteral("Die Zertifikatsdatei %1 enthält kein Zertifikat (PEM-Format). Bitte wählen Sie eine andere Datei oder leeren Sie das Feld."), QStringLiteral("NoCertificateInFile"), QStringLiteral("frmOptionen"));
     AddLanguageText(QStringLiteral("Vor dem Löschen"), QStringLiteral("AskDelete"), QStringLiteral("frmOptionen"));
     AddLanguageText(QStringLiteral("Beim Löschen von Ordnern mit Untereinträgen"), QStringLiteral("AskDeleteWithSubitems"), QStringLiteral("frmOptionen"));
     AddLanguageText(QStringLiteral("Vor dem Leeren eines Ordners oder des Papierkorbs"), QStringLiteral("AskEmtpyFolderOrTrash"), QStringLiteral("frmOptionen"));

@@ -157,7 +157,16 @@ CSocket::~CSocket() {
 }
 
 void CSocket::AddExtraCaCertificates(const QList<QSslCertificate>& certificates) {
-    extraCa() += certificates;
+    // Callers add the file of a setting at every start: only what is new costs the kept sessions.
+    bool added = false;
+    for (const QSslCertificate& certificate : certificates) {
+        if (!certificate.isNull() && !extraCa().contains(certificate)) {
+            extraCa() += certificate;
+            added = true;
+        }
+    }
+    if (!added)
+        return;
     cachedTlsConfiguration().reset();
     sessionTickets().clear();
 }

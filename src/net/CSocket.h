@@ -48,7 +48,8 @@ public:
     bool blnLastErrorTLS() const { return m_lastErrorTLS; }
 
     // Certificates trusted in addition to the system's, for encrypted connections made from now
-    // on. Only tests use this, to trust the authority of their own loopback server.
+    // on (the tests' own authority, `lkh --ca-file`, the link checker's certificate file). One
+    // already in the list is not added again.
     static void AddExtraCaCertificates(const QList<QSslCertificate>& certificates);
     static void ClearExtraCaCertificates();
 

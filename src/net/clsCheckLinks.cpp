@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSslCertificate>
 #include <QTimer>
 #include <QUrl>
 #include <limits>
@@ -249,8 +250,10 @@ void clsHTTPThread::Report() {
 clsCheckLinks::clsCheckLinks(QObject* parent)
     : QObject(parent), m_pool(new clsConnectionPool(this)), m_notify(new clsHTTPThreadNotify(this)),
       m_flushTimer(new QTimer(this)) {
-    if (cSettings)
+    if (cSettings) {
         intPerHost = cSettings->intLinkCheckerPerHost();
+        strCAFile = cSettings->strCAFile();
+    }
     connect(m_notify, &clsHTTPThreadNotify::HeaderReceived, this, &clsCheckLinks::OnHeader);
     m_flushTimer->setSingleShot(true);
     m_flushTimer->setInterval(250);
@@ -483,6 +486,10 @@ void clsCheckLinks::StopCheck() {
 }
 
 void clsCheckLinks::StartSlots() {
+    // An unreadable file adds nothing: its links then fail as the system's authorities decide,
+    // and the options dialog has already refused a file without certificates.
+    if (!strCAFile.isEmpty())
+        clsHTTP::AddExtraCaCertificates(QSslCertificate::fromPath(strCAFile, QSsl::Pem));
     // Running slots take the new items from the queue as they finish.
     if (intRunningSlots() > 0) {
         FeedIdle();

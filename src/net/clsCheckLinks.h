@@ -124,6 +124,10 @@ public:
     // Fetches the icon of each host that answers into the site icon cache, once per host, in
     // the host's queue (so within its per-host limit).
     bool blnSiteIcons = true;
+    // A PEM file whose authorities https links are checked against besides the system's; the
+    // setting CAFile gives the start value, "" uses the system's alone. Taken in when a check
+    // starts.
+    QString strCAFile;
 
     void CheckLinksInFolder(long lngFolder);
     void CheckLink(long lngId);

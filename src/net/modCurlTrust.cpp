@@ -6,11 +6,13 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QHostAddress>
 #include <QSslCertificate>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 
 namespace {
 
@@ -50,6 +52,7 @@ QString ReasonOf(int error) {
     case X509_V_ERR_CERT_REVOKED:
         return QStringLiteral("Das Zertifikat des Servers wurde widerrufen.");
     case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
         return QStringLiteral("Das Zertifikat des Servers gilt nicht für diesen Servernamen.");
     case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
     case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
@@ -86,10 +89,33 @@ int VerifyCallback(int preverifyOk, X509_STORE_CTX* context) {
     return 0;
 }
 
+bool HasPin(const CurlTrustState& state) {
+    return !state.trust.pins.value(PinKey(state.strHost, state.intPort)).isEmpty();
+}
+
+// The name the certificate must be made out for, compared during the handshake so that a
+// certificate for another name reaches the verify callback (where an accepted one passes).
+bool ExpectName(SSL_CTX* context, const QString& strHost) {
+    QString host = strHost;
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    X509_VERIFY_PARAM* param = SSL_CTX_get0_param(context);
+    const QByteArray name = host.toUtf8();
+    if (!QHostAddress(host).isNull())
+        return X509_VERIFY_PARAM_set1_ip_asc(param, name.constData()) == 1;
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    return X509_VERIFY_PARAM_set1_host(param, name.constData(), size_t(name.size())) == 1;
+}
+
 CURLcode ContextCallback(CURL*, void* sslContext, void* userp) {
     auto* context = static_cast<SSL_CTX*>(sslContext);
     auto* state = static_cast<CurlTrustState*>(userp);
     SSL_CTX_set_ex_data(context, StateIndex(), state);
+    // Where a certificate is accepted for this server libcurl does not compare the name itself
+    // (it would refuse the accepted one after the handshake); without the name here nothing
+    // else would, so the connection does not start.
+    if (!ExpectName(context, state->strHost) && HasPin(*state))
+        return CURLE_SSL_CERTPROBLEM;
     X509_STORE* store = SSL_CTX_get_cert_store(context);
     // The system's authorities are loaded already; these come on top of them.
     for (const QString& file : {qEnvironmentVariable("SSL_CERT_FILE"), state->trust.strCaFile}) {
@@ -132,14 +158,22 @@ std::shared_ptr<CurlTrustState> ApplyCurlTrust(CURL* easy, const QString& strHos
     state->problem.strHost = strHost;
     state->problem.intPort = intPort;
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The handshake compares the name (see ExpectName); libcurl's own comparison afterwards
+    // knows nothing of accepted certificates and stays on only where none is.
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, HasPin(*state) ? 0L : 2L);
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // libcurl may share the authorities it loaded among the connections of one multi handle;
+    // the hook below adds to them, and what one transfer trusts must not carry over to the next.
+    curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+#endif
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &ContextCallback);
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, state.get());
     return state;
 }
 
 void NoteCurlTrustResult(CurlTrustState& state, CURLcode code) {
-    // The host name is compared after the handshake, outside the verification above.
+    // A name the handshake could not be told (see ExpectName) is compared by libcurl after it,
+    // outside the verification above.
     if (code != CURLE_PEER_FAILED_VERIFICATION || state.problem.blnPresent)
         return;
     state.problem.blnPresent = true;

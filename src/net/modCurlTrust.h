@@ -46,11 +46,15 @@ CurlTrust CurrentCurlTrust();
 void PinServerCertificate(const QString& strHost, int intPort, const QString& strFingerprint);
 
 // Sets verification and the OpenSSL hook on the handle; the returned state must outlive the
-// transfer. Call it for every transfer that may use TLS.
+// transfer. Call it for every transfer that may use TLS. The rules are applied at the handshake:
+// a connection a clsCurlMulti keeps (and libcurl's TLS sessions of the handle) stays trusted
+// under the rules it was made with, so after the rules narrow (the certificate file removed) the
+// caller starts with a new clsCurlMulti.
 std::shared_ptr<CurlTrustState> ApplyCurlTrust(CURL* easy, const QString& strHost, int intPort, const CurlTrust& trust);
 
 // After the transfer ended with code: fills in the problem for a certificate that was valid but
-// made out for another name (libcurl compares the name itself, after the handshake).
+// made out for another name where libcurl compared the name itself, after the handshake. Call it
+// after every transfer.
 void NoteCurlTrustResult(CurlTrustState& state, CURLcode code);
 
 // "AB:CD:…" (upper case, colon separated) of the DER form of a PEM certificate; "" if none.

@@ -28,6 +28,9 @@ TEST_F(SettingsTest, EmptyStoreGivesTableDefaults) {
     EXPECT_EQ(s.intMailRecentEntries(), 10);
     EXPECT_EQ(s.strSaveAsCaption(), QStringLiteral("Aktuelle Datei klonen"));
     EXPECT_EQ(s.lngLinkCheckerCheckDeep(), 10);
+    EXPECT_EQ(s.strCAFile(), QString());
+    EXPECT_TRUE(s.blnFTPAllowUnencrypted());
+    EXPECT_EQ(s.lngFTPMaxDownloadMB(), 1024);
     EXPECT_EQ(s.cShortctus().Count(), 6);
     EXPECT_EQ(s.strSortSQL(), QStringLiteral(" ORDER BY Ordner ASC,Trash DESC,Titel COLLATE NOCASE ASC"));
 }
@@ -171,7 +174,13 @@ TEST_F(SettingsTest, SaveAndLoadRoundTrip) {
     s.setStrMailsSMTPAuthPassword(QStringLiteral("geheim"));
     s.cShortctus().Item(QStringLiteral("Search"))->intKeyCode = 114;
     s.cShortctus().Item(QStringLiteral("Search"))->blnAlt = true;
+    s.setStrCAFile(QStringLiteral("/etc/firma/ca.pem"));
+    s.setBlnFTPAllowUnencrypted(false);
+    s.setLngFTPMaxDownloadMB(50);
     s.SaveSettings();
+    EXPECT_EQ(GetSetting(QStringLiteral("settings"), QStringLiteral("CAFile")), QStringLiteral("/etc/firma/ca.pem"));
+    EXPECT_EQ(GetSetting(QStringLiteral("settings"), QStringLiteral("FTPAllowUnencrypted")), QStringLiteral("False"));
+    EXPECT_EQ(GetSetting(QStringLiteral("settings"), QStringLiteral("FTPMaxDownloadMB")), QStringLiteral("50"));
 
     EXPECT_EQ(GetSetting(QStringLiteral("settings"), QStringLiteral("UseTrash")), QStringLiteral("False"));
     EXPECT_EQ(GetSetting(QStringLiteral("settings"), QStringLiteral("UseWhichBrowser")), QStringLiteral("3"));
@@ -191,6 +200,9 @@ TEST_F(SettingsTest, SaveAndLoadRoundTrip) {
     EXPECT_EQ(t.cShortctus().Count(), 6);
     EXPECT_EQ(t.cShortctus().Item(QStringLiteral("Search"))->intKeyCode, 114);
     EXPECT_TRUE(t.cShortctus().Item(QStringLiteral("Search"))->blnAlt);
+    EXPECT_EQ(t.strCAFile(), QStringLiteral("/etc/firma/ca.pem"));
+    EXPECT_FALSE(t.blnFTPAllowUnencrypted());
+    EXPECT_EQ(t.lngFTPMaxDownloadMB(), 50);
 
     t.setStrMailsSMTPAuthPassword(QString());
     t.SaveSettings();
@@ -201,8 +213,15 @@ TEST_F(SettingsTest, GarbledValuesGiveDefaults) {
     SaveSetting(QStringLiteral("settings"), QStringLiteral("UseTrash"), QStringLiteral("vielleicht"));
     SaveSetting(QStringLiteral("settings"), QStringLiteral("HiglightDays"), QStringLiteral("zwölf"));
     SaveSetting(QStringLiteral("settings"), QStringLiteral("SortKey0"), QStringLiteral(""));
+    SaveSetting(QStringLiteral("settings"), QStringLiteral("FTPAllowUnencrypted"), QStringLiteral("ja"));
+    SaveSetting(QStringLiteral("settings"), QStringLiteral("FTPMaxDownloadMB"), QStringLiteral("viel"));
     clsSettings s;
     s.LoadSettings(false);
+    EXPECT_TRUE(s.blnFTPAllowUnencrypted());
+    EXPECT_EQ(s.lngFTPMaxDownloadMB(), 1024);
+    SaveSetting(QStringLiteral("settings"), QStringLiteral("FTPMaxDownloadMB"), QStringLiteral("0"));
+    s.LoadSettings(false);
+    EXPECT_EQ(s.lngFTPMaxDownloadMB(), 1);
     EXPECT_TRUE(s.blnUseTrash());
     EXPECT_EQ(s.intHiglightDays(), 7);
     EXPECT_EQ(s.intSortKey(0), 5);

@@ -717,6 +717,45 @@ TEST_F(CheckLinksTest, SettingGivesThePerHostLimit) {
     EXPECT_EQ(check.intPerHost, 7);
 }
 
+TEST_F(CheckLinksTest, TrustsTheCertificateFileOfTheSettings) {
+    // 998: the certificate is not trusted.
+    const struct {
+        const char* name;
+        QString file;
+        long status;
+    } rows[] = {
+        {"no file", QString(), 998},
+        {"a file without certificates", QStringLiteral(LKH_FIXTURES_DIR "/tls/not-a-certificate.pem"), 998},
+        {"another authority", QStringLiteral(LKH_FIXTURES_DIR "/tls/authority.pem"), 998},
+        {"the server's authority", server.CaFile(), 200},
+    };
+    const long folder = Folder(1, QStringLiteral("tls"));
+    const long id = Link(folder, QStringLiteral("tls"), server.TlsUrl(QStringLiteral("/ok")));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        cSettings->setStrCAFile(row.file);
+        clsCheckLinks check;
+        EXPECT_EQ(check.strCAFile, row.file);
+        check.intTimeout = 10;
+        check.blnSiteIcons = false;
+        check.CheckLinksInFolder(folder);
+        ASSERT_TRUE(AllDone(check));
+        EXPECT_EQ(Column(id, QStringLiteral("LastHTTPStatus")).toLongLong(), row.status);
+    }
+    // Taken in again at every start, the file's authorities are kept once: the next runs still
+    // resume the TLS session instead of starting over.
+    const auto resumed = [&] { return server.ConnectionEvents(server.tlsPort).count(QStringLiteral("tls-resumed")); };
+    const qsizetype before = resumed();
+    for (int run = 0; run < 2; ++run) {
+        clsCheckLinks check;
+        check.intTimeout = 10;
+        check.blnSiteIcons = false;
+        check.CheckLinksInFolder(folder);
+        ASSERT_TRUE(AllDone(check));
+    }
+    EXPECT_EQ(resumed() - before, 2) << server.ConnectionEvents(server.tlsPort).join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(CheckLinksTest, KeepAliveServerSeesFewerConnectionsThanRequests) {
     clsHTTP::AddExtraCaCertificates(server.CaCertificates());
     const long folder = Folder(1, QStringLiteral("keep"));

@@ -222,6 +222,32 @@ protected:
     long folder = 0, sub = 0, invalid = 0, notFound = 0;
 };
 
+TEST_F(LkhCheckTest, TrustsTheCertificateFileOfTheSettingsUnlessGivenOne) {
+    const QString other = QStringLiteral(LKH_FIXTURES_DIR "/tls/authority.pem");
+    const struct {
+        const char* name;
+        QString setting;
+        QStringList args;
+        const char* status;
+    } rows[] = {
+        {"setting", server.CaFile(), {}, "200 "},
+        {"--ca-file", QString(), {QStringLiteral("--ca-file"), server.CaFile()}, "200 "},
+        {"--ca-file wins over the setting", server.CaFile(), {QStringLiteral("--ca-file"), other}, "998 "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SaveSetting(QStringLiteral("settings"), QStringLiteral("CAFile"), row.setting);
+        const CliResult r =
+            RunLkh(QStringList{QStringLiteral("check"), path, QStringLiteral("--folder"), QString::number(folder),
+                               QStringLiteral("--timeout"), QStringLiteral("1")} +
+                   row.args);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(
+            r.out.split(QLatin1Char('\n')).contains(QLatin1String(row.status) + server.TlsUrl(QStringLiteral("/ok"))))
+            << r.out.toStdString();
+    }
+}
+
 TEST_F(LkhCheckTest, ChecksAFolderAndPrintsWhatTheStatusesMean) {
     const CliResult r = RunLkh({QStringLiteral("check"), path, QStringLiteral("--folder"), QString::number(folder),
                                 QStringLiteral("--subfolders"), QStringLiteral("--timeout"), QStringLiteral("1"),

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTranslator>
@@ -80,6 +81,9 @@ QStringList Dump(clsSettings& s) {
     b("MailUseSMTPAuth", s.blnMailsSMTPAuth());
     t("MailSMTPAuthUser", s.strMailsSMTPAuthUsername());
     t("MailSMTPAuthPassword", s.strMailsSMTPAuthPassword());
+    t("CAFile", s.strCAFile());
+    b("FTPAllowUnencrypted", s.blnFTPAllowUnencrypted());
+    n("FTPMaxDownloadMB", s.lngFTPMaxDownloadMB());
     for (int level = 0; level < 3; ++level) {
         n("SortKey", s.intSortKey(level));
         b("SortAsc", s.blnSortAsc(level));
@@ -171,6 +175,11 @@ protected:
         dlg.chkMailSMTPAuth->click();
         Retype(dlg.txtMailSMTPAuthUsername, QStringLiteral("anna"));
         Retype(dlg.txtMailSMTPAuthPassword, QStringLiteral("geheim"));
+        Retype(dlg.txtMailCAFile, QStringLiteral(LKH_FIXTURES_DIR "/tls/authority.pem"));
+        dlg.chkMailFTPAllowUnencrypted->click();
+        dlg.spnMailFTPMaxDownloadMB->setFocus();
+        dlg.spnMailFTPMaxDownloadMB->selectAll();
+        QTest::keyClicks(dlg.spnMailFTPMaxDownloadMB, QStringLiteral("50"));
     }
 
     QString m_program;
@@ -234,6 +243,63 @@ TEST_F(OptionsTest, OkWritesEverySetting) {
     EXPECT_EQ(s.intRecentEntries(), 7);
     EXPECT_EQ(s.strSaveAsCaption(), QStringLiteral("Kopie speichern"));
     EXPECT_EQ(s.strMailsSMTPAuthPassword(), QStringLiteral("geheim"));
+    EXPECT_EQ(s.strCAFile(), QStringLiteral(LKH_FIXTURES_DIR "/tls/authority.pem"));
+    EXPECT_FALSE(s.blnFTPAllowUnencrypted());
+    EXPECT_EQ(s.lngFTPMaxDownloadMB(), 50);
+
+    // Opened again, the dialog shows what was stored.
+    auto again = Open();
+    EXPECT_EQ(again->txtMailCAFile->text(), QStringLiteral(LKH_FIXTURES_DIR "/tls/authority.pem"));
+    EXPECT_FALSE(again->chkMailFTPAllowUnencrypted->isChecked());
+    EXPECT_EQ(again->spnMailFTPMaxDownloadMB->value(), 50);
+}
+
+TEST_F(OptionsTest, OkRefusesACertificateFileWithoutCertificate) {
+    struct Row {
+        const char* name;
+        QString file;
+    };
+    const Row rows[] = {
+        {"not a certificate", QStringLiteral(LKH_FIXTURES_DIR "/tls/not-a-certificate.pem")},
+        {"empty file", m_program},
+        {"missing file", tempPath(QStringLiteral("fehlt.pem"))},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        prompts().clear();
+        cSettings->LoadSettings(false);
+        auto dlg = Open();
+        QString filter;
+        dlg->PickFile = [&](const QString& strFilter, const QString&) {
+            filter = strFilter;
+            return row.file;
+        };
+        dlg->ShowCategory(QStringLiteral("misc"));
+        dlg->cmdMailCAFile->click();
+        EXPECT_TRUE(filter.contains(QStringLiteral("*.pem"))) << filter.toStdString();
+        EXPECT_EQ(dlg->txtMailCAFile->text(), row.file);
+        dlg->cmdOK->click();
+        EXPECT_TRUE(dlg->isVisible()) << "the dialog stays open";
+        ASSERT_EQ(prompts().requests().size(), 1);
+        EXPECT_EQ(prompts().texts().first(),
+                  QStringLiteral("Die Zertifikatsdatei %1 enthält kein Zertifikat (PEM-Format). Bitte wählen Sie eine "
+                                 "andere Datei oder leeren Sie das Feld.")
+                      .arg(row.file));
+        EXPECT_EQ(dlg->stkOptions->currentIndex(), frmOptionen::PageForCategory(QStringLiteral("mail")));
+        EXPECT_EQ(dlg->lstCategories->currentItem()->text(0), QStringLiteral("Mail"));
+        EXPECT_TRUE(dlg->txtMailCAFile->hasFocus());
+        EXPECT_FALSE(HasSetting(QStringLiteral("settings"), QStringLiteral("CAFile"))) << "nothing was written";
+
+        // A file with a certificate, or none at all, is taken.
+        Retype(dlg->txtMailCAFile,
+               row.file == m_program ? QString() : QStringLiteral(LKH_FIXTURES_DIR "/tls/authority.pem"));
+        dlg->cmdOK->click();
+        EXPECT_FALSE(dlg->isVisible());
+        EXPECT_EQ(dlg->result(), QDialog::Accepted);
+        EXPECT_EQ(prompts().requests().size(), 1);
+        EXPECT_EQ(GetSetting(QStringLiteral("settings"), QStringLiteral("CAFile")), dlg->txtMailCAFile->text());
+        DeleteSetting(QStringLiteral("settings"), QStringLiteral("CAFile"));
+    }
 }
 
 TEST_F(OptionsTest, OkAsksForTreeReloadOnlyAfterSortChanges) {

@@ -5,6 +5,7 @@
 #include "core/modSettingsStore.h"
 #include "net/clsCheckLinks.h"
 #include "net/clsCheckLinksStatus.h"
+#include "net/clsHTTP.h"
 #include "net/frmCheckLinks.h"
 #include "net/frmCheckLinksDetails.h"
 #include "net/frmCheckLinksLog.h"
@@ -276,6 +277,30 @@ TEST_F(CheckLinksWindowTest, SettingsAreRememberedAcrossOpenings) {
     EXPECT_EQ(again.txtThreads->text(), QStringLiteral("12"));
     EXPECT_EQ(again.txtTimeout->text(), QStringLiteral("9"));
     EXPECT_EQ(again.txtMoveTo->text(), QStringLiteral("Tot"));
+}
+
+TEST_F(CheckLinksWindowTest, ARunTrustsTheCertificateFileOfTheSettings) {
+    ScenarioServer tls;
+    ASSERT_TRUE(tls.Start(tempPath(QStringLiteral("tls-server")))) << tls.Error().toStdString();
+    const long id = store->cDatabaseData().AddFileToDb(folder, QStringLiteral("tls"), tls.TlsUrl(QStringLiteral("/ok")),
+                                                       QString(), QString(), 0, true, false);
+    for (const bool withFile : {false, true}) {
+        SCOPED_TRACE(withFile ? "with the file" : "without");
+        cSettings->setStrCAFile(withFile ? tls.CaFile() : QString());
+        frmCheckLinks w(folder);
+        AutoCloseStats(w);
+        w.show();
+        w.txtTimeout->setText(QStringLiteral("5"));
+        statsShown.clear();
+        w.cmdStart->click();
+        ASSERT_TRUE(WaitFor([&] { return !statsShown.isEmpty(); }, 30000));
+        EXPECT_EQ(store->db()
+                      ->Scalar(QStringLiteral("SELECT LastHTTPStatus FROM Favoriten WHERE Id=?"), {qlonglong(id)})
+                      .toLongLong(),
+                  withFile ? 200 : 998);
+        w.cmdSchliessen->click();
+    }
+    clsHTTP::ClearExtraCaCertificates();
 }
 
 TEST_F(CheckLinksWindowTest, LogDoubleClickOpensTheAddress) {
