@@ -13,6 +13,7 @@ Options of the default mode:
   --garbage-pasv     EPSV is refused and PASV answers with garbage.
   --drop-stor-after N  the whole session is dropped once a STOR has received N bytes.
   --no-rename-over   RNTO onto an existing file is refused.
+  --throttle BPS     data moves at most BPS bytes a second each way (plain mode only).
   --tls-dir DIR      AUTH TLS is offered, with a certificate for 127.0.0.1 signed by the test
                      authority DIR/ca.pem (made there when missing).
 """
@@ -90,6 +91,9 @@ def run_pyftpdlib(args):
         from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
         make_certificates(args.tls_dir)
         base_handler, base_dtp = TLS_FTPHandler, TLS_DTPHandler
+    elif args.throttle:
+        from pyftpdlib.handlers import ThrottledDTPHandler
+        base_dtp = ThrottledDTPHandler
     from pyftpdlib.servers import FTPServer
 
     authorizer = DummyAuthorizer()
@@ -98,6 +102,8 @@ def run_pyftpdlib(args):
     authorizer.add_anonymous(args.root)
 
     class Dtp(base_dtp):
+        read_limit = write_limit = args.throttle
+
         def handle_read(self):
             super().handle_read()
             if args.drop_stor_after and self.receive and self.tot_bytes_received >= args.drop_stor_after:
@@ -168,6 +174,7 @@ def main():
     p.add_argument("--garbage-pasv", action="store_true")
     p.add_argument("--drop-stor-after", type=int, default=0)
     p.add_argument("--no-rename-over", action="store_true")
+    p.add_argument("--throttle", type=int, default=0)
     p.add_argument("--tls-dir", default="")
     args = p.parse_args()
     import logging
