@@ -86,7 +86,11 @@ TEST_F(FtpWindowsTest, BrowserListsFoldersAndStoresAndDownloads) {
     ASSERT_TRUE(browser.Connect(QStringLiteral("FTP://127.0.0.1/pub/stores"), server.port, QStringLiteral("/"),
                                 QStringLiteral("tester"), QStringLiteral("geheim")))
         << progress.lstProgress->count();
+    QStringList logLines;
+    for (int i = 0; i < progress.lstProgress->count(); ++i)
+        logLines << progress.lstProgress->item(i)->text();
     EXPECT_EQ(browser.txtPath->text(), QStringLiteral("/pub/stores/"));
+    ADD_FAILURE() << logLines.join(QLatin1Char(10)).toStdString() << prompts().texts().join(QLatin1Char(124)).toStdString();
     EXPECT_EQ(Rows(browser.lstFiles), (QStringList{QStringLiteral("..|/pub/stores/.."), QStringLiteral("Meine Links.lkh|/pub/stores/Meine Links.lkh"),
                                                   QStringLiteral("alt|/pub/stores/alt")}));
     EXPECT_GT(progress.lstProgress->count(), 5);
