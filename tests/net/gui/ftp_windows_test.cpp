@@ -86,11 +86,7 @@ TEST_F(FtpWindowsTest, BrowserListsFoldersAndStoresAndDownloads) {
     ASSERT_TRUE(browser.Connect(QStringLiteral("FTP://127.0.0.1/pub/stores"), server.port, QStringLiteral("/"),
                                 QStringLiteral("tester"), QStringLiteral("geheim")))
         << progress.lstProgress->count();
-    QStringList logLines;
-    for (int i = 0; i < progress.lstProgress->count(); ++i)
-        logLines << progress.lstProgress->item(i)->text();
     EXPECT_EQ(browser.txtPath->text(), QStringLiteral("/pub/stores/"));
-    ADD_FAILURE() << logLines.join(QLatin1Char(10)).toStdString() << prompts().texts().join(QLatin1Char(124)).toStdString();
     EXPECT_EQ(Rows(browser.lstFiles), (QStringList{QStringLiteral("..|/pub/stores/.."), QStringLiteral("Meine Links.lkh|/pub/stores/Meine Links.lkh"),
                                                   QStringLiteral("alt|/pub/stores/alt")}));
     EXPECT_GT(progress.lstProgress->count(), 5);
@@ -171,43 +167,57 @@ TEST_F(FtpWindowsTest, ProgressTexts) {
     progress.cmdCancel->click();
 }
 
-// A download of several megabytes: the bar and its text follow the bytes and end at 100 %.
+// A download of several megabytes: the bar and its text follow the bytes and end at 100 %, also
+// when the last bytes come right after the ones before.
 TEST_F(FtpWindowsTest, ProgressBarFollowsADownloadToTheEnd) {
     const qint64 size = 6 * 1024 * 1024;
     QByteArray data(size, Qt::Uninitialized);
     QRandomGenerator gen(7);
     gen.fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
     ASSERT_TRUE(WriteAll(root + QStringLiteral("/pub/stores/gross.lkh"), data));
-    FtpTestServer slow;
-    ASSERT_TRUE(slow.Start(root, {QStringLiteral("--throttle"), QStringLiteral("1500000")})) << slow.Error().toStdString();
-    frmFTPProgress progress;
-    frmFTPBrowser browser(&progress);
-    ASSERT_TRUE(browser.Connect(QStringLiteral("127.0.0.1"), slow.port, QStringLiteral("/pub/stores"),
-                                QStringLiteral("tester"), QStringLiteral("geheim")));
-    // What the window shows, looked at while the file comes.
-    QStringList seen;
-    const auto look = [&] {
-        const QString now = QStringLiteral("%1|%2").arg(progress.prgTransfer->value()).arg(progress.lblTransfer->text());
-        if (progress.prgTransfer->isVisible() && (seen.isEmpty() || seen.last() != now))
-            seen << now;
-    };
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, look);
-    watch.start(10);
-    const auto found = browser.lstFiles->findItems(QStringLiteral("gross.lkh"), Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    browser.lstFiles->setCurrentItem(found.first());
-    browser.cmdOpen->click();
-    look();
-    EXPECT_EQ(ReadAll(FtpPartialCopyPath()).size(), size);
-    QFile::remove(FtpPartialCopyPath());
-    ASSERT_FALSE(seen.isEmpty());
-    EXPECT_EQ(seen.last(), QStringLiteral("1000|6,0 MB von 6,0 MB (100 %)")) << seen.join('\n').toStdString();
-    EXPECT_EQ(progress.prgTransfer->value(), progress.prgTransfer->maximum());
-    // On the way: a share below 100 % with the bytes so far, and a guess of the time left.
-    const QStringList between = seen.filter(QStringLiteral(" von 6,0 MB (")).filter(QRegularExpression(QStringLiteral("\\(\\d\\d? %\\)")));
-    EXPECT_FALSE(between.isEmpty()) << seen.join('\n').toStdString();
-    EXPECT_FALSE(seen.filter(QStringLiteral("noch etwa")).isEmpty()) << seen.join('\n').toStdString();
+    const struct {
+        const char* name;
+        const char* bytesPerSecond; // "0": as fast as it goes
+    } cases[] = {{"at a slow server's pace", "1500000"}, {"as fast as it goes", "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool slow = QByteArray(c.bytesPerSecond) != "0";
+        FtpTestServer peer;
+        ASSERT_TRUE(peer.Start(root, {QStringLiteral("--throttle"), QString::fromLatin1(c.bytesPerSecond)}))
+            << peer.Error().toStdString();
+        frmFTPProgress progress;
+        frmFTPBrowser browser(&progress);
+        ASSERT_TRUE(browser.Connect(QStringLiteral("127.0.0.1"), peer.port, QStringLiteral("/pub/stores"),
+                                    QStringLiteral("tester"), QStringLiteral("geheim")));
+        // What the window shows, looked at while the file comes.
+        QStringList seen;
+        const auto look = [&] {
+            const QString now =
+                QStringLiteral("%1|%2").arg(progress.prgTransfer->value()).arg(progress.lblTransfer->text());
+            if (!progress.prgTransfer->isHidden() && (seen.isEmpty() || seen.last() != now))
+                seen << now;
+        };
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, look);
+        watch.start(10);
+        const auto found = browser.lstFiles->findItems(QStringLiteral("gross.lkh"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        browser.lstFiles->setCurrentItem(found.first());
+        browser.cmdOpen->click();
+        look();
+        EXPECT_EQ(ReadAll(FtpPartialCopyPath()).size(), size);
+        QFile::remove(FtpPartialCopyPath());
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_EQ(seen.last(), QStringLiteral("1000|6,0 MB von 6,0 MB (100 %)")) << seen.join('\n').toStdString();
+        EXPECT_EQ(progress.prgTransfer->value(), progress.prgTransfer->maximum());
+        if (slow) {
+            // On the way: a share below 100 % with the bytes so far, and a guess of the time left.
+            const QStringList between = seen.filter(QStringLiteral(" von 6,0 MB (")).filter(
+                QRegularExpression(QStringLiteral("\\(\\d\\d? %\\)")));
+            EXPECT_FALSE(between.isEmpty()) << seen.join('\n').toStdString();
+            EXPECT_FALSE(seen.filter(QStringLiteral("noch etwa")).isEmpty()) << seen.join('\n').toStdString();
+        }
+    }
 }
 
 // An encrypted server whose certificate no authority here vouches for: the certificate is

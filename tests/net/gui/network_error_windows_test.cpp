@@ -61,7 +61,8 @@ TEST_F(NetworkErrorWindowsTest, FtpFlowsExplainTheFailureInGerman) {
         prompts().clear();
         QString shown;
         const auto readLog = [&](frmFTPProgress* progress) {
-            shown = progress->lblError->text();
+            if (auto* label = progress->findChild<QLabel*>(QStringLiteral("lblError")))
+                shown = label->text();
             EXPECT_EQ(progress->cmdCancel->text(), QStringLiteral("&Schliessen"));
             progress->cmdCancel->click();
         };

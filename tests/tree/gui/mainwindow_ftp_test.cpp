@@ -370,7 +370,9 @@ TEST_F(MainWindowFtpTest, DownloadThroughTheWindowsEditCloseUploads) {
     win->mnuDFDownload->trigger();
     ASSERT_NE(store()->db(), nullptr);
     EXPECT_TRUE(store()->cDatabaseBase().blnFTP());
-    EXPECT_TRUE(win->windowTitle().endsWith(QStringLiteral(" [%1]").arg(address())))
+    // The browser shows the server's absolute paths; the address keeps the path absolute.
+    const QString absolute = QStringLiteral("ftp://127.0.0.1:%1").arg(server.port) + QStringLiteral("/%2Fstores/links.lkh");
+    EXPECT_TRUE(win->windowTitle().endsWith(QStringLiteral(" [") + absolute + QLatin1Char(']')))
         << win->windowTitle().toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
@@ -427,9 +429,10 @@ TEST_F(MainWindowFtpTest, FailedUploadKeepsTheStoreOpenUntilTheUserHasChosen) {
         SCOPED_TRACE(c.name);
         ++row;
         if (c.failure == Failure::DiesMidUpload) {
-            // Slow enough to be caught in the middle.
+            // The server goes away in the middle of the upload and takes no new connection.
             server.Stop();
-            ASSERT_TRUE(server.Start(root, {QStringLiteral("--throttle"), QStringLiteral("200000")}))
+            ASSERT_TRUE(server.Start(root, {QStringLiteral("--drop-stor-after"), QStringLiteral("100000"),
+                                            QStringLiteral("--refuse-after-drop")}))
                 << server.Error().toStdString();
         } else if (server.port == 0) {
             ASSERT_TRUE(server.Start(root)) << server.Error().toStdString();
@@ -442,7 +445,6 @@ TEST_F(MainWindowFtpTest, FailedUploadKeepsTheStoreOpenUntilTheUserHasChosen) {
         addEntry(title);
         const QString where = address();
         QString reason;
-        QTimer watch;
         switch (c.failure) {
         case Failure::ServerGone:
             server.Stop();
@@ -451,22 +453,13 @@ TEST_F(MainWindowFtpTest, FailedUploadKeepsTheStoreOpenUntilTheUserHasChosen) {
             break;
         case Failure::FolderGone:
             ASSERT_TRUE(QDir(root).rename(QStringLiteral("stores"), QStringLiteral("stores-weg")));
-            reason = QStringLiteral("Den Ordner oder die Datei gibt es auf dem Server nicht");
+            reason = QStringLiteral("Der Server hat den Auftrag abgelehnt. (550 ");
             break;
         case Failure::DiesMidUpload:
-            // About a megabyte, a few seconds at the server's pace.
+            // Big enough to be cut off.
             store()->cDatabaseData().AddFileToDb(1, QStringLiteral("Gross"), QStringLiteral("https://example.org/"),
-                                                 QString(1000 * 1000, QLatin1Char('x')), QString(), 0, true, false);
-            reason = QStringLiteral(" liegt noch auf dem Server.");
-            // The server ends once the temporary file has appeared beside the store.
-            QObject::connect(&watch, &QTimer::timeout, [&] {
-                if (QDir(root + QStringLiteral("/stores")).entryList(QDir::Files | QDir::Hidden).size() > 1) {
-                    watch.stop();
-                    server.Stop();
-                    server.port = 0;
-                }
-            });
-            watch.start(2);
+                                                 QString(300 * 1000, QLatin1Char('x')), QString(), 0, true, false);
+            reason = QStringLiteral("Die unvollständige Datei /stores/links.lkh.upload.tmp liegt noch auf dem Server.");
             break;
         }
 
@@ -515,6 +508,11 @@ TEST_F(MainWindowFtpTest, FailedUploadKeepsTheStoreOpenUntilTheUserHasChosen) {
             break;
         }
         say->onMessage = nullptr;
+        if (c.failure == Failure::DiesMidUpload) {
+            EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/stores/links.lkh.upload.tmp")));
+            server.Stop();
+            server.port = 0;
+        }
 
         EXPECT_EQ(choices, c.choices);
         EXPECT_EQ(discardQuestions, c.discardQuestions);
