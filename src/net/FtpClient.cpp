@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QUrl>
 #include <cstdio>
@@ -127,9 +128,7 @@ void FtpClient::AddLog(const QString& line) {
 void FtpClient::OnProtocolLine(const QString& line) {
     if (IsCommandLine(line)) {
         const QString verb = CommandVerb(line);
-        if (verb == QLatin1String("AUTH")) {
-            m_authSent = true;
-        } else if (verb == QLatin1String("USER")) {
+        if (verb == QLatin1String("USER")) {
             if (m_authRefused && !m_tls)
                 AddLog(QStringLiteral("* Der Server lehnt die Verschlüsselung ab; die Verbindung läuft unverschlüsselt weiter."));
             m_authRefused = false;
@@ -146,7 +145,6 @@ void FtpClient::OnProtocolLine(const QString& line) {
         if (code == 220 && m_lastCommand.isEmpty()) {
             // A greeting: a new login starts, encrypted only when it says so again.
             m_tls = false;
-            m_authSent = false;
             m_authRefused = false;
         }
         if (m_lastCommand != QLatin1String("-") && m_lastReply.isEmpty() && code != 0)
@@ -154,15 +152,14 @@ void FtpClient::OnProtocolLine(const QString& line) {
         if (code != 0 && IsFinalReplyLine(line) && m_lastCommand != QLatin1String("-")) {
             m_lastFinalReply = m_lastReply.isEmpty() ? line.mid(2) : m_lastReply;
             m_lastFinalReplyCommand = m_lastCommand;
-            if (m_lastCommand == QLatin1String("AUTH") && m_authSent) {
+            // The session runs over TLS once the server accepted AUTH (234, or 334 for AUTH SSL).
+            if (m_lastCommand == QLatin1String("AUTH")) {
                 if (code == 234 || code == 334)
                     m_tls = true;
                 else
                     m_authRefused = true;
             }
             m_lastReply.clear();
-            if (m_lastCommand == QLatin1String("AUTH") && (code == 234 || code == 334))
-                m_authSent = false;
         }
     }
     AddLog(line);
@@ -179,6 +176,18 @@ QString FtpClient::Absolute(const QString& path) const {
     if (path.isEmpty())
         return m_entryPath;
     return m_entryPath.endsWith(QLatin1Char('/')) ? m_entryPath + path : m_entryPath + QLatin1Char('/') + path;
+}
+
+QString FtpClient::AddressPath(const QString& path) const {
+    if (!path.startsWith(QLatin1Char('/')) || !m_entryPath.startsWith(QLatin1Char('/')))
+        return path;
+    const QString clean = QDir::cleanPath(path);
+    QString home = QDir::cleanPath(m_entryPath);
+    if (!home.endsWith(QLatin1Char('/')))
+        home += QLatin1Char('/');
+    if (!clean.startsWith(home) || clean.size() == home.size())
+        return path;
+    return clean.mid(home.size());
 }
 
 QString FtpClient::UrlFor(const QString& path, bool blnFolder) const {
@@ -332,8 +341,16 @@ bool FtpClient::Run(Call& call) {
         connect(&transfer, &clsCurlTransfer::Finished, &loop, &QEventLoop::quit);
         bool started = transfer.Start();
         if (started) {
+            const QPointer<FtpClient> self(this);
             m_current = &transfer;
             loop.exec(QEventLoop::ExcludeUserInputEvents);
+            if (!self) {
+                // The client was deleted while its call ran (a window closed); nothing of it is
+                // left to report to.
+                curl_slist_free_all(quote);
+                curl_slist_free_all(postquote);
+                return false;
+            }
             m_current = nullptr;
         }
         curl_slist_free_all(quote);
@@ -471,7 +488,10 @@ void FtpClient::Disconnect() {
         call.blnForbidReuse = true;
         const QString error = strLastError;
         const FtpErrorKind kind = m_errorKind;
+        const QPointer<FtpClient> self(this);
         Run(call);
+        if (!self)
+            return;
         strLastError = error;
         m_errorKind = kind;
     }
@@ -512,28 +532,27 @@ void FtpClient::SetCurDir(const QString& D) {
         m_curDir = target;
 }
 
-bool FtpClient::Quote(const QStringList& commands, bool) {
+bool FtpClient::Quote(const QStringList& commands, const QString& strPath) {
     Call call;
     call.url = UrlFor(QString(), true);
     call.blnNoBody = true;
     call.quote = commands;
-    if (!commands.isEmpty())
-        call.strPathShown = commands.first().section(QLatin1Char(' '), 1);
+    call.strPathShown = strPath;
     return Run(call);
 }
 
-bool FtpClient::MkDir(const QString& D) { return Quote({QStringLiteral("MKD ") + Absolute(D)}, false); }
+bool FtpClient::MkDir(const QString& D) { return Quote({QStringLiteral("MKD ") + Absolute(D)}, D); }
 
-bool FtpClient::RmDir(const QString& D) { return Quote({QStringLiteral("RMD ") + Absolute(D)}, true); }
+bool FtpClient::RmDir(const QString& D) { return Quote({QStringLiteral("RMD ") + Absolute(D)}, D); }
 
 bool FtpClient::Rename(const QString& f1, const QString& f2) {
-    return Quote({QStringLiteral("RNFR ") + Absolute(f1), QStringLiteral("RNTO ") + Absolute(f2)}, true);
+    return Quote({QStringLiteral("RNFR ") + Absolute(f1), QStringLiteral("RNTO ") + Absolute(f2)}, f1);
 }
 
-bool FtpClient::Delete(const QString& file) { return Quote({QStringLiteral("DELE ") + Absolute(file)}, true); }
+bool FtpClient::Delete(const QString& file) { return Quote({QStringLiteral("DELE ") + Absolute(file)}, file); }
 
 bool FtpClient::ChMod(const QString& file, int rights) {
-    return Quote({QStringLiteral("SITE CHMOD %1 %2").arg(rights).arg(Absolute(file))}, true);
+    return Quote({QStringLiteral("SITE CHMOD %1 %2").arg(rights).arg(Absolute(file))}, file);
 }
 
 QString FtpClient::Dir() {
@@ -602,8 +621,6 @@ bool FtpClient::GetFile(const QString& file, const QString& localfile) {
     out.close();
     if (!ok)
         QFile::remove(localfile);
-    else if (call.limit == Limit::None && out.error() != QFileDevice::NoError)
-        ok = false;
     return ok;
 }
 
@@ -680,33 +697,38 @@ bool FtpClient::PutFileSafe(const QString& localfile, const QString& file) {
         const qint64 n = in.read(buffer, qint64(size));
         return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
     };
+    const QPointer<FtpClient> self(this);
+    const qsizetype logStart = m_log.size();
     if (Run(call))
         return true;
-    const bool uploaded = call.result == CURLE_QUOTE_ERROR && m_lastFinalReplyCommand == QLatin1String("RNTO");
-    if (uploaded && !m_cancel) {
-        // Some servers refuse to rename over an existing file.
-        if (Quote({QStringLiteral("DELE ") + Absolute(file), QStringLiteral("RNFR ") + Absolute(temp),
-                   QStringLiteral("RNTO ") + Absolute(file)},
-                  true))
-            return true;
+    if (!self)
+        return false;
+    if (call.result == CURLE_QUOTE_ERROR && m_lastFinalReplyCommand == QLatin1String("RNTO") && !m_cancel) {
+        // Some servers refuse to rename over an existing file: the target goes first.
+        if (Delete(file)) {
+            if (Rename(temp, file))
+                return true;
+            if (!self)
+                return false;
+            strLastError += QStringLiteral(" Die Datei konnte nicht umbenannt werden; sie liegt auf dem Server als %1.").arg(Absolute(temp));
+            AddLog(strLastError);
+            return false;
+        }
+        if (!self)
+            return false;
     }
     const QString error = strLastError;
     const FtpErrorKind kind = m_errorKind;
     const CurlTrustProblem problem = m_trustProblem;
-    bool removed = false;
-    if (!m_cancel && kind != FtpErrorKind::Certificate && kind != FtpErrorKind::Login && kind != FtpErrorKind::TlsRefused &&
-        kind != FtpErrorKind::Connection) {
-        // On the same connection while it works, else on a new one.
-        const bool wasConnected = blnConnected;
-        removed = Delete(temp) || (m_errorKind == FtpErrorKind::RemoteMissing);
-        if (!removed && !m_cancel)
-            removed = Delete(temp) || (m_errorKind == FtpErrorKind::RemoteMissing);
-        if (removed && !wasConnected && blnConnected) {
-            // The clean-up logged in again; the session goes on with it.
-        }
-    } else if (kind == FtpErrorKind::Certificate || kind == FtpErrorKind::Login || kind == FtpErrorKind::TlsRefused ||
-               kind == FtpErrorKind::Connection) {
-        removed = true; // nothing reached the server
+    bool stored = false;
+    for (qsizetype i = logStart; i < m_log.size() && !stored; ++i)
+        stored = m_log.at(i).startsWith(QLatin1String("< STOR "));
+    // On the same connection while it works, else on a new one; a file that is not there is gone.
+    bool removed = !stored;
+    for (int attempt = 0; attempt < 2 && !removed && !m_cancel; ++attempt) {
+        removed = Delete(temp) || m_errorKind == FtpErrorKind::RemoteMissing;
+        if (!self)
+            return false;
     }
     strLastError = error;
     m_errorKind = kind;
