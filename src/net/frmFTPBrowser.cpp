@@ -218,9 +218,12 @@ void frmFTPBrowser::Open() {
         FtpClient& c = *m_ftp;
         const QString server = c.strServer, user = c.strUser, password = c.strPassword;
         const int port = c.intPort;
+        // The listing's paths are absolute; below the login folder the address names the file
+        // relative to it, which reaches it just as well and reads shorter.
+        const QString remote = c.AddressPath(key);
         Disconnect();
         accept();
-        Q_EMIT StoreDownloaded(server, port, key, user, password);
+        Q_EMIT StoreDownloaded(server, port, remote, user, password);
         return;
     }
     QFile::remove(FtpPartialCopyPath());

@@ -40,7 +40,8 @@ public:
     QPushButton* cmdCancel = nullptr;
 
 Q_SIGNALS:
-    // The store arrived completely in FtpPartialCopyPath().
+    // The store arrived completely in FtpPartialCopyPath(); strRemoteFile in the form an address
+    // names it (FtpClient::AddressPath).
     void StoreDownloaded(const QString& strServer, int intPort, const QString& strRemoteFile, const QString& strUsername,
                          const QString& strPassword);
 

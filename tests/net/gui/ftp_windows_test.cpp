@@ -104,7 +104,7 @@ TEST_F(FtpWindowsTest, BrowserListsFoldersAndStoresAndDownloads) {
     ASSERT_EQ(found.size(), 1);
     browser.lstFiles->setCurrentItem(found.first());
     browser.cmdOpen->click();
-    EXPECT_EQ(downloaded, QStringLiteral("/pub/stores/Meine Links.lkh"));
+    EXPECT_EQ(downloaded, QStringLiteral("pub/stores/Meine Links.lkh")) << "relative to the login folder /";
     EXPECT_EQ(port, server.port);
     EXPECT_EQ(ReadAll(FtpPartialCopyPath()), QByteArray("store bytes"));
     QFile::remove(FtpPartialCopyPath());

@@ -370,9 +370,9 @@ TEST_F(MainWindowFtpTest, DownloadThroughTheWindowsEditCloseUploads) {
     win->mnuDFDownload->trigger();
     ASSERT_NE(store()->db(), nullptr);
     EXPECT_TRUE(store()->cDatabaseBase().blnFTP());
-    // The browser shows the server's absolute paths; the address keeps the path absolute.
-    const QString absolute = QStringLiteral("ftp://127.0.0.1:%1").arg(server.port) + QStringLiteral("/%2Fstores/links.lkh");
-    EXPECT_TRUE(win->windowTitle().endsWith(QStringLiteral(" [") + absolute + QLatin1Char(']')))
+    // The browser shows the server's absolute paths; below the login folder the address is the
+    // same as one typed relative to it.
+    EXPECT_TRUE(win->windowTitle().endsWith(QStringLiteral(" [%1]").arg(address())))
         << win->windowTitle().toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
