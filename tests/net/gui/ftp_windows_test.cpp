@@ -1,9 +1,11 @@
 // The FTP login, browser and progress windows, offscreen, against the loopback FTP server.
 
+#include "../../tree/gui/ModalDriver.h"
 #include "../FtpTestSupport.h"
 #include "../NetTestSupport.h"
 #include "core/modSettingsStore.h"
 #include "net/FtpClient.h"
+#include "net/frmFTPFlows.h"
 #include "net/modCurlTrust.h"
 #include "net/frmFTPBrowser.h"
 #include "net/frmFTPLogin.h"
@@ -259,6 +261,45 @@ TEST_F(FtpWindowsTest, UntrustedCertificateIsOfferedAndKeptOnYes) {
                 EXPECT_NE(progress.lstProgress->item(i)->text(), QStringLiteral("< USER tester")) << "no login without encryption";
             progress.cmdCancel->click();
         }
+    }
+}
+
+// The same when a store is opened from its address: Yes fetches it, No says why.
+TEST_F(FtpWindowsTest, UntrustedCertificateWhenOpeningFromAnAddress) {
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        FtpTestServer tls;
+        ASSERT_TRUE(tls.Start(root, {QStringLiteral("--tls-dir"), tempPath(QStringLiteral("tls"))}))
+            << tls.Error().toStdString();
+        prompts().clear();
+        prompts().setNextPassword(QStringLiteral("geheim"));
+        prompts().setNextAnswer(yes ? PromptAnswer::Yes : PromptAnswer::No);
+        QString shown;
+        if (!yes)
+            OnModal<frmFTPProgress>([&](frmFTPProgress* progress) {
+                shown = progress->lblError->text();
+                progress->cmdCancel->click();
+            });
+        const auto fetched = FtpFetchFromAddress(
+            nullptr, QStringLiteral("ftp://127.0.0.1:%1/pub/stores/notes.txt").arg(tls.port), QStringLiteral("tester"));
+        const QString refused = QStringLiteral("Dem Zertifikat des Servers 127.0.0.1:%1 wird nicht vertraut").arg(tls.port);
+        const QStringList texts = prompts().texts();
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_TRUE(texts.first().startsWith(refused)) << texts.first().toStdString();
+        if (yes) {
+            ASSERT_TRUE(fetched.has_value()) << texts.join('|').toStdString();
+            EXPECT_EQ(texts.size(), 1);
+            EXPECT_EQ(ReadAll(FtpPartialCopyPath()), QByteArray("x"));
+        } else {
+            EXPECT_FALSE(fetched.has_value());
+            ASSERT_EQ(texts.size(), 2);
+            EXPECT_TRUE(texts.at(1).startsWith(
+                QStringLiteral("Beim Übertragen der Datei ist ein Fehler aufgetreten.\r\n\r\n") + refused))
+                << texts.at(1).toStdString();
+            EXPECT_TRUE(shown.startsWith(refused)) << shown.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(FtpPartialCopyPath()));
+        }
+        QFile::remove(FtpPartialCopyPath());
     }
 }
 
