@@ -1013,24 +1013,27 @@ void frmMain::OfferFtpUploadAndClose() {
     base.CloseDB();
 }
 
-void frmMain::SendBackUntilSettled(const FtpFetched& target, const QString& strLocalFile) {
-    const QString address = FtpFetchedAddress(target);
+void frmMain::SendBackUntilSettled(const FtpFetched& store, const QString& strLocalFile) {
+    const QString address = FtpFetchedAddress(store);
+    // A password given again after a refused login holds for the next attempt, too.
+    FtpFetched target = store;
     for (;;) {
         // The session is idle while this runs, so a copy of its file is the store as it stands.
         // The upload reads that copy: edits made while it runs stay marked as unsent.
         const QString snapshot = FtpUploadSnapshotPath();
         FtpSendResult result = FtpSendResult::SendFailed;
+        QString reason;
         QByteArray fingerprint;
         if (FtpCopyFileWhole(strLocalFile, snapshot)) {
             fingerprint = FtpFileFingerprint(snapshot);
-            result = FtpSendBack(this, target, snapshot);
+            result = FtpSendBack(this, target, snapshot, &reason);
         }
         QFile::remove(snapshot);
         if (result == FtpSendResult::Sent) {
             FtpWorkingCopySettled(address, fingerprint);
             return;
         }
-        if (SettleUnsentChanges(address, FtpSendFailureText(result), strLocalFile))
+        if (SettleUnsentChanges(address, FtpSendFailureText(result, reason), strLocalFile))
             return;
     }
 }

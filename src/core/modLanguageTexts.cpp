@@ -180,6 +180,12 @@ void FillGermanLanguageTable() {
     AddLanguageText(QStringLiteral("(Es wurden zu viele Einträge gefunden)"), QStringLiteral("TooMuchResults"), QStringLiteral("frmFind"));
     AddLanguageText(QStringLiteral("(Es wurden keine passenden Einträge gefunden)"), QStringLiteral("NoResults"), QStringLiteral("frmFind"));
 
+    // frmFTPProgress: a file on its way to or from a server
+    AddLanguageText(QStringLiteral("%1 von %2 (%3 %)"), QStringLiteral("TransferOf"), QStringLiteral("frmFTPProgress"));
+    AddLanguageText(QStringLiteral("%1 übertragen"), QStringLiteral("TransferBytes"), QStringLiteral("frmFTPProgress"));
+    AddLanguageText(QStringLiteral("noch etwa %1 s"), QStringLiteral("TimeLeftSeconds"), QStringLiteral("frmFTPProgress"));
+    AddLanguageText(QStringLiteral("noch etwa %1 min %2 s"), QStringLiteral("TimeLeftMinutes"), QStringLiteral("frmFTPProgress"));
+
     // frmGetPassword
     AddLanguageText(QStringLiteral("Kennwort eingeben"), QStringLiteral("Caption"), QStringLiteral("frmGetPassword"));
     AddLanguageText(QStringLiteral("Diese Datenbank ist gegen unberechtigten Zugriff geschützt. Geben Sie bitte das Kennwort ein:"), QStringLiteral("Message"), QStringLiteral("frmGetPassword"));

@@ -6,6 +6,7 @@
 #include "core/modFunctions.h"
 #include "net/FtpClient.h"
 #include "net/FtpListing.h"
+#include "net/frmFTPFlows.h"
 #include "net/frmFTPProgress.h"
 #include "net/modNetworkErrors.h"
 
@@ -101,7 +102,9 @@ bool frmFTPBrowser::Connect(const QString& strServer, int intPort, const QString
         m_ftp->strUser = strUsername;
         m_ftp->strPassword = strPassword;
         m_ftp->Transfer = 0;
-        ok = m_ftp->Connect();
+        ok = FtpRunTrusting(*m_ftp, [this] { return m_ftp->Connect(); });
+        m_lastErrorKind = m_ftp->LastErrorKind();
+        m_lastError = m_ftp->strLastError;
         if (ok)
             ListFolder(path);
     }
@@ -110,16 +113,36 @@ bool frmFTPBrowser::Connect(const QString& strServer, int intPort, const QString
         return true;
     }
     hide();
-    if (!m_progress->blnCancel)
-        m_progress->ShowFailure();
+    if (m_progress->blnCancel)
+        return false;
+    if (m_lastErrorKind == FtpErrorKind::Login) {
+        // The caller asks for the login again at once: the log would only stand in the way.
+        m_progress->hide();
+        return false;
+    }
+    m_progress->ShowFailure(m_lastError);
     return false;
+}
+
+void frmFTPBrowser::ShowError(const QString& strCaption) {
+    if (!m_ftp || m_progress->blnCancel || m_ftp->LastErrorKind() == FtpErrorKind::Cancelled)
+        return;
+    PromptRequest request;
+    request.strText = QStringLiteral("Es ist ein Fehler aufgetreten:\r\n") + ShownNetworkText(m_ftp->strLastError);
+    request.strCaption = strCaption;
+    request.icon = PromptIcon::Critical;
+    cErrors->Message(request);
 }
 
 void frmFTPBrowser::ListFolder(const QString& strPath) {
     if (!m_ftp)
         return;
-    if (!strPath.isEmpty())
+    if (!strPath.isEmpty()) {
+        // A folder the server does not have leaves the current one; the user reads why.
         m_ftp->SetCurDir(strPath);
+        if (m_ftp->LastErrorKind() != FtpErrorKind::None)
+            ShowError(QStringLiteral("Ordner wechseln (CWD)"));
+    }
     QString folder = m_ftp->CurDir();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
@@ -127,6 +150,8 @@ void frmFTPBrowser::ListFolder(const QString& strPath) {
     clsSanduhr busy;
     lstFiles->clear();
     const QString listing = m_ftp->Dir();
+    if (listing.isEmpty() && m_ftp->LastErrorKind() != FtpErrorKind::None)
+        ShowError(QStringLiteral("Ordner auflisten (LIST)"));
     QSet<QString> keys;
     auto addRow = [&](const QString& key, const QString& text, bool blnFolder) {
         if (!key.isEmpty() && keys.contains(key))
@@ -185,7 +210,7 @@ void frmFTPBrowser::Open() {
     bool ok = false;
     {
         clsSanduhr busy;
-        ok = m_ftp->GetFile(key, FtpPartialCopyPath());
+        ok = FtpRunTrusting(*m_ftp, [&] { return m_ftp->GetFile(key, FtpPartialCopyPath()); });
     }
     SetEnabled(true);
     if (ok) {
@@ -193,9 +218,12 @@ void frmFTPBrowser::Open() {
         FtpClient& c = *m_ftp;
         const QString server = c.strServer, user = c.strUser, password = c.strPassword;
         const int port = c.intPort;
+        // The listing's paths are absolute; below the login folder the address names the file
+        // relative to it, which reaches it just as well and reads shorter.
+        const QString remote = c.AddressPath(key);
         Disconnect();
         accept();
-        Q_EMIT StoreDownloaded(server, port, key, user, password);
+        Q_EMIT StoreDownloaded(server, port, remote, user, password);
         return;
     }
     QFile::remove(FtpPartialCopyPath());
@@ -204,13 +232,9 @@ void frmFTPBrowser::Open() {
         QDialog::reject();
         return;
     }
-    PromptRequest request;
-    request.strText = QStringLiteral("Es ist ein Fehler aufgetreten:\r\n") + ShownNetworkText(m_ftp->strLastError);
-    request.strCaption = QStringLiteral("Datei vom Server laden (GET)");
-    request.icon = PromptIcon::Critical;
-    cErrors->Message(request);
+    ShowError(QStringLiteral("Datei vom Server laden (GET)"));
     // The log is read first; then the browser is back for another choice.
-    m_progress->ShowFailure();
+    m_progress->ShowFailure(m_ftp->strLastError);
     m_progress->exec();
     show();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 class FtpClient;
+enum class FtpErrorKind;
 class frmFTPProgress;
 class QLineEdit;
 class QPushButton;
@@ -19,8 +20,8 @@ public:
     explicit frmFTPBrowser(frmFTPProgress* progress, QWidget* parent = nullptr);
     ~frmFTPBrowser() override;
 
-    // Connects and lists the folder; false (with the log shown after a failure that was not
-    // cancelled) when the session could not be opened.
+    // Connects and lists the folder; false when the session could not be opened. After a failure
+    // that was neither cancelled nor a refused login the log is on screen with the reason.
     bool Connect(const QString& strServer, int intPort, const QString& strPath, const QString& strUsername,
                  const QString& strPassword);
     void Disconnect();
@@ -29,6 +30,9 @@ public:
     void Open();
 
     FtpClient* ftp() const { return m_ftp.get(); }
+    // Why the last Connect failed.
+    FtpErrorKind LastErrorKind() const { return m_lastErrorKind; }
+    QString LastError() const { return m_lastError; }
 
     QLineEdit* txtPath = nullptr;
     QTreeWidget* lstFiles = nullptr;
@@ -36,7 +40,8 @@ public:
     QPushButton* cmdCancel = nullptr;
 
 Q_SIGNALS:
-    // The store arrived completely in FtpPartialCopyPath().
+    // The store arrived completely in FtpPartialCopyPath(); strRemoteFile in the form an address
+    // names it (FtpClient::AddressPath).
     void StoreDownloaded(const QString& strServer, int intPort, const QString& strRemoteFile, const QString& strUsername,
                          const QString& strPassword);
 
@@ -46,6 +51,10 @@ protected:
 
 private:
     void SetEnabled(bool blnEnabled);
+    // The client's reason in a message box; nothing after a cancel.
+    void ShowError(const QString& strCaption);
     std::unique_ptr<FtpClient> m_ftp;
+    FtpErrorKind m_lastErrorKind{};
+    QString m_lastError;
     frmFTPProgress* m_progress = nullptr;
 };

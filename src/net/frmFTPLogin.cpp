@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -24,6 +25,10 @@ frmFTPLogin::frmFTPLogin(QWidget* parent) : QDialog(parent) {
         box->setObjectName(QLatin1String(name));
         box->installEventFilter(this);
     };
+    lblMessage = new QLabel(this);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    lblMessage->setWordWrap(true);
+    lblMessage->hide();
     make(txtServer, "txtServer");
     make(txtPort, "txtPort");
     make(txtPfad, "txtPfad");
@@ -39,7 +44,7 @@ frmFTPLogin::frmFTPLogin(QWidget* parent) : QDialog(parent) {
     cmdCancel = new QPushButton(QStringLiteral("&Abbrechen"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
 
-    auto* form = new QFormLayout;
+    auto* form = m_form = new QFormLayout;
     form->addRow(QStringLiteral("Server:"), txtServer);
     form->addRow(QStringLiteral("Port:"), txtPort);
     form->addRow(QStringLiteral("Pfad:"), txtPfad);
@@ -51,6 +56,7 @@ frmFTPLogin::frmFTPLogin(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblMessage);
     layout->addLayout(form);
     layout->addLayout(buttons);
 
@@ -81,8 +87,36 @@ frmFTPLogin::frmFTPLogin(QWidget* parent) : QDialog(parent) {
         blnCancel = true;
         SaveValues();
     });
-    setFixedSize(sizeHint().expandedTo(QSize(340, 0)));
+    FitSize();
     LoadPos(this, 0, 0, true);
+}
+
+void frmFTPLogin::FitSize() {
+    // The message wraps: its height follows from the width the boxes want.
+    const int width = qMax(340, sizeHint().width());
+    QLayout* box = layout();
+    box->activate();
+    setFixedSize(width, box->hasHeightForWidth() ? box->totalHeightForWidth(width) : sizeHint().height());
+}
+
+void frmFTPLogin::PrepareRetry(const QString& strMessage, const QString& strServer, int intPort, const QString& strPath,
+                               const QString& strUsername) {
+    lblMessage->setText(strMessage);
+    lblMessage->setVisible(!strMessage.isEmpty());
+    txtServer->setText(strServer);
+    txtPort->setText(QString::number(intPort));
+    txtPfad->setText(strPath);
+    txtUsername->setText(strUsername);
+    txtPassword->clear();
+    FitSize();
+}
+
+void frmFTPLogin::FixTarget() {
+    m_fixedTarget = true;
+    txtServer->setReadOnly(true);
+    txtPort->setReadOnly(true);
+    m_form->setRowVisible(txtPfad, false);
+    FitSize();
 }
 
 frmFTPLogin::~frmFTPLogin() { SavePos(this); }
@@ -94,6 +128,9 @@ int frmFTPLogin::Port() const {
 }
 
 void frmFTPLogin::SaveValues() {
+    // A given place is no choice of the user's: the boxes of the next login stay as they were.
+    if (m_fixedTarget)
+        return;
     SaveSetting(kSection, QStringLiteral("server"), txtServer->text());
     SaveSetting(kSection, QStringLiteral("path"), txtPfad->text());
     SaveSetting(kSection, QStringLiteral("port"), QString::number(Port()));
@@ -106,6 +143,11 @@ void frmFTPLogin::showEvent(QShowEvent* event) {
     if (m_focusSet)
         return;
     m_focusSet = true;
+    if (!lblMessage->isHidden() || m_fixedTarget) {
+        // After a refused login only the password is asked for again.
+        (txtUsername->text().isEmpty() ? txtUsername : txtPassword)->setFocus();
+        return;
+    }
     for (QLineEdit* box : {txtServer, txtPort, txtPfad})
         if (box->text().isEmpty()) {
             box->setFocus();

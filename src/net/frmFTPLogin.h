@@ -4,6 +4,8 @@
 #include <QDialog>
 
 class QCheckBox;
+class QFormLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -18,7 +20,16 @@ public:
 
     // The port box as a number; 21 when it holds none.
     int Port() const;
+    // Another attempt after the server refused the login: its message (the client's
+    // strLastError) above the boxes, server, port, path and user as they were, the password
+    // empty and focused.
+    void PrepareRetry(const QString& strMessage, const QString& strServer, int intPort, const QString& strPath,
+                      const QString& strUsername);
+    // For a file whose place is given (an address, a store going back to its server): server and
+    // port are shown but cannot be changed, the path is not shown, and nothing is remembered.
+    void FixTarget();
 
+    QLabel* lblMessage = nullptr;
     QLineEdit* txtServer = nullptr;
     QLineEdit* txtPort = nullptr;
     QLineEdit* txtPfad = nullptr;
@@ -35,5 +46,8 @@ protected:
 
 private:
     void SaveValues();
+    void FitSize();
+    QFormLayout* m_form = nullptr;
     bool m_focusSet = false;
+    bool m_fixedTarget = false;
 };

@@ -56,8 +56,8 @@ TEST_F(LanguageTest, PlaceholdersAreReplacedInOrderIncludingInsertedOnes) {
 TEST_F(LanguageTest, TableHoldsAllBuiltInTextsAndOnlyVersionZeroLoads) {
     // 233 of the first version, the XBEL dialogs' two captions and their file filter, the 28 texts
     // of the link check's status table, 3 of the send window and 10 about a store whose upload to
-    // its FTP server failed.
-    EXPECT_EQ(LanguageTableCount(), 283);
+    // its FTP server failed, 4 of the FTP progress bar and 6 of the connection options.
+    EXPECT_EQ(LanguageTableCount(), 287);
     ClearLanguageTable();
     LoadLanguage(QStringLiteral("1.0"));
     EXPECT_EQ(LanguageTableCount(), 0);

@@ -19,6 +19,7 @@ Options of the default mode:
   --home SUB         users log in to the folder SUB below --root and may leave it upwards (PWD
                      names "/SUB"), as on servers that put each user in a home folder.
   --no-rename-over   RNTO onto an existing file is refused.
+  --throttle BPS     data moves at most BPS bytes a second each way (plain mode only).
   --tls-dir DIR      AUTH TLS is offered, with a certificate for 127.0.0.1 signed by the test
                      authority DIR/ca.pem (made there when missing).
 """
@@ -96,6 +97,9 @@ def run_pyftpdlib(args):
         from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
         make_certificates(args.tls_dir)
         base_handler, base_dtp = TLS_FTPHandler, TLS_DTPHandler
+    elif args.throttle:
+        from pyftpdlib.handlers import ThrottledDTPHandler
+        base_dtp = ThrottledDTPHandler
     from pyftpdlib.servers import FTPServer
     import logging
     servers = []
@@ -106,6 +110,8 @@ def run_pyftpdlib(args):
     authorizer.add_anonymous(args.root)
 
     class Dtp(base_dtp):
+        read_limit = write_limit = args.throttle
+
         def close(self):
             if args.disk_full and self.receive and self._resp and self._resp[0].startswith("226"):
                 self._resp = ("552 No space left on the device.", logging.debug)
@@ -205,6 +211,7 @@ def main():
     p.add_argument("--home", default="")
     p.add_argument("--disk-full", action="store_true")
     p.add_argument("--no-rename-over", action="store_true")
+    p.add_argument("--throttle", type=int, default=0)
     p.add_argument("--tls-dir", default="")
     args = p.parse_args()
     import logging

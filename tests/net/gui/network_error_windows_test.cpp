@@ -1,13 +1,18 @@
 // The windows that show what the network reported: the mail window's error box and status
-// lines, and the FTP connection log, each against a loopback port nothing listens on.
+// lines, and the FTP windows, each against a loopback port nothing listens on.
 
+#include "../../tree/gui/ModalDriver.h"
 #include "LkhTest.h"
 
 #include "mail/frmSendMail.h"
 #include "net/FtpClient.h"
+#include "net/frmFTPBrowser.h"
+#include "net/frmFTPFlows.h"
+#include "net/frmFTPLogin.h"
 #include "net/frmFTPProgress.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -41,19 +46,61 @@ TEST_F(NetworkErrorWindowsTest, MailWindowExplainsTheFailureInGerman) {
         << dlg.txtState->toPlainText().toStdString();
 }
 
-TEST_F(NetworkErrorWindowsTest, FtpLogExplainsTheFailureInGerman) {
-    frmFTPProgress progress;
-    FtpClient ftp;
-    progress.SetClient(&ftp);
-    progress.show();
-    ftp.strServer = QStringLiteral("127.0.0.1");
-    ftp.intPort = ClosedPort();
-    ftp.strUser = QStringLiteral("anonymous");
-    ftp.strPassword = QStringLiteral("anna@example.org");
-    EXPECT_FALSE(ftp.Connect());
-    QStringList lines;
-    for (int i = 0; i < progress.lstProgress->count(); ++i)
-        lines << progress.lstProgress->item(i)->text();
-    EXPECT_TRUE(lines.contains(kRefused)) << lines.join(QLatin1Char('\n')).toStdString();
+// Every FTP flow says why in the client's German words, in its message and under the log;
+// libcurl's own English notes are only in the log.
+TEST_F(NetworkErrorWindowsTest, FtpFlowsExplainTheFailureInGerman) {
+    enum class Flow { Address, Upload, Browser };
+    const struct {
+        const char* name;
+        Flow flow;
+    } cases[] = {{"open from an address", Flow::Address}, {"upload", Flow::Upload}, {"browser", Flow::Browser}};
+    const int port = ClosedPort();
+    const QString reason = QStringLiteral("Der Server 127.0.0.1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts().clear();
+        QString shown;
+        const auto readLog = [&](frmFTPProgress* progress) {
+            if (auto* label = progress->findChild<QLabel*>(QStringLiteral("lblError")))
+                shown = label->text();
+            EXPECT_EQ(progress->cmdCancel->text(), QStringLiteral("&Schliessen"));
+            progress->cmdCancel->click();
+        };
+        const auto fillLogin = [&](frmFTPLogin* login) {
+            login->txtServer->setText(QStringLiteral("127.0.0.1"));
+            login->txtPort->setText(QString::number(port));
+            login->txtUsername->setText(QStringLiteral("anonymous"));
+            login->txtPassword->setText(QStringLiteral("anna@example.org"));
+            OnModal<frmFTPProgress>(readLog);
+            login->cmdOK->click();
+        };
+        switch (c.flow) {
+        case Flow::Address:
+            prompts().setNextPassword(QStringLiteral("anna@example.org"));
+            OnModal<frmFTPProgress>(readLog);
+            EXPECT_FALSE(FtpFetchFromAddress(nullptr, QStringLiteral("ftp://127.0.0.1:%1/a.lkh").arg(port),
+                                             QStringLiteral("anonymous")));
+            break;
+        case Flow::Upload:
+            OnModal<frmFTPLogin>(fillLogin);
+            FtpUploadWithLogin(nullptr, tempPath(QStringLiteral("x.lkh")));
+            break;
+        case Flow::Browser: {
+            frmFTPProgress progress;
+            frmFTPBrowser browser(&progress);
+            EXPECT_FALSE(browser.Connect(QStringLiteral("127.0.0.1"), port, QStringLiteral("/"),
+                                         QStringLiteral("anonymous"), QStringLiteral("anna@example.org")));
+            EXPECT_TRUE(progress.isVisible());
+            readLog(&progress);
+            break;
+        }
+        }
+        EXPECT_TRUE(shown.startsWith(reason) && shown.contains(QStringLiteral("ist nicht erreichbar.")))
+            << shown.toStdString();
+        for (const QString& text : prompts().texts())
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Beim Übertragen der Datei ist ein Fehler aufgetreten.\r\n\r\n") + reason))
+                << text.toStdString();
+        EXPECT_EQ(prompts().texts().size(), c.flow == Flow::Browser ? 0 : 1);
+    }
 }
 } // namespace

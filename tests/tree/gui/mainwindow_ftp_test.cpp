@@ -1,6 +1,6 @@
 // The main window's FTP flows against the loopback FTP server: open a store from an address,
-// edit it, close it and send it back; what happens to edits the server did not get; the port of
-// a server on another port than 21.
+// edit it, close it and send it back; a refused login in every flow; what happens to edits the
+// server did not get; the port of a server on another port than 21.
 
 #include "../../net/FtpTestSupport.h"
 #include "ModalDriver.h"
@@ -14,9 +14,11 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTimer>
 
 namespace {
@@ -70,9 +72,33 @@ protected:
         store()->cDatabaseData().AddFileToDb(1, title, QStringLiteral("https://example.org/"), QString(), QString(), 0,
                                              true, false);
     }
+    // Picks the store in the browser and opens it.
+    static void openLinksInBrowser(frmFTPBrowser* browser) {
+        const auto found = browser->lstFiles->findItems(QStringLiteral("links.lkh"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        browser->lstFiles->setCurrentItem(found.first());
+        browser->cmdOpen->click();
+    }
+    void fillLogin(frmFTPLogin* login, const QString& password) const {
+        login->txtServer->setText(QStringLiteral("127.0.0.1"));
+        login->txtPort->setText(QString::number(server.port));
+        login->txtPfad->setText(QStringLiteral("/stores"));
+        login->txtUsername->setText(QStringLiteral("tester"));
+        login->txtPassword->setText(password);
+    }
     FtpTestServer server;
     QString root;
 };
+
+int ClosedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+const QString kLoginRefused = QStringLiteral("Anmeldung fehlgeschlagen: Der Server hat Benutzername oder Kennwort abgelehnt.");
 
 TEST_F(MainWindowFtpTest, OpenEditCloseYesSendsTheStoreBack) {
     create();
@@ -107,18 +133,22 @@ TEST_F(MainWindowFtpTest, CloseNoLeavesTheServerCopy) {
     EXPECT_FALSE(serverHas(QStringLiteral("Nur lokal")));
 }
 
-// A download the server refuses shows the design's message and the log modally; closing the log
-// ends the wait, and the store that was open before stays open and untouched.
+// A download that fails shows the design's message with the client's reason, then the log
+// modally with the reason under it; closing the log ends the wait, and the store that was open
+// before stays open and untouched.
 TEST_F(MainWindowFtpTest, FailedDownloadShowsTheLogAndKeepsTheOpenStore) {
     struct Case {
         const char* name;
-        QString password;
+        int port; // 0: the test server
         QString remote;
         QString logLine;
+        QString reason;
     };
     const Case cases[] = {
-        {"wrong password", QStringLiteral("falsch"), QStringLiteral("/stores/links.lkh"), QStringLiteral("> 530")},
-        {"missing file", QStringLiteral("geheim"), QStringLiteral("/stores/fehlt.lkh"), QStringLiteral("> 550")},
+        {"missing file", 0, QStringLiteral("/stores/fehlt.lkh"), QStringLiteral("> 550"),
+         QStringLiteral("Den Ordner oder die Datei gibt es auf dem Server nicht")},
+        {"nothing listens", ClosedPort(), QStringLiteral("/stores/links.lkh"), QString(),
+         QStringLiteral("Der Server 127.0.0.1")},
     };
     create();
     const QString local = makeStore(QStringLiteral("local.lkh"));
@@ -126,26 +156,147 @@ TEST_F(MainWindowFtpTest, FailedDownloadShowsTheLogAndKeepsTheOpenStore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prompts().clear();
-        prompts().setNextPassword(c.password);
+        prompts().setNextPassword(QStringLiteral("geheim"));
         QStringList log;
+        QString shown;
         bool closeButton = false;
         OnModal<frmFTPProgress>([&](frmFTPProgress* progress) {
             for (int i = 0; i < progress->lstProgress->count(); ++i)
                 log << progress->lstProgress->item(i)->text();
             closeButton = progress->cmdCancel->text() == QStringLiteral("&Schliessen");
+            if (auto* label = progress->findChild<QLabel*>(QStringLiteral("lblError")))
+                shown = label->text();
             progress->cmdCancel->click();
         });
-        win->OpenFromFtpAddress(QStringLiteral("ftp://127.0.0.1:%1%2").arg(server.port).arg(c.remote),
+        win->OpenFromFtpAddress(QStringLiteral("ftp://127.0.0.1:%1%2").arg(c.port ? c.port : server.port).arg(c.remote),
                                 QStringLiteral("tester"));
-        EXPECT_TRUE(prompts().texts().contains(QStringLiteral("Beim Übertragen der Datei ist ein Fehler aufgetreten.")))
-            << prompts().texts().join('|').toStdString();
+        ASSERT_EQ(prompts().texts().size(), 1) << prompts().texts().join('|').toStdString();
+        EXPECT_TRUE(prompts().texts().first().startsWith(
+            QStringLiteral("Beim Übertragen der Datei ist ein Fehler aufgetreten.\r\n\r\n") + c.reason))
+            << prompts().texts().first().toStdString();
+        EXPECT_TRUE(shown.startsWith(c.reason)) << shown.toStdString();
         EXPECT_TRUE(closeButton);
         EXPECT_TRUE(log.join('\n').contains(c.logLine)) << log.join('\n').toStdString();
-        EXPECT_FALSE(log.join('\n').contains(c.password));
+        EXPECT_FALSE(log.join('\n').contains(QStringLiteral("geheim")));
         ASSERT_NE(store()->db(), nullptr);
         EXPECT_EQ(store()->cDatabaseBase().strFilename(), local);
         EXPECT_FALSE(store()->cDatabaseBase().blnFTP());
         EXPECT_GT(idOf(QStringLiteral("Alpha")), 0);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+// Every flow that logs in: a refused password brings the login window back with server, port
+// and user filled in, the password empty and the server's refusal above them; the second
+// attempt goes through, and Cancel there ends the flow with nothing else asked.
+TEST_F(MainWindowFtpTest, RefusedLoginBringsTheLoginWindowBackFilled) {
+    enum class Flow { Address, Browser, Upload, SendBack };
+    struct Case {
+        const char* name;
+        Flow flow;
+        bool retry; // the right password in the second login window, else Cancel there
+    };
+    const Case cases[] = {
+        {"open from an address, then the right password", Flow::Address, true},
+        {"open from an address, then cancel", Flow::Address, false},
+        {"open through the browser, then the right password", Flow::Browser, true},
+        {"open through the browser, then cancel", Flow::Browser, false},
+        {"upload command, then the right password", Flow::Upload, true},
+        {"upload command, then cancel", Flow::Upload, false},
+        {"sending back at close, then the right password", Flow::SendBack, true},
+        {"sending back at close, then cancel", Flow::SendBack, false},
+    };
+    const QString local = makeStore(QStringLiteral("local.lkh"));
+    const QString uploaded = root + QStringLiteral("/stores/local.lkh");
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++row;
+        win.reset();
+        create();
+        prompts().clear();
+        QFile::remove(uploaded);
+        int logins = 0;
+        QStringList wrong;
+        QString refusal;
+        const std::function<void(frmFTPLogin*)> again = [&, c](frmFTPLogin* login) {
+            ++logins;
+            if (login->txtServer->text() != QStringLiteral("127.0.0.1"))
+                wrong << QStringLiteral("server ") + login->txtServer->text();
+            if (login->Port() != server.port)
+                wrong << QStringLiteral("port %1").arg(login->Port());
+            if (login->txtUsername->text() != QStringLiteral("tester"))
+                wrong << QStringLiteral("user ") + login->txtUsername->text();
+            if (!login->txtPassword->text().isEmpty())
+                wrong << QStringLiteral("password");
+            if (auto* label = login->findChild<QLabel*>(QStringLiteral("lblMessage")); label && label->isVisible())
+                refusal = label->text();
+            if (!c.retry) {
+                login->cmdCancel->click();
+                return;
+            }
+            if (c.flow == Flow::Browser)
+                OnModal<frmFTPBrowser>(openLinksInBrowser);
+            login->txtPassword->setText(QStringLiteral("geheim"));
+            login->cmdOK->click();
+        };
+        const auto firstLogin = [&](frmFTPLogin* login) {
+            fillLogin(login, QStringLiteral("falsch"));
+            OnModal<frmFTPLogin>(again);
+            login->cmdOK->click();
+        };
+        const QString title = QStringLiteral("Geändert %1").arg(row);
+        switch (c.flow) {
+        case Flow::Address:
+            prompts().setNextPassword(QStringLiteral("falsch"));
+            OnModal<frmFTPLogin>(again);
+            win->OpenFromFtpAddress(address(), QStringLiteral("tester"));
+            break;
+        case Flow::Browser:
+            OnModal<frmFTPLogin>(firstLogin);
+            win->mnuDFDownload->trigger();
+            break;
+        case Flow::Upload:
+            ASSERT_TRUE(win->LoadDatabase(local, QString()));
+            OnModal<frmFTPLogin>(firstLogin);
+            win->mnuDFUpload->trigger();
+            EXPECT_EQ(QFileInfo::exists(uploaded), c.retry);
+            EXPECT_EQ(prompts().texts().contains(QStringLiteral("Die Datei wurde erfolgreich auf den FTP-Server hochgeladen.")),
+                      c.retry)
+                << prompts().texts().join('|').toStdString();
+            break;
+        case Flow::SendBack:
+            openFromServer();
+            addEntry(title);
+            // The server's password changed while the store was open.
+            store()->cDatabaseBase().setStrFTPPassword(QStringLiteral("falsch"));
+            prompts().clear();
+            prompts().setNextAnswer(PromptAnswer::Yes);
+            if (!c.retry) {
+                prompts().setNextAnswer(PromptAnswer::Cancel); // "Verwerfen"
+                prompts().setNextAnswer(PromptAnswer::Yes);    // really
+            }
+            OnModal<frmFTPLogin>(again);
+            win->CloseDB(false);
+            EXPECT_EQ(serverHas(title), c.retry);
+            EXPECT_EQ(prompts().texts().filter(QStringLiteral("Das Hochladen wurde abgebrochen.")).size(), c.retry ? 0 : 1)
+                << prompts().texts().join('|').toStdString();
+            break;
+        }
+        if (c.flow == Flow::Address || c.flow == Flow::Browser) {
+            if (c.retry) {
+                ASSERT_NE(store()->db(), nullptr);
+                EXPECT_TRUE(store()->cDatabaseBase().blnFTP());
+                EXPECT_GT(idOf(QStringLiteral("Alpha")), 0);
+            } else {
+                EXPECT_EQ(store()->db(), nullptr);
+            }
+        }
+        EXPECT_EQ(logins, 1);
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(", ").toStdString();
+        EXPECT_TRUE(refusal.startsWith(kLoginRefused)) << refusal.toStdString();
+        EXPECT_TRUE(prompts().texts().filter(QStringLiteral("Fehler aufgetreten")).isEmpty())
+            << prompts().texts().join('|').toStdString();
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 }
@@ -191,7 +342,8 @@ TEST_F(MainWindowFtpTest, FailedDownloadInTheBrowserComesBackToTheBrowser) {
     win->mnuDFDownload->trigger();
     EXPECT_EQ(steps, (QStringList{QStringLiteral("login"), QStringLiteral("browser"), QStringLiteral("log"),
                                   QStringLiteral("browser again")}));
-    EXPECT_TRUE(prompts().texts().join('\n').contains(QStringLiteral("Es ist ein Fehler aufgetreten:")))
+    EXPECT_TRUE(prompts().texts().join('\n').contains(
+        QStringLiteral("Es ist ein Fehler aufgetreten:\r\nDen Ordner oder die Datei gibt es auf dem Server nicht")))
         << prompts().texts().join('|').toStdString();
     ASSERT_NE(store()->db(), nullptr);
     EXPECT_EQ(store()->cDatabaseBase().strFilename(), local);
@@ -218,6 +370,8 @@ TEST_F(MainWindowFtpTest, DownloadThroughTheWindowsEditCloseUploads) {
     win->mnuDFDownload->trigger();
     ASSERT_NE(store()->db(), nullptr);
     EXPECT_TRUE(store()->cDatabaseBase().blnFTP());
+    // The browser shows the server's absolute paths; below the login folder the address is the
+    // same as one typed relative to it.
     EXPECT_TRUE(win->windowTitle().endsWith(QStringLiteral(" [%1]").arg(address())))
         << win->windowTitle().toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -230,10 +384,13 @@ TEST_F(MainWindowFtpTest, DownloadThroughTheWindowsEditCloseUploads) {
 }
 
 // An upload that fails when the store is left keeps it open and asks what becomes of the
-// changes, on every way of leaving; the program does not close while the question is open.
+// changes, on every way of leaving, with the client's reason; the program does not close while
+// the question is open.
 TEST_F(MainWindowFtpTest, FailedUploadKeepsTheStoreOpenUntilTheUserHasChosen) {
     enum class Leave { CloseStore, OpenOther, Quit };
-    enum class Failure { ServerGone, FolderGone };
+    // DiesMidUpload: the server goes away while the file is on its way, so that its temporary
+    // file stays there.
+    enum class Failure { ServerGone, FolderGone, DiesMidUpload };
     struct Case {
         const char* name;
         Leave leave;
@@ -253,6 +410,8 @@ TEST_F(MainWindowFtpTest, FailedUploadKeepsTheStoreOpenUntilTheUserHasChosen) {
          3,
          2,
          Case::Discarded},
+        {"Strg+W, server gone during the upload: saved locally", Leave::CloseStore, Failure::DiesMidUpload, {A::No}, 1, 0,
+         Case::Saved},
         {"quitting, upload refused: retried once the folder is back",
          Leave::Quit,
          Failure::FolderGone,
@@ -269,7 +428,13 @@ TEST_F(MainWindowFtpTest, FailedUploadKeepsTheStoreOpenUntilTheUserHasChosen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ++row;
-        if (server.port == 0) {
+        if (c.failure == Failure::DiesMidUpload) {
+            // The server goes away in the middle of the upload and takes no new connection.
+            server.Stop();
+            ASSERT_TRUE(server.Start(root, {QStringLiteral("--drop-stor-after"), QStringLiteral("100000"),
+                                            QStringLiteral("--refuse-after-drop")}))
+                << server.Error().toStdString();
+        } else if (server.port == 0) {
             ASSERT_TRUE(server.Start(root)) << server.Error().toStdString();
         }
         win.reset();
@@ -279,11 +444,23 @@ TEST_F(MainWindowFtpTest, FailedUploadKeepsTheStoreOpenUntilTheUserHasChosen) {
         const QString title = QStringLiteral("Änderung %1").arg(row);
         addEntry(title);
         const QString where = address();
-        if (c.failure == Failure::ServerGone) {
+        QString reason;
+        switch (c.failure) {
+        case Failure::ServerGone:
             server.Stop();
             server.port = 0;
-        } else {
+            reason = QStringLiteral("Der Server 127.0.0.1");
+            break;
+        case Failure::FolderGone:
             ASSERT_TRUE(QDir(root).rename(QStringLiteral("stores"), QStringLiteral("stores-weg")));
+            reason = QStringLiteral("Der Server hat den Auftrag abgelehnt. (550 ");
+            break;
+        case Failure::DiesMidUpload:
+            // Big enough to be cut off.
+            store()->cDatabaseData().AddFileToDb(1, QStringLiteral("Gross"), QStringLiteral("https://example.org/"),
+                                                 QString(300 * 1000, QLatin1Char('x')), QString(), 0, true, false);
+            reason = QStringLiteral("Die unvollständige Datei /stores/links.lkh.upload.tmp liegt noch auf dem Server.");
+            break;
         }
 
         int choices = 0;
@@ -298,6 +475,7 @@ TEST_F(MainWindowFtpTest, FailedUploadKeepsTheStoreOpenUntilTheUserHasChosen) {
                       (QStringList{QStringLiteral("Erneut versuchen"), QStringLiteral("Lokal speichern unter …"),
                                    QStringLiteral("Verwerfen")}));
             EXPECT_TRUE(r.strText.contains(where)) << r.strText.toStdString();
+            EXPECT_TRUE(r.strText.contains(reason)) << r.strText.toStdString();
             // The store is still the one from the server, with the edit, and the window stays.
             ASSERT_NE(store()->db(), nullptr);
             EXPECT_TRUE(store()->cDatabaseBase().blnFTP());
@@ -330,6 +508,11 @@ TEST_F(MainWindowFtpTest, FailedUploadKeepsTheStoreOpenUntilTheUserHasChosen) {
             break;
         }
         say->onMessage = nullptr;
+        if (c.failure == Failure::DiesMidUpload) {
+            EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/stores/links.lkh.upload.tmp")));
+            server.Stop();
+            server.port = 0;
+        }
 
         EXPECT_EQ(choices, c.choices);
         EXPECT_EQ(discardQuestions, c.discardQuestions);
