@@ -58,7 +58,8 @@ qint64 ResidentBytes() {
 CliResult RunLkhWithin(const QStringList& args, const QStringList& env, int intMilliseconds) {
     QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("XDG_CONFIG_HOME"), QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    e.insert(QStringLiteral("XDG_CONFIG_HOME"),
+             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     e.insert(QStringLiteral("XDG_DATA_HOME"), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     for (const QString& kv : env)
         e.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
@@ -80,17 +81,28 @@ CliResult RunLkhWithin(const QStringList& args, const QStringList& env, int intM
 
 const char* KindName(FtpErrorKind kind) {
     switch (kind) {
-    case FtpErrorKind::None: return "None";
-    case FtpErrorKind::Login: return "Login";
-    case FtpErrorKind::Connection: return "Connection";
-    case FtpErrorKind::ConnectionLost: return "ConnectionLost";
-    case FtpErrorKind::RemoteMissing: return "RemoteMissing";
-    case FtpErrorKind::RemoteDiskFull: return "RemoteDiskFull";
-    case FtpErrorKind::Limit: return "Limit";
-    case FtpErrorKind::Certificate: return "Certificate";
-    case FtpErrorKind::TlsRefused: return "TlsRefused";
-    case FtpErrorKind::Cancelled: return "Cancelled";
-    case FtpErrorKind::Other: return "Other";
+    case FtpErrorKind::None:
+        return "None";
+    case FtpErrorKind::Login:
+        return "Login";
+    case FtpErrorKind::Connection:
+        return "Connection";
+    case FtpErrorKind::ConnectionLost:
+        return "ConnectionLost";
+    case FtpErrorKind::RemoteMissing:
+        return "RemoteMissing";
+    case FtpErrorKind::RemoteDiskFull:
+        return "RemoteDiskFull";
+    case FtpErrorKind::Limit:
+        return "Limit";
+    case FtpErrorKind::Certificate:
+        return "Certificate";
+    case FtpErrorKind::TlsRefused:
+        return "TlsRefused";
+    case FtpErrorKind::Cancelled:
+        return "Cancelled";
+    case FtpErrorKind::Other:
+        return "Other";
     }
     return "?";
 }
@@ -104,8 +116,7 @@ const QString kListingLimit =
 const QString kDownloadLimit = kLimit + QStringLiteral("die Datei ist größer als 1 MB (Einstellung FTPMaxDownloadMB).");
 const QString kAnnouncedLimit = kLimit + QStringLiteral("die Datei ist größer als vom Server angekündigt.");
 const QString kStalled = kLimit + QStringLiteral("seit 2 Sekunden kommen keine Daten mehr an.");
-const QString kLogin =
-    QStringLiteral("Anmeldung fehlgeschlagen: Der Server hat Benutzername oder Kennwort abgelehnt.");
+const QString kLogin = QStringLiteral("Anmeldung fehlgeschlagen: Der Server hat Benutzername oder Kennwort abgelehnt.");
 const QString kLost = QStringLiteral("Die Verbindung zum Server ist während der Übertragung abgebrochen.");
 const QString kMissing = QStringLiteral("Den Ordner oder die Datei gibt es auf dem Server nicht: ");
 const QString kDiskFull = QStringLiteral("Auf dem Server ist kein Platz mehr frei.");
@@ -124,13 +135,13 @@ struct HostileRow {
     std::optional<FtpErrorKind> kind; // nullopt: any failure
     QString message;                  // strLastError (the tool: its error output) starts with it
     int intLimitSeconds;
-    QString mentions = {};            // the message also carries this (the server's text)
-    QString serverSaw = {};           // a command the server must have received (its start)
-    QString serverNever = {};         // a command the server must never have received
-    QString logLine = {};             // a line the client's log must hold
+    QString mentions = {};    // the message also carries this (the server's text)
+    QString serverSaw = {};   // a command the server must have received (its start)
+    QString serverNever = {}; // a command the server must never have received
+    QString logLine = {};     // a line the client's log must hold
     bool blnAllowPlain = true;
     int intCancelAfterMs = 0;
-    bool blnThenGet = false;          // the same session afterwards fetches a file correctly
+    bool blnThenGet = false; // the same session afterwards fetches a file correctly
 };
 
 class FtpHostileTest : public LkhTest {
@@ -292,31 +303,39 @@ TEST_F(FtpHostileTest, EveryMisbehaviourEndsInTimeWithItsMessage) {
         const bool blnCli = row.op == Op::CliGet || row.op == Op::CliPut;
         if (row.kind == FtpErrorKind::None) {
             EXPECT_TRUE(blnOk) << message.toStdString();
-            if (row.op == Op::Get)
+            if (row.op == Op::Get) {
                 EXPECT_EQ(ReadAll(local).size(), QByteArray(row.scenario) == "trickle" ? 300 : 1000);
+            }
         } else {
             EXPECT_FALSE(blnOk);
-            if (!blnCli && row.kind)
-                EXPECT_STREQ(KindName(kind), KindName(*row.kind)) << message.toStdString();
-            if (!blnCli && !row.kind)
-                EXPECT_NE(kind, FtpErrorKind::None);
-            EXPECT_TRUE(message.startsWith(row.message)) << message.toStdString();
-            if (!blnCli)
+            if (!blnCli) {
+                if (row.kind) {
+                    EXPECT_STREQ(KindName(kind), KindName(*row.kind)) << message.toStdString();
+                } else {
+                    EXPECT_NE(kind, FtpErrorKind::None);
+                }
                 EXPECT_LE(message.size(), 500) << "the server's text is shortened";
-            if (!row.mentions.isEmpty())
+            }
+            EXPECT_TRUE(message.startsWith(row.message)) << message.toStdString();
+            if (!row.mentions.isEmpty()) {
                 EXPECT_TRUE(message.contains(row.mentions)) << message.toStdString();
+            }
             // Nothing of a failed download stays behind, neither the target nor a partial file.
             EXPECT_EQ(QDir(downloads).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
         }
         const QStringList commands = server.Commands();
-        if (!row.serverSaw.isEmpty())
-            EXPECT_TRUE(commands.filter(QRegularExpression(QLatin1Char('^') + row.serverSaw)).size() > 0)
-                << commands.join(QLatin1Char('|')).toStdString();
-        if (!row.serverNever.isEmpty())
+        const QString seen = commands.join(QLatin1Char('|'));
+        if (!row.serverSaw.isEmpty()) {
+            EXPECT_FALSE(commands.filter(QRegularExpression(QLatin1Char('^') + row.serverSaw)).isEmpty())
+                << seen.toStdString();
+        }
+        if (!row.serverNever.isEmpty()) {
             EXPECT_EQ(commands.filter(QRegularExpression(QLatin1Char('^') + row.serverNever)), QStringList())
-                << commands.join(QLatin1Char('|')).toStdString();
-        if (!row.logLine.isEmpty())
+                << seen.toStdString();
+        }
+        if (!row.logLine.isEmpty()) {
             EXPECT_TRUE(log.contains(row.logLine)) << log.join(QLatin1Char('\n')).toStdString();
+        }
         if (row.op == Op::PutSafe && !blnOk) {
             // The temporary file goes when the connection allows it; when it cannot, the message
             // names it.

@@ -32,7 +32,8 @@ protected:
     }
     // Starts the server; with blnTls FTPS, with blnChroot a session locked into its folder.
     void StartServer(bool blnTls = false, bool blnChroot = false) {
-        ASSERT_TRUE(server.Start(tempPath(QStringLiteral("vsftpd")), blnTls, blnChroot)) << server.Error().toStdString();
+        ASSERT_TRUE(server.Start(tempPath(QStringLiteral("vsftpd")), blnTls, blnChroot))
+            << server.Error().toStdString();
     }
     void SetUpClient(FtpClient& ftp) const {
         ftp.strServer = QStringLiteral("127.0.0.1");
@@ -42,7 +43,10 @@ protected:
         ftp.Transfer = 0;
     }
     QString Address(const QString& strPathPart) const {
-        return QStringLiteral("ftp://%1@127.0.0.1:%2/%3").arg(QLatin1String(VsftpdServer::strUser)).arg(server.port).arg(strPathPart);
+        return QStringLiteral("ftp://%1@127.0.0.1:%2/%3")
+            .arg(QLatin1String(VsftpdServer::strUser))
+            .arg(server.port)
+            .arg(strPathPart);
     }
     // A file in the login folder, written as the server would see it.
     void PutOnServer(const QString& relative, const QByteArray& data) const {
@@ -81,7 +85,10 @@ void RoundTrips(FtpClient& ftp, const QString& strRoot, const QString& strWork, 
         EXPECT_TRUE(ReadAll(back) == data) << "the fetched copy differs";
     }
     EXPECT_EQ(QDir(strRoot + QStringLiteral("/stores")).entryList(QDir::Files | QDir::Hidden).size(), rows.size())
-        << QDir(strRoot + QStringLiteral("/stores")).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
+        << QDir(strRoot + QStringLiteral("/stores"))
+               .entryList(QDir::Files | QDir::Hidden)
+               .join(QLatin1Char(' '))
+               .toStdString();
     ftp.Disconnect();
 }
 
@@ -91,7 +98,8 @@ TEST_F(VsftpdTest, PlainFilesArriveByteForByte) {
     FtpClient ftp;
     SetUpClient(ftp);
     RoundTrips(ftp, server.strRoot, dir().path(), false);
-    EXPECT_TRUE(server.Commands().filter(QStringLiteral("STOR ")).size() >= 3) << server.Commands().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(server.Commands().filter(QStringLiteral("STOR ")).size() >= 3)
+        << server.Commands().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(VsftpdTest, AddressesNameFilesRelativeToTheLoginFolder) {
@@ -100,13 +108,15 @@ TEST_F(VsftpdTest, AddressesNameFilesRelativeToTheLoginFolder) {
     for (const bool blnChroot : {false, true}) {
         SCOPED_TRACE(blnChroot ? "chroot" : "no chroot");
         VsftpdServer fresh;
-        ASSERT_TRUE(fresh.Start(tempPath(blnChroot ? QStringLiteral("chroot") : QStringLiteral("open")), false, blnChroot))
+        ASSERT_TRUE(
+            fresh.Start(tempPath(blnChroot ? QStringLiteral("chroot") : QStringLiteral("open")), false, blnChroot))
             << fresh.Error().toStdString();
         const QString root = fresh.strRoot;
         const QByteArray content = "the store in the login folder";
         ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/stores")));
         ASSERT_TRUE(WriteAll(root + QStringLiteral("/stores/links.lkh"), content));
-        const QString base = QStringLiteral("ftp://%1@127.0.0.1:%2/").arg(QLatin1String(VsftpdServer::strUser)).arg(fresh.port);
+        const QString base =
+            QStringLiteral("ftp://%1@127.0.0.1:%2/").arg(QLatin1String(VsftpdServer::strUser)).arg(fresh.port);
 
         const auto address = ParseFtpAddress(base + QStringLiteral("stores/links.lkh"));
         ASSERT_TRUE(address.has_value());
@@ -130,12 +140,14 @@ TEST_F(VsftpdTest, AddressesNameFilesRelativeToTheLoginFolder) {
         const QString written = FtpAddressText(QStringLiteral("127.0.0.1"), fresh.port, picked);
         const auto again = ParseFtpAddress(written);
         ASSERT_TRUE(again.has_value()) << written.toStdString();
-        EXPECT_TRUE(ftp.GetFile(again->strRemoteFile, local)) << written.toStdString() << ": " << ftp.strLastError.toStdString();
+        EXPECT_TRUE(ftp.GetFile(again->strRemoteFile, local))
+            << written.toStdString() << ": " << ftp.strLastError.toStdString();
         EXPECT_EQ(ReadAll(local), content) << written.toStdString();
         QFile::remove(local);
         if (!blnChroot) {
             // The absolute form of the same file, written by hand.
-            const auto absolute = ParseFtpAddress(base + QStringLiteral("%2F") + root.mid(1) + QStringLiteral("/stores/links.lkh"));
+            const auto absolute =
+                ParseFtpAddress(base + QStringLiteral("%2F") + root.mid(1) + QStringLiteral("/stores/links.lkh"));
             ASSERT_TRUE(absolute.has_value());
             EXPECT_TRUE(ftp.GetFile(absolute->strRemoteFile, local)) << ftp.strLastError.toStdString();
             EXPECT_EQ(ReadAll(local), content);
@@ -191,7 +203,8 @@ TEST_F(VsftpdTest, UntrustedCertificateIsRefusedNeverPlain) {
     EXPECT_EQ(problem.intPort, server.port);
     EXPECT_FALSE(problem.strFingerprint.isEmpty());
     EXPECT_TRUE(ftp.strLastError.startsWith(CurlTrustMessage(problem))) << ftp.strLastError.toStdString();
-    EXPECT_TRUE(ftp.strLastError.startsWith(QStringLiteral("Dem Zertifikat des Servers 127.0.0.1:%1 wird nicht vertraut").arg(server.port)))
+    EXPECT_TRUE(ftp.strLastError.startsWith(
+        QStringLiteral("Dem Zertifikat des Servers 127.0.0.1:%1 wird nicht vertraut").arg(server.port)))
         << ftp.strLastError.toStdString();
     EXPECT_FALSE(QFileInfo::exists(local));
     ftp.Disconnect();
