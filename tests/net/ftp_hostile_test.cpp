@@ -154,7 +154,7 @@ protected:
 };
 
 TEST_F(FtpHostileTest, EveryMisbehaviourEndsInTimeWithItsMessage) {
-    // 300 KB: more than the server in stor-drop and stor-451 takes before it breaks off.
+    // 300 KB: more than the server in stor-drop takes before it breaks off.
     QByteArray upload(300 * 1000, Qt::Uninitialized);
     for (qsizetype i = 0; i < upload.size(); ++i)
         upload[i] = char(QRandomGenerator::global()->bounded(256));

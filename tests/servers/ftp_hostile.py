@@ -16,7 +16,8 @@ Scenarios (--scenario):
   stall          RETR sends 100 bytes and then nothing, without closing anything
   huge-reply     the reply to PASS is a 530 line of 10 MB (followed by CR LF)
   tls-refused    FEAT lists AUTH TLS, but AUTH answers 500 (a server with TLS switched off)
-  stor-451       STOR takes the data and then answers 451; the next command gets its own reply
+  stor-451       STOR takes all the data and then answers 451 (the partial file stays); the next
+                 command gets its own reply
   stor-drop      the session (control and data) is dropped after a STOR received 64 KiB
   login-530      PASS is refused with 530
   missing-550    CWD into any other folder and RETR/SIZE of any file are refused with 550
@@ -348,8 +349,6 @@ class Session:
                 w.transport.abort()
                 self.writer.transport.abort()
                 return False
-            if s == "stor-451" and len(received) >= 4096:
-                break
         await self.close_data(w)
         if s == "stor-451":
             self.reply("451 Local error in processing; transfer aborted.")
