@@ -1,86 +1,114 @@
 #include "net/FtpClient.h"
 
-#include "net/CSocket.h"
+#include "core/modSettingsStore.h"
+#include "net/clsCurlMulti.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QUrl>
 #include <cstdio>
+#include <functional>
 
 namespace {
-// A server may send anything; the log keeps the start of an overlong line.
-constexpr int kMaxLogLine = 1000;
-constexpr qint64 kChunk = 1000;
 
-std::optional<int> replyCode(const QString& line) {
-    if (line.size() < 3)
-        return std::nullopt;
-    for (int i = 0; i < 3; ++i)
-        if (!line.at(i).isDigit() || line.at(i).unicode() > '9')
-            return std::nullopt;
-    const int code = line.left(3).toInt();
-    if (code < 100)
-        return std::nullopt;
-    return code;
+const QString kSection = QStringLiteral("settings");
+
+// What a transfer stopped for on our side.
+enum class Limit { None, Listing, Announced, MaxDownload, LocalWrite };
+
+// The first line of a server's or libcurl's text, at most 200 characters.
+QString Shortened(const QString& text) {
+    QString line = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (line.size() > 200)
+        line = line.left(200) + QStringLiteral("…");
+    return line;
 }
 
-int classOf(int code) { return code / 100; }
+QString InParentheses(const QString& text) {
+    const QString s = Shortened(text);
+    return s.isEmpty() ? QString() : QStringLiteral(" (") + s + QLatin1Char(')');
+}
+
+// libcurl's reasons for a connection that could not be made, as a user reads them.
+QString ConnectReason(CURLcode code, int intTimeout) {
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("Der Servername ist unbekannt.");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("Die Verbindung wurde abgelehnt oder kam nicht zustande.");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("Keine Antwort vom Server innerhalb von %1 Sekunden.").arg(intTimeout);
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("Die verschlüsselte Verbindung konnte nicht hergestellt werden.");
+    default:
+        return QStringLiteral("Der Server antwortet nicht wie ein FTP-Server.");
+    }
+}
+
+bool IsCommandLine(const QString& line) { return line.startsWith(QLatin1String("< ")); }
+bool IsReplyLine(const QString& line) { return line.startsWith(QLatin1String("> ")); }
+
+// "> 226 Done" -> 226; 0 when the line is no reply with a code.
+int ReplyCode(const QString& line) {
+    if (line.size() < 5)
+        return 0;
+    for (int i = 2; i < 5; ++i)
+        if (line.at(i) < QLatin1Char('0') || line.at(i) > QLatin1Char('9'))
+            return 0;
+    return line.mid(2, 3).toInt();
+}
+
+// The last line of a reply: "NNN " or "NNN" alone.
+bool IsFinalReplyLine(const QString& line) {
+    return ReplyCode(line) != 0 && (line.size() == 5 || line.at(5) == QLatin1Char(' '));
+}
+
+QString CommandVerb(const QString& command) {
+    return command.mid(2).section(QLatin1Char(' '), 0, 0).toUpper();
+}
+
 } // namespace
 
-std::optional<FtpReply> FtpReplyReader::Feed(const QString& line) {
-    const auto code = replyCode(line);
-    if (m_multi != 0) {
-        if (!code || *code != m_multi || line.size() < 4 || line.at(3) != QLatin1Char(' '))
-            return std::nullopt;
-        m_multi = 0;
-        return FtpReply{*code, line.mid(4)};
-    }
-    if (!code)
-        return std::nullopt;
-    if (line.size() >= 4 && line.at(3) == QLatin1Char('-')) {
-        m_multi = *code;
-        return std::nullopt;
-    }
-    if (line.size() != 3 && line.at(3) != QLatin1Char(' '))
-        return std::nullopt;
-    return FtpReply{*code, line.mid(4)};
-}
+// One call: what to send and where data goes, and what came of it.
+struct FtpClient::Call {
+    QString url;
+    long fileMethod = CURLFTPMETHOD_NOCWD;
+    bool blnNoBody = false;
+    bool blnListing = false;
+    bool blnDownload = false;
+    bool blnForbidReuse = false;
+    bool blnLogin = false; // a failure counts as one of the connection, not of a transfer
+    QStringList quote;
+    QStringList postquote;
+    QString strPathShown; // the path named in a message about a missing file or folder
+    // Set up the data side for a (new) attempt; false when the local side fails.
+    std::function<bool()> prepare;
+    std::function<bool(const char*, size_t)> sink;
+    std::function<size_t(char*, size_t)> source;
+    qint64 lngUploadSize = -1;
+    qint64 lngResumeFrom = 0;
+
+    // Filled by Run.
+    Limit limit = Limit::None;
+    qint64 lngReceived = 0;
+    qint64 lngLines = 0;
+    CURLcode result = CURLE_OK;
+};
 
 FtpClient::FtpClient(QObject* parent) : QObject(parent) {
-    CtrlSocket = new CSocket(this);
-    DataSocket = new CSocket(this);
-    DataSocketServer = new CSocket(this);
-    CtrlSocket->setLineSeparator(QStringLiteral("\r\n"));
-    connect(CtrlSocket, &CSocket::Connected, this, [this] { blnConnected = true; });
-    connect(CtrlSocket, &CSocket::Error, this, [this](int, const QString& description) {
-        strLastError = description;
-        AddLog(description);
-    });
-    connect(CtrlSocket, &CSocket::LineDataArrival, this, [this](const QString& line, const QString&) { OnCtrlLine(line); });
-    connect(CtrlSocket, &CSocket::Closed, this, &FtpClient::OnCtrlClosed);
-    connect(DataSocket, &CSocket::Error, this, [this](int, const QString& description) {
-        strLastError = description;
-        AddLog(description);
-    });
-    connect(DataSocket, &CSocket::DataArrival, this, [this](const QByteArray& data, const QString&) { OnDataArrival(data); });
-    connect(DataSocket, &CSocket::SendComplete, this, [this] {
-        m_sendDone = true;
-        m_activity.restart();
-    });
-    connect(DataSocket, &CSocket::Closed, this, &FtpClient::OnDataClosed);
-    connect(DataSocketServer, &CSocket::ConnectionRequest, this, &FtpClient::OnConnectionRequest);
+    blnAllowPlain = GetSettingBool(kSection, QStringLiteral("FTPAllowUnencrypted"), true);
+    const qint64 mb = GetSettingLong(kSection, QStringLiteral("FTPMaxDownloadMB"), 1024);
+    lngMaxDownloadBytes = (mb > 0 ? mb : 1024) * 1024 * 1024;
 }
 
 FtpClient::~FtpClient() {
-    CloseLocalFile();
-    // No signal of the dying sockets may reach a half-destroyed client.
-    for (CSocket* s : {CtrlSocket, DataSocket, DataSocketServer})
-        disconnect(s, nullptr, this, nullptr);
+    if (m_current)
+        m_current->Abort();
+    m_multi.reset();
 }
 
 QString FtpClient::MaskLogLine(const QString& line) {
@@ -91,598 +119,531 @@ QString FtpClient::MaskLogLine(const QString& line) {
 }
 
 void FtpClient::AddLog(const QString& line) {
-    QString text = MaskLogLine(line);
-    if (text.size() > kMaxLogLine)
-        text = text.left(kMaxLogLine) + QStringLiteral(" …");
+    const QString text = MaskLogLine(line);
     m_log << text;
     Q_EMIT LogLine(text);
 }
 
-bool FtpClient::WaitUntil(const std::function<bool()>& done, bool blnRestartOnActivity) {
-    if (!blnRestartOnActivity)
-        m_activity.restart();
-    else if (!m_activity.isValid())
-        m_activity.start();
-    // The timer wakes the loop even when no socket has anything to say.
-    QTimer tick;
-    tick.start(50);
-    const qint64 limit = qint64(intTimeout) * 1000;
-    QElapsedTimer total;
-    total.start();
-    while (!done()) {
-        if (m_cancel)
+void FtpClient::OnProtocolLine(const QString& line) {
+    if (IsCommandLine(line)) {
+        const QString verb = CommandVerb(line);
+        if (verb == QLatin1String("AUTH")) {
+            m_authSent = true;
+        } else if (verb == QLatin1String("USER")) {
+            if (m_authRefused && !m_tls)
+                AddLog(QStringLiteral("* Der Server lehnt die Verschlüsselung ab; die Verbindung läuft unverschlüsselt weiter."));
+            m_authRefused = false;
+        }
+        // The clean-up after a failure says nothing about the failure itself.
+        if (verb != QLatin1String("QUIT") && verb != QLatin1String("ABOR")) {
+            m_lastCommand = verb;
+            m_lastReply.clear();
+        } else {
+            m_lastCommand = QStringLiteral("-");
+        }
+    } else if (IsReplyLine(line)) {
+        const int code = ReplyCode(line);
+        if (code == 220 && m_lastCommand.isEmpty()) {
+            // A greeting: a new login starts, encrypted only when it says so again.
+            m_tls = false;
+            m_authSent = false;
+            m_authRefused = false;
+        }
+        if (m_lastCommand != QLatin1String("-") && m_lastReply.isEmpty() && code != 0)
+            m_lastReply = line.mid(2);
+        if (code != 0 && IsFinalReplyLine(line) && m_lastCommand != QLatin1String("-")) {
+            m_lastFinalReply = m_lastReply.isEmpty() ? line.mid(2) : m_lastReply;
+            m_lastFinalReplyCommand = m_lastCommand;
+            if (m_lastCommand == QLatin1String("AUTH") && m_authSent) {
+                if (code == 234 || code == 334)
+                    m_tls = true;
+                else
+                    m_authRefused = true;
+            }
+            m_lastReply.clear();
+            if (m_lastCommand == QLatin1String("AUTH") && (code == 234 || code == 334))
+                m_authSent = false;
+        }
+    }
+    AddLog(line);
+}
+
+void FtpClient::Fail(FtpErrorKind kind, const QString& text) {
+    m_errorKind = kind;
+    strLastError = text;
+}
+
+QString FtpClient::Absolute(const QString& path) const {
+    if (path.startsWith(QLatin1Char('/')) || m_entryPath.isEmpty() || !m_entryPath.startsWith(QLatin1Char('/')))
+        return path;
+    if (path.isEmpty())
+        return m_entryPath;
+    return m_entryPath.endsWith(QLatin1Char('/')) ? m_entryPath + path : m_entryPath + QLatin1Char('/') + path;
+}
+
+QString FtpClient::UrlFor(const QString& path, bool blnFolder) const {
+    QString host = strServer;
+    if (host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    QString url = QStringLiteral("ftp://%1:%2/").arg(host).arg(intPort > 0 ? intPort : 21);
+    const bool absolute = path.startsWith(QLatin1Char('/'));
+    QString rest = absolute ? path.mid(1) : path;
+    if (blnFolder)
+        while (rest.endsWith(QLatin1Char('/')))
+            rest.chop(1);
+    QStringList parts;
+    for (const QString& segment : rest.split(QLatin1Char('/')))
+        parts << QString::fromLatin1(QUrl::toPercentEncoding(segment));
+    QString encoded = rest.isEmpty() ? QString() : parts.join(QLatin1Char('/'));
+    // RFC 1738: a path starts in the login folder; an encoded slash makes it absolute.
+    if (absolute)
+        encoded.prepend(QStringLiteral("%2F"));
+    if (blnFolder && !rest.isEmpty())
+        encoded += QLatin1Char('/');
+    return url + encoded;
+}
+
+bool FtpClient::Run(Call& call) {
+    strLastError.clear();
+    m_errorKind = FtpErrorKind::None;
+    m_trustProblem = CurlTrustProblem();
+    if (m_cancel) {
+        Fail(FtpErrorKind::Cancelled, QStringLiteral("Die Übertragung wurde abgebrochen."));
+        return false;
+    }
+    if (intPort <= 0)
+        intPort = 21;
+    if (!m_multi)
+        m_multi = std::make_unique<clsCurlMulti>();
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        call.limit = Limit::None;
+        call.lngReceived = 0;
+        call.lngLines = 0;
+        m_lastCommand.clear();
+        m_lastReply.clear();
+        m_lastFinalReply.clear();
+        m_lastFinalReplyCommand.clear();
+        if (call.prepare && !call.prepare())
             return false;
-        const qint64 elapsed = blnRestartOnActivity ? m_activity.elapsed() : total.elapsed();
-        if (elapsed >= limit)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+        clsCurlTransfer transfer(m_multi.get());
+        CURL* easy = transfer.Handle();
+        const QByteArray url = call.url.toUtf8();
+        const QByteArray user = strUser.toUtf8();
+        const QByteArray password = strPassword.toUtf8();
+        curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+        if (!strUser.isEmpty()) {
+            curl_easy_setopt(easy, CURLOPT_USERNAME, user.constData());
+            curl_easy_setopt(easy, CURLOPT_PASSWORD, password.constData());
+        }
+        curl_easy_setopt(easy, CURLOPT_USE_SSL, long(blnAllowPlain ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+        curl_easy_setopt(easy, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+        curl_easy_setopt(easy, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+        curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, call.fileMethod);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(qMax(1, intTimeout)));
+        curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(qMax(1, intTimeout)));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(qMax(1, intLowSpeedSeconds)));
+        curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
+        curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+        if (m_active)
+            curl_easy_setopt(easy, CURLOPT_FTPPORT, "-");
+        if (call.blnForbidReuse)
+            curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+        if (call.blnNoBody)
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        if (call.blnDownload && !call.blnListing) {
+            curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, Transfer == 1 ? 1L : 0L);
+            curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(lngMaxDownloadBytes));
+            if (call.lngResumeFrom > 0)
+                curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, curl_off_t(call.lngResumeFrom));
+        }
+        if (call.source) {
+            curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+            curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, Transfer == 1 ? 1L : 0L);
+            if (call.lngUploadSize >= 0)
+                curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(call.lngUploadSize));
+        }
+        struct curl_slist* quote = nullptr;
+        struct curl_slist* postquote = nullptr;
+        for (const QString& c : std::as_const(call.quote))
+            quote = curl_slist_append(quote, c.toUtf8().constData());
+        for (const QString& c : std::as_const(call.postquote))
+            postquote = curl_slist_append(postquote, c.toUtf8().constData());
+        if (quote)
+            curl_easy_setopt(easy, CURLOPT_QUOTE, quote);
+        if (postquote)
+            curl_easy_setopt(easy, CURLOPT_POSTQUOTE, postquote);
+        const std::shared_ptr<CurlTrustState> trustState = ApplyCurlTrust(easy, strServer, intPort, trust);
+
+        transfer.onData = [this, &call, &transfer](const char* data, size_t size) {
+            call.lngReceived += qint64(size);
+            if (call.blnListing) {
+                for (size_t i = 0; i < size; ++i)
+                    if (data[i] == '\n')
+                        ++call.lngLines;
+                if (call.lngReceived > lngMaxListingBytes || call.lngLines > intMaxListingEntries) {
+                    call.limit = Limit::Listing;
+                    return false;
+                }
+            } else {
+                curl_off_t announced = -1;
+                curl_easy_getinfo(transfer.Handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+                // Line ends may change in ASCII mode; then the announced size says little.
+                if (announced >= 0 && Transfer != 1 && call.lngReceived > qint64(announced)) {
+                    call.limit = Limit::Announced;
+                    return false;
+                }
+                if (call.lngReceived > lngMaxDownloadBytes) {
+                    call.limit = Limit::MaxDownload;
+                    return false;
+                }
+            }
+            if (call.sink && !call.sink(data, size)) {
+                call.limit = Limit::LocalWrite;
+                return false;
+            }
+            return true;
+        };
+        if (call.source)
+            transfer.onRead = call.source;
+        QElapsedTimer progressClock;
+        progressClock.start();
+        qint64 lastShown = -1;
+        transfer.onProgress = [this, &call, &progressClock, &lastShown](curl_off_t dltotal, curl_off_t dlnow,
+                                                                       curl_off_t ultotal, curl_off_t ulnow) {
+            const bool up = bool(call.source);
+            qint64 done = up ? qint64(ulnow) : qint64(dlnow) + call.lngResumeFrom;
+            qint64 total = up ? qint64(ultotal) : (dltotal > 0 ? qint64(dltotal) + call.lngResumeFrom : 0);
+            if (up && total <= 0)
+                total = qMax<qint64>(0, call.lngUploadSize);
+            if (done == lastShown || (lastShown >= 0 && progressClock.elapsed() < 100))
+                return;
+            lastShown = done;
+            progressClock.restart();
+            Q_EMIT Progress(done, total);
+        };
+        connect(&transfer, &clsCurlTransfer::LogLine, this, &FtpClient::OnProtocolLine);
+        QEventLoop loop;
+        connect(&transfer, &clsCurlTransfer::Finished, &loop, &QEventLoop::quit);
+        bool started = transfer.Start();
+        if (started) {
+            m_current = &transfer;
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            m_current = nullptr;
+        }
+        curl_slist_free_all(quote);
+        curl_slist_free_all(postquote);
+        const CURLcode code = started ? transfer.Result() : CURLE_FAILED_INIT;
+        call.result = code;
+        if (code == CURLE_OK) {
+            if (call.blnLogin || !blnConnected) {
+                char* entry = nullptr;
+                if (curl_easy_getinfo(easy, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
+                    m_entryPath = QString::fromUtf8(entry);
+                if (m_curDir.isEmpty())
+                    m_curDir = m_entryPath;
+            }
+            blnConnected = true;
+            return true;
+        }
+        NoteCurlTrustResult(*trustState, code);
+        const QString curlText = transfer.ErrorText();
+        if (curlText.size())
+            AddLog(QStringLiteral("* ") + Shortened(curlText));
+
+        // A server without passive mode gets the data connection from our side.
+        if (!m_active && !m_cancel && (code == CURLE_FTP_WEIRD_PASV_REPLY || code == CURLE_FTP_WEIRD_227_FORMAT ||
+                                       code == CURLE_FTP_CANT_GET_HOST)) {
+            m_active = true;
+            AddLog(QStringLiteral("* Der Server bietet keinen passiven Modus an; die Datenverbindung wird im aktiven Modus aufgebaut."));
+            continue;
+        }
+
+        const int finalCode = m_lastFinalReply.left(3).toInt();
+        const QString serverText = InParentheses(m_lastFinalReply);
+        const QString server = intPort == 21 ? strServer : QStringLiteral("%1:%2").arg(strServer).arg(intPort);
+        const QString verb = m_lastFinalReplyCommand;
+        const bool loggedIn = blnConnected || !call.blnLogin;
+        bool lost = false;
+        if (m_cancel || (transfer.Aborted() && call.limit == Limit::None)) {
+            Fail(FtpErrorKind::Cancelled, QStringLiteral("Die Übertragung wurde abgebrochen."));
+            lost = true;
+        } else if (call.limit == Limit::Listing) {
+            Fail(FtpErrorKind::Limit, QStringLiteral("Die Übertragung wurde abgebrochen: die Liste des Ordners ist größer als 10 MB oder hat mehr als 100.000 Einträge."));
+        } else if (call.limit == Limit::Announced) {
+            Fail(FtpErrorKind::Limit, QStringLiteral("Die Übertragung wurde abgebrochen: die Datei ist größer als vom Server angekündigt."));
+        } else if (call.limit == Limit::MaxDownload || code == CURLE_FILESIZE_EXCEEDED) {
+            Fail(FtpErrorKind::Limit, QStringLiteral("Die Übertragung wurde abgebrochen: die Datei ist größer als %1 MB (Einstellung FTPMaxDownloadMB).")
+                                          .arg(lngMaxDownloadBytes / (1024 * 1024)));
+        } else if (call.limit == Limit::LocalWrite) {
+            Fail(FtpErrorKind::Other, QStringLiteral("Die Datei kann nicht geschrieben werden."));
+        } else if (code == CURLE_OPERATION_TIMEDOUT && curlText.contains(QLatin1String("too slow"), Qt::CaseInsensitive)) {
+            Fail(FtpErrorKind::Limit, QStringLiteral("Die Übertragung wurde abgebrochen: seit %1 Sekunden kommen keine Daten mehr an.")
+                                          .arg(intLowSpeedSeconds));
+            lost = true;
+        } else if (trustState->problem.blnPresent) {
+            m_trustProblem = trustState->problem;
+            Fail(FtpErrorKind::Certificate, CurlTrustMessage(m_trustProblem));
+            lost = true;
+        } else if (code == CURLE_USE_SSL_FAILED) {
+            Fail(FtpErrorKind::TlsRefused, QStringLiteral("Der Server lehnt die Verschlüsselung ab, und unverschlüsselte FTP-Verbindungen sind in den Optionen nicht erlaubt.") + serverText);
+            lost = true;
+        } else if (code == CURLE_LOGIN_DENIED || (finalCode == 530 && (verb == QLatin1String("USER") || verb == QLatin1String("PASS")))) {
+            Fail(FtpErrorKind::Login, QStringLiteral("Anmeldung fehlgeschlagen: Der Server hat Benutzername oder Kennwort abgelehnt.") + serverText);
+            lost = true;
+        } else if (finalCode == 452 || finalCode == 552) {
+            Fail(FtpErrorKind::RemoteDiskFull, QStringLiteral("Auf dem Server ist kein Platz mehr frei.") + serverText);
+        } else if (finalCode == 550 && (verb == QLatin1String("CWD") || verb == QLatin1String("RETR") || verb == QLatin1String("SIZE") ||
+                                        verb == QLatin1String("DELE") || verb == QLatin1String("RMD") || verb == QLatin1String("RNFR") ||
+                                        verb == QLatin1String("LIST") || verb == QLatin1String("NLST"))) {
+            Fail(FtpErrorKind::RemoteMissing, QStringLiteral("Den Ordner oder die Datei gibt es auf dem Server nicht: %1").arg(call.strPathShown) + serverText);
+        } else if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT || code == CURLE_SSL_CONNECT_ERROR ||
+                   (!loggedIn && (code == CURLE_OPERATION_TIMEDOUT || code == CURLE_WEIRD_SERVER_REPLY ||
+                                  code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR || code == CURLE_GOT_NOTHING))) {
+            Fail(FtpErrorKind::Connection, QStringLiteral("Der Server %1 ist nicht erreichbar. ").arg(server) + ConnectReason(code, intTimeout) +
+                                               InParentheses(curlText));
+            lost = true;
+        } else if (code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR || code == CURLE_PARTIAL_FILE || code == CURLE_GOT_NOTHING ||
+                   code == CURLE_OPERATION_TIMEDOUT || code == CURLE_WEIRD_SERVER_REPLY || code == CURLE_FTP_ACCEPT_FAILED ||
+                   code == CURLE_FTP_ACCEPT_TIMEOUT || code == CURLE_SSL_CONNECT_ERROR ||
+                   (code == CURLE_UPLOAD_FAILED && finalCode < 400) || (code == CURLE_QUOTE_ERROR && finalCode == 0) ||
+                   (code == CURLE_FTP_COULDNT_RETR_FILE && finalCode < 400)) {
+            // The reason is libcurl's, not the server's last positive reply ("150 Opening …").
+            const QString reason = finalCode >= 400 ? m_lastFinalReply : curlText;
+            Fail(FtpErrorKind::ConnectionLost, QStringLiteral("Die Verbindung zum Server ist während der Übertragung abgebrochen.") +
+                                                   InParentheses(reason));
+            lost = true;
+        } else if (finalCode >= 400) {
+            Fail(FtpErrorKind::Other, QStringLiteral("Der Server hat den Auftrag abgelehnt.") + serverText);
+        } else {
+            Fail(FtpErrorKind::Other, QStringLiteral("Beim Übertragen ist ein Fehler aufgetreten.") + InParentheses(curlText));
+        }
+        AddLog(strLastError);
+        if (lost && blnConnected) {
+            blnConnected = false;
+            Q_EMIT Closed();
+        }
+        return false;
     }
-    return true;
-}
-
-int FtpClient::WaitReply() {
-    const bool ok = WaitUntil([this] { return !m_replies.isEmpty() || !blnConnected; }, false);
-    if (!m_replies.isEmpty())
-        return classOf(m_replies.dequeue());
-    if (m_cancel)
-        return 9;
-    if (!blnConnected)
-        AddLog(QStringLiteral("Der Server hat die Verbindung getrennt."));
-    else if (!ok)
-        AddLog(QStringLiteral("Keine Antwort vom Server innerhalb von %1 Sekunden.").arg(intTimeout));
-    return 9;
-}
-
-int FtpClient::SendCommand(const QString& command) {
-    AddLog(QStringLiteral("< ") + command);
-    if (!blnConnected || m_cancel)
-        return 9;
-    CtrlSocket->SendData(command);
-    return WaitReply();
-}
-
-void FtpClient::OnCtrlLine(const QString& line) {
-    AddLog(QStringLiteral("> ") + line);
-    // The lines of a reply are kept (bounded) for FEAT, whose answer is all in the middle lines.
-    if (m_pendingLines.size() < 1000)
-        m_pendingLines << line.left(200);
-    if (const auto reply = m_reader.Feed(line)) {
-        m_replies.enqueue(reply->code);
-        strLastError = reply->text;
-        m_lastReplyLines = m_pendingLines;
-        m_pendingLines.clear();
-    }
-}
-
-void FtpClient::OnCtrlClosed() {
-    const bool was = blnConnected;
-    blnConnected = false;
-    DataSocket->Disconnect();
-    DataSocketServer->Disconnect();
-    if (was)
-        Q_EMIT Closed();
-}
-
-void FtpClient::OnDataArrival(const QByteArray& data) {
-    m_activity.restart();
-    m_dataSeen = true;
-    if (m_localFile) {
-        if (m_localFile->write(data) != data.size())
-            m_localWriteFailed = true;
-    } else {
-        m_buffer += data;
-    }
-}
-
-void FtpClient::OnDataClosed() {
-    m_dataDone = true;
-    if (DataSocketServer->State() == CSocket::sckListening)
-        DataSocketServer->Disconnect();
-}
-
-void FtpClient::OnConnectionRequest() {
-    DataSocket->Accept(DataSocketServer);
-    if (DataSocket->State() != CSocket::sckConnected)
-        return;
-    // Only the server we talk to may deliver the data.
-    if (QHostAddress(DataSocket->RemoteHost()) != QHostAddress(CtrlSocket->RemoteHost())) {
-        AddLog(QStringLiteral("Datenverbindung von fremder Adresse %1 abgewiesen.").arg(DataSocket->RemoteHost()));
-        DataSocket->Disconnect();
-        m_dataDone = false;
-        return;
-    }
-    m_dataSeen = true;
-    m_dataDone = false;
-    m_activity.restart();
-    DataSocketServer->Disconnect();
+    return false;
 }
 
 bool FtpClient::Connect() {
     m_cancel = false;
-    CtrlSocket->Disconnect();
-    DataSocket->Disconnect();
-    DataSocketServer->Disconnect();
+    if (m_current)
+        m_current->Abort();
+    // A new login: connections of an earlier session go.
+    m_multi.reset();
     blnConnected = false;
-    m_reader.Reset();
-    m_replies.clear();
-    m_prepared = false;
-    m_noEpsv = false;
     m_tls = false;
-    m_pendingLines.clear();
-    DataSocket->setBlnTLS(false);
-    if (intPort == 0)
+    m_active = false;
+    m_entryPath.clear();
+    m_curDir.clear();
+    if (intPort <= 0)
         intPort = 21;
     AddLog(QStringLiteral("Verbindung aufnehmen mit %1:%2").arg(strServer).arg(intPort));
-    bool failed = false;
-    QMetaObject::Connection onError = connect(CtrlSocket, &CSocket::Error, this, [&failed] { failed = true; });
-    CtrlSocket->Connect(strServer, intPort);
-    const bool connected = WaitUntil(
-        [&] { return failed || CtrlSocket->State() != CSocket::sckConnecting; }, false);
-    disconnect(onError);
-    if (CtrlSocket->State() != CSocket::sckConnected) {
-        if (!connected && !m_cancel) {
-            AddLog(QStringLiteral("Verbindung konnte nicht hergestellt werden."));
-            CtrlSocket->Disconnect();
-        }
+    Call call;
+    call.url = UrlFor(QString(), true);
+    call.blnNoBody = true;
+    call.blnLogin = true;
+    if (!Run(call))
         return false;
-    }
-    AddLog(QStringLiteral("Verbindung geöffnet"));
-    if (WaitReply() != 2)
-        return false;
-    if (!NegotiateTls())
-        return false;
-    int c = SendCommand(QStringLiteral("USER ") + strUser);
-    if (c == 3)
-        c = SendCommand(QStringLiteral("PASS ") + strPassword);
-    if (c != 2)
-        return false;
-    if (m_tls) {
-        // Data connections are protected as well.
-        SendCommand(QStringLiteral("PBSZ 0"));
-        if (SendCommand(QStringLiteral("PROT P")) != 2)
-            return false;
-    }
     Transfer = 1;
-    m_serverType = 1;
-    return true;
-}
-
-bool FtpClient::NegotiateTls() {
-    bool offered = false;
-    if (SendCommand(QStringLiteral("FEAT")) == 2) {
-        for (const QString& line : std::as_const(m_lastReplyLines))
-            if (line.trimmed().compare(QLatin1String("AUTH TLS"), Qt::CaseInsensitive) == 0 ||
-                (line.trimmed().startsWith(QLatin1String("AUTH "), Qt::CaseInsensitive) &&
-                 line.contains(QLatin1String("TLS"), Qt::CaseInsensitive)))
-                offered = true;
-    }
-    if (!blnConnected || m_cancel)
-        return false;
-    if (!offered) {
-        AddLog(QStringLiteral("Der Server bietet keine Verschlüsselung an (kein AUTH TLS); die Verbindung bleibt unverschlüsselt."));
-        return true;
-    }
-    if (SendCommand(QStringLiteral("AUTH TLS")) != 2)
-        return false;
-    bool encrypted = false;
-    bool failed = false;
-    QMetaObject::Connection onEncrypted = connect(CtrlSocket, &CSocket::Encrypted, this, [&encrypted] { encrypted = true; });
-    QMetaObject::Connection onError = connect(CtrlSocket, &CSocket::Error, this, [&failed] { failed = true; });
-    CtrlSocket->StartTLS(strServer);
-    WaitUntil([&] { return encrypted || failed || !blnConnected; }, false);
-    disconnect(onEncrypted);
-    disconnect(onError);
-    if (!encrypted) {
-        if (!failed && !m_cancel)
-            AddLog(QStringLiteral("Die verschlüsselte Verbindung konnte nicht hergestellt werden."));
-        CtrlSocket->Disconnect();
-        return false;
-    }
-    m_tls = true;
-    AddLog(QStringLiteral("Verbindung verschlüsselt (TLS)"));
     return true;
 }
 
 void FtpClient::Disconnect() {
-    if (CtrlSocket->State() == CSocket::sckConnected && blnConnected && !m_cancel)
-        SendCommand(QStringLiteral("QUIT"));
-    CtrlSocket->Disconnect();
-    DataSocket->Disconnect();
-    DataSocketServer->Disconnect();
-    blnConnected = false;
+    if (m_multi && blnConnected && !m_cancel) {
+        // The last call closes the connection it used, with QUIT.
+        Call call;
+        call.url = UrlFor(QString(), true);
+        call.blnNoBody = true;
+        call.blnForbidReuse = true;
+        const QString error = strLastError;
+        const FtpErrorKind kind = m_errorKind;
+        Run(call);
+        strLastError = error;
+        m_errorKind = kind;
+    }
+    m_multi.reset();
+    if (blnConnected) {
+        blnConnected = false;
+        Q_EMIT Closed();
+    }
 }
 
 void FtpClient::Cancel() {
     m_cancel = true;
-    CtrlSocket->Disconnect();
-    DataSocket->Disconnect();
-    DataSocketServer->Disconnect();
-    blnConnected = false;
-}
-
-QString FtpClient::ParsePwd(const QString& text) {
-    const qsizetype start = text.indexOf(QLatin1Char('"'));
-    if (start < 0)
-        return QString();
-    QString result;
-    for (qsizetype i = start + 1; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('"')) {
-            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
-                result += QLatin1Char('"');
-                ++i;
-                continue;
-            }
-            return result;
-        }
-        result += text.at(i);
+    if (m_current)
+        m_current->Abort();
+    if (blnConnected) {
+        blnConnected = false;
+        Q_EMIT Closed();
     }
-    return result;
 }
 
-QString FtpClient::CurDir() {
-    if (SendCommand(QStringLiteral("PWD")) != 2)
-        return QString();
-    const QString dir = ParsePwd(strLastError);
-    strLastError.clear();
-    return dir;
+QString FtpClient::CurDir() { return m_curDir; }
+
+void FtpClient::SetCurDir(const QString& D) {
+    QString target = D;
+    if (!target.startsWith(QLatin1Char('/'))) {
+        const QString base = m_curDir.isEmpty() ? m_entryPath : m_curDir;
+        if (base.startsWith(QLatin1Char('/')))
+            target = base + QLatin1Char('/') + target;
+    }
+    if (target.startsWith(QLatin1Char('/')))
+        target = QDir::cleanPath(target);
+    Call call;
+    call.url = UrlFor(target, true);
+    call.fileMethod = CURLFTPMETHOD_SINGLECWD;
+    call.blnNoBody = true;
+    call.strPathShown = target;
+    if (Run(call))
+        m_curDir = target;
 }
 
-void FtpClient::SetCurDir(const QString& D) { SendCommand(QStringLiteral("CWD ") + D); }
+bool FtpClient::Quote(const QStringList& commands, bool) {
+    Call call;
+    call.url = UrlFor(QString(), true);
+    call.blnNoBody = true;
+    call.quote = commands;
+    if (!commands.isEmpty())
+        call.strPathShown = commands.first().section(QLatin1Char(' '), 1);
+    return Run(call);
+}
 
-bool FtpClient::MkDir(const QString& D) { return SendCommand(QStringLiteral("MKD ") + D) < 4; }
+bool FtpClient::MkDir(const QString& D) { return Quote({QStringLiteral("MKD ") + Absolute(D)}, false); }
 
-bool FtpClient::RmDir(const QString& D) { return SendCommand(QStringLiteral("RMD ") + D) < 4; }
+bool FtpClient::RmDir(const QString& D) { return Quote({QStringLiteral("RMD ") + Absolute(D)}, true); }
 
 bool FtpClient::Rename(const QString& f1, const QString& f2) {
-    if (SendCommand(QStringLiteral("RNFR ") + f1) >= 4)
-        return false;
-    return SendCommand(QStringLiteral("RNTO ") + f2) < 4;
+    return Quote({QStringLiteral("RNFR ") + Absolute(f1), QStringLiteral("RNTO ") + Absolute(f2)}, true);
 }
 
-bool FtpClient::Delete(const QString& file) { return SendCommand(QStringLiteral("DELE ") + file) < 4; }
+bool FtpClient::Delete(const QString& file) { return Quote({QStringLiteral("DELE ") + Absolute(file)}, true); }
 
 bool FtpClient::ChMod(const QString& file, int rights) {
-    return SendCommand(QStringLiteral("SITE CHMOD %1 %2").arg(rights).arg(file)) < 4;
-}
-
-void FtpClient::SetType(int type) {
-    const int wanted = type == 1 ? 1 : 2;
-    const int current = m_serverType == 1 ? 1 : (m_serverType == 0 ? 0 : 2);
-    if (wanted == current)
-        return;
-    m_serverType = wanted;
-    SendCommand(wanted == 1 ? QStringLiteral("TYPE A") : QStringLiteral("TYPE I"));
-}
-
-std::optional<int> FtpClient::ParsePasv(const QString& text, QString* strHost) {
-    const qsizetype open = text.indexOf(QLatin1Char('('));
-    static const QRegularExpression numbers(QStringLiteral(R"(^\s*(\d{1,3})\s*,\s*(\d{1,3})\s*,\s*(\d{1,3})\s*,\s*(\d{1,3})\s*,\s*(\d{1,3})\s*,\s*(\d{1,3}))"));
-    // Some servers leave out the parentheses; then the numbers follow the last space.
-    const QString rest = open >= 0 ? text.mid(open + 1) : text.mid(text.lastIndexOf(QLatin1Char(' ')) + 1);
-    const auto m = numbers.match(rest);
-    if (!m.hasMatch())
-        return std::nullopt;
-    int v[6];
-    for (int i = 0; i < 6; ++i) {
-        v[i] = m.captured(i + 1).toInt();
-        if (v[i] > 255)
-            return std::nullopt;
-    }
-    const int port = v[4] * 256 + v[5];
-    if (port == 0)
-        return std::nullopt;
-    if (strHost)
-        *strHost = QStringLiteral("%1.%2.%3.%4").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]);
-    return port;
-}
-
-std::optional<int> FtpClient::ParseEpsv(const QString& text) {
-    const qsizetype open = text.indexOf(QLatin1Char('('));
-    if (open < 0 || open + 1 >= text.size())
-        return std::nullopt;
-    const QChar d = text.at(open + 1);
-    if (d.isDigit() || d.isSpace())
-        return std::nullopt;
-    const QString body = text.mid(open + 1);
-    const QStringList parts = body.split(d);
-    // "(|||6446|)" splits into "", "", "", "6446", ")".
-    if (parts.size() < 5 || !parts.at(1).isEmpty() || !parts.at(2).isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const int port = parts.at(3).toInt(&ok);
-    if (!ok || port <= 0 || port > 65535)
-        return std::nullopt;
-    return port;
-}
-
-bool FtpClient::WaitForDataConnection() {
-    return WaitUntil([this] { return DataSocket->State() != CSocket::sckConnecting; }, false) &&
-           DataSocket->State() == CSocket::sckConnected;
-}
-
-bool FtpClient::PreparePassive() {
-    std::optional<int> port;
-    if (!m_noEpsv) {
-        if (SendCommand(QStringLiteral("EPSV")) == 2)
-            port = ParseEpsv(strLastError);
-        else
-            m_noEpsv = true;
-        if (!blnConnected || m_cancel)
-            return false;
-    }
-    if (!port) {
-        if (SendCommand(QStringLiteral("PASV")) != 2)
-            return false;
-        QString announced;
-        port = ParsePasv(strLastError, &announced);
-        if (!port) {
-            AddLog(QStringLiteral("Die Antwort auf PASV enthält keine gültige Adresse."));
-            return false;
-        }
-        // Servers behind address translation announce addresses nobody outside can reach.
-        if (QHostAddress(announced) != QHostAddress(CtrlSocket->RemoteHost()))
-            AddLog(QStringLiteral("Der Server nennt die Adresse %1; verwendet wird %2.").arg(announced, CtrlSocket->RemoteHost()));
-    }
-    m_dataDone = false;
-    m_dataSeen = false;
-    DataSocket->Connect(CtrlSocket->RemoteHost(), *port);
-    if (WaitForDataConnection()) {
-        m_dataSeen = true;
-        m_dataDone = false;
-        AddLog(QStringLiteral("Verbindung geöffnet (Passiver Modus)"));
-        return true;
-    }
-    if (m_cancel)
-        return false;
-    AddLog(QStringLiteral("Verbindung konnte nicht hergestellt werden."));
-    DataSocket->Disconnect();
-    return false;
-}
-
-bool FtpClient::PrepareActive() {
-    DataSocket->Disconnect();
-    DataSocketServer->Disconnect();
-    DataSocketServer->setLocalPort(0);
-    DataSocketServer->Listen();
-    if (DataSocketServer->State() != CSocket::sckListening)
-        return false;
-    const int port = DataSocketServer->LocalPort();
-    // The server must connect to the address it already reaches us on.
-    const QHostAddress local(CtrlSocket->LocalAddress());
-    int c;
-    if (local.protocol() == QAbstractSocket::IPv6Protocol) {
-        c = SendCommand(QStringLiteral("EPRT |2|%1|%2|").arg(local.toString()).arg(port));
-    } else {
-        QString ip = local.toString();
-        ip.replace(QLatin1Char('.'), QLatin1Char(','));
-        c = SendCommand(QStringLiteral("PORT %1,%2,%3").arg(ip).arg(port / 256).arg(port % 256));
-    }
-    if (c != 2) {
-        DataSocketServer->Disconnect();
-        return false;
-    }
-    m_dataDone = false;
-    m_dataSeen = false;
-    AddLog(QStringLiteral("Verbindung geöffnet (Aktiver Modus)"));
-    return true;
-}
-
-bool FtpClient::PrepareDataConnection() {
-    if (m_prepared) {
-        m_prepared = false;
-        return true;
-    }
-    if (DataSocket->State() == CSocket::sckConnected)
-        return true;
-    if (PreparePassive())
-        return true;
-    if (m_cancel || !blnConnected)
-        return false;
-    if (m_tls) {
-        // A connection the server opens to us cannot be the TLS client side it must be.
-        AddLog(QStringLiteral("Der aktive Modus steht bei verschlüsselten Verbindungen nicht zur Verfügung."));
-        return false;
-    }
-    return PrepareActive();
-}
-
-void FtpClient::ResetData() {
-    m_buffer.clear();
-    m_localWriteFailed = false;
-}
-
-void FtpClient::CloseLocalFile() {
-    if (m_localFile) {
-        m_localFile->close();
-        m_localFile.reset();
-    }
-}
-
-bool FtpClient::SecureData() {
-    if (!m_tls)
-        return true;
-    // The handshake follows the transfer command: servers take a data connection for a
-    // transfer only once they know which one it is.
-    bool encrypted = false;
-    bool failed = false;
-    QMetaObject::Connection onEncrypted = connect(DataSocket, &CSocket::Encrypted, this, [&encrypted] { encrypted = true; });
-    QMetaObject::Connection onError = connect(DataSocket, &CSocket::Error, this, [&failed] { failed = true; });
-    DataSocket->StartTLS(strServer);
-    WaitUntil([&] { return encrypted || failed || DataSocket->State() != CSocket::sckConnected || !blnConnected; }, false);
-    disconnect(onEncrypted);
-    disconnect(onError);
-    if (encrypted)
-        return true;
-    if (!failed && !m_cancel)
-        AddLog(QStringLiteral("Die verschlüsselte Datenverbindung konnte nicht hergestellt werden."));
-    DataSocket->Disconnect();
-    return false;
-}
-
-bool FtpClient::WaitDataDone() {
-    if (!SecureData())
-        return false;
-    m_activity.restart();
-    const bool ok = WaitUntil(
-        [this] { return (m_dataSeen && DataSocket->State() != CSocket::sckConnected) || !blnConnected; }, true);
-    if (!ok && !m_cancel) {
-        AddLog(QStringLiteral("Seit %1 Sekunden wurden keine Daten übertragen; die Übertragung wird abgebrochen.").arg(intTimeout));
-        DataSocket->Disconnect();
-        DataSocketServer->Disconnect();
-    }
-    return ok && blnConnected;
+    return Quote({QStringLiteral("SITE CHMOD %1 %2").arg(rights).arg(Absolute(file))}, true);
 }
 
 QString FtpClient::Dir() {
-    SetType(1);
-    if (!PrepareDataConnection())
+    QByteArray listing;
+    Call call;
+    call.url = UrlFor(m_curDir, true);
+    call.fileMethod = CURLFTPMETHOD_SINGLECWD;
+    call.blnDownload = true;
+    call.blnListing = true;
+    call.strPathShown = m_curDir;
+    call.prepare = [&listing] {
+        listing.clear();
+        return true;
+    };
+    call.sink = [&listing](const char* data, size_t size) {
+        listing.append(data, qsizetype(size));
+        return true;
+    };
+    if (!Run(call))
         return QString();
-    ResetData();
-    if (SendCommand(QStringLiteral("LIST")) != 1) {
-        DataSocket->Disconnect();
-        DataSocketServer->Disconnect();
-        return QString();
-    }
-    const bool ok = WaitDataDone();
-    const int c = ok ? WaitReply() : 9;
-    if (!ok || c != 2)
-        return QString();
-    return QString::fromUtf8(m_buffer);
+    return QString::fromUtf8(listing);
 }
 
 QString FtpClient::GetString(const QString& file) {
-    if (!PrepareDataConnection())
+    QByteArray content;
+    Call call;
+    call.url = UrlFor(file, false);
+    call.blnDownload = true;
+    call.strPathShown = file;
+    call.prepare = [&content] {
+        content.clear();
+        return true;
+    };
+    call.sink = [&content](const char* data, size_t size) {
+        content.append(data, qsizetype(size));
+        return true;
+    };
+    if (!Run(call))
         return QString();
-    SetType(Transfer);
-    ResetData();
-    if (SendCommand(QStringLiteral("RETR ") + file) != 1) {
-        DataSocket->Disconnect();
-        DataSocketServer->Disconnect();
-        return QString();
-    }
-    if (!WaitDataDone())
-        return QString();
-    WaitReply();
-    return QString::fromUtf8(m_buffer);
+    return QString::fromUtf8(content);
 }
 
 bool FtpClient::GetFile(const QString& file, const QString& localfile) {
-    SetType(Transfer);
-    if (!PrepareDataConnection())
-        return false;
-    ResetData();
-    if (!localfile.isEmpty()) {
+    QFile out(localfile);
+    Call call;
+    call.url = UrlFor(file, false);
+    call.blnDownload = true;
+    call.strPathShown = file;
+    call.prepare = [this, &out, &localfile] {
+        out.close();
         QFile::remove(localfile);
-        m_localFile = std::make_unique<QFile>(localfile);
-        if (!m_localFile->open(QIODevice::WriteOnly)) {
-            AddLog(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(localfile));
-            m_localFile.reset();
-            DataSocket->Disconnect();
-            DataSocketServer->Disconnect();
+        if (!out.open(QIODevice::WriteOnly)) {
+            Fail(FtpErrorKind::Other, QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(localfile));
+            AddLog(strLastError);
             return false;
         }
-    }
-    bool ok = SendCommand(QStringLiteral("RETR ") + file) == 1;
-    if (ok)
-        ok = WaitDataDone() && WaitReply() == 2;
-    else {
-        DataSocket->Disconnect();
-        DataSocketServer->Disconnect();
-    }
-    if (m_localFile && !m_localFile->flush())
-        m_localWriteFailed = true;
-    CloseLocalFile();
-    if (m_localWriteFailed) {
-        AddLog(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(localfile));
+        return true;
+    };
+    call.sink = [&out](const char* data, size_t size) { return out.write(data, qint64(size)) == qint64(size); };
+    bool ok = Run(call);
+    if (ok && !out.flush()) {
+        Fail(FtpErrorKind::Other, QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(localfile));
+        AddLog(strLastError);
         ok = false;
     }
+    out.close();
+    if (!ok)
+        QFile::remove(localfile);
+    else if (call.limit == Limit::None && out.error() != QFileDevice::NoError)
+        ok = false;
     return ok;
 }
 
 bool FtpClient::ReGetFile(const QString& file, const QString& localfile) {
-    SetType(Transfer);
-    if (!PrepareDataConnection())
-        return false;
-    ResetData();
-    m_localFile = std::make_unique<QFile>(localfile);
-    if (!m_localFile->open(QIODevice::Append)) {
-        m_localFile.reset();
-        DataSocket->Disconnect();
-        DataSocketServer->Disconnect();
-        return false;
-    }
-    if (m_localFile->size() > 0 && SendCommand(QStringLiteral("REST %1").arg(m_localFile->size())) > 4) {
-        m_localFile->close();
-        QFile::remove(localfile);
-        m_localFile->open(QIODevice::WriteOnly | QIODevice::Truncate);
-    }
-    bool ok = SendCommand(QStringLiteral("RETR ") + file) == 1;
-    if (ok)
-        ok = WaitDataDone() && WaitReply() == 2;
-    else {
-        DataSocket->Disconnect();
-        DataSocketServer->Disconnect();
-    }
-    CloseLocalFile();
-    return ok && !m_localWriteFailed;
+    QFile out(localfile);
+    Call call;
+    call.url = UrlFor(file, false);
+    call.blnDownload = true;
+    call.strPathShown = file;
+    call.prepare = [this, &out, &localfile, &call] {
+        out.close();
+        if (!out.open(QIODevice::Append)) {
+            Fail(FtpErrorKind::Other, QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(localfile));
+            AddLog(strLastError);
+            return false;
+        }
+        call.lngResumeFrom = out.size();
+        return true;
+    };
+    call.sink = [&out](const char* data, size_t size) { return out.write(data, qint64(size)) == qint64(size); };
+    bool ok = Run(call);
+    if (!out.flush())
+        ok = false;
+    out.close();
+    return ok;
 }
 
 bool FtpClient::PutFile(const QString& localfile, const QString& file) {
-    if (file.isEmpty())
-        return WaitReply() == 2;
     QFile in(localfile);
-    if (!localfile.isEmpty() && !in.open(QIODevice::ReadOnly)) {
-        AddLog(QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(localfile));
-        return false;
-    }
-    SetType(Transfer);
-    if (!PrepareDataConnection())
-        return false;
-    if (SendCommand(QStringLiteral("STOR ") + file) != 1) {
-        DataSocket->Disconnect();
-        DataSocketServer->Disconnect();
-        return false;
-    }
-    if (localfile.isEmpty())
+    Call call;
+    call.url = UrlFor(file, false);
+    call.strPathShown = file;
+    call.prepare = [this, &in, &localfile, &call] {
+        in.close();
+        if (!in.open(QIODevice::ReadOnly)) {
+            Fail(FtpErrorKind::Other, QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(localfile));
+            AddLog(strLastError);
+            return false;
+        }
+        call.lngUploadSize = in.size();
         return true;
-    if (!SecureData())
-        return false;
-    // In active mode the server connects only after it accepted the command.
-    if (DataSocket->State() != CSocket::sckConnected) {
-        const bool accepted = WaitUntil(
-            [this] { return DataSocket->State() == CSocket::sckConnected || !blnConnected; }, false);
-        if (!accepted || !blnConnected) {
-            if (!m_cancel)
-                AddLog(QStringLiteral("Verbindung konnte nicht hergestellt werden."));
-            DataSocketServer->Disconnect();
-            return false;
-        }
-    }
-    m_activity.restart();
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(kChunk);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
-            AddLog(QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(localfile));
-            DataSocket->Disconnect();
-            return false;
-        }
-        m_sendDone = false;
-        DataSocket->SendData(chunk);
-        const bool sent = WaitUntil(
-            [this] { return m_sendDone || DataSocket->State() != CSocket::sckConnected || !blnConnected; }, true);
-        if (!sent || !m_sendDone) {
-            if (!m_cancel) {
-                if (!sent)
-                    AddLog(QStringLiteral("Seit %1 Sekunden wurden keine Daten übertragen; die Übertragung wird abgebrochen.").arg(intTimeout));
-                else
-                    AddLog(QStringLiteral("Die Datenverbindung wurde während der Übertragung getrennt."));
-            }
-            DataSocket->Disconnect();
-            return false;
-        }
-    }
-    DataSocket->Disconnect();
-    return WaitReply() == 2;
+    };
+    call.source = [&in](char* buffer, size_t size) -> size_t {
+        const qint64 n = in.read(buffer, qint64(size));
+        return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+    };
+    return Run(call);
 }
 
 QString FtpClient::UploadTempName(const QString& file) {
@@ -692,48 +653,62 @@ QString FtpClient::UploadTempName(const QString& file) {
 
 bool FtpClient::PutFileSafe(const QString& localfile, const QString& file) {
     const QString temp = UploadTempName(file);
-    if (!PutFile(localfile, temp)) {
-        if (blnConnected && !m_cancel)
-            Delete(temp);
-        return false;
-    }
-    // A server that answered 226 for a shortened file must not get it renamed into place.
-    if (SendCommand(QStringLiteral("SIZE ") + temp) == 2) {
-        bool ok = false;
-        const qint64 size = strLastError.trimmed().toLongLong(&ok);
-        if (ok && size != QFileInfo(localfile).size()) {
-            AddLog(QStringLiteral("Die Datei ist nicht vollständig auf dem Server angekommen."));
-            Delete(temp);
+    QFile in(localfile);
+    Call call;
+    call.url = UrlFor(temp, false);
+    call.strPathShown = temp;
+    // The server renames the complete file over the target only after it has taken it all.
+    call.postquote = {QStringLiteral("RNFR ") + Absolute(temp), QStringLiteral("RNTO ") + Absolute(file)};
+    call.prepare = [this, &in, &localfile, &call] {
+        in.close();
+        if (!in.open(QIODevice::ReadOnly)) {
+            Fail(FtpErrorKind::Other, QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(localfile));
+            AddLog(strLastError);
             return false;
         }
+        call.lngUploadSize = in.size();
+        return true;
+    };
+    call.source = [&in](char* buffer, size_t size) -> size_t {
+        const qint64 n = in.read(buffer, qint64(size));
+        return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+    };
+    if (Run(call))
+        return true;
+    const bool uploaded = call.result == CURLE_QUOTE_ERROR && m_lastFinalReplyCommand == QLatin1String("RNTO");
+    if (uploaded && !m_cancel) {
+        // Some servers refuse to rename over an existing file.
+        if (Quote({QStringLiteral("DELE ") + Absolute(file), QStringLiteral("RNFR ") + Absolute(temp),
+                   QStringLiteral("RNTO ") + Absolute(file)},
+                  true))
+            return true;
     }
-    if (!blnConnected || m_cancel)
-        return false;
-    if (Rename(temp, file))
-        return true;
-    if (!blnConnected || m_cancel)
-        return false;
-    // Some servers refuse to rename over an existing file.
-    if (Delete(file) && Rename(temp, file))
-        return true;
-    AddLog(QStringLiteral("Die Datei konnte nicht umbenannt werden; sie liegt auf dem Server als %1.").arg(temp));
+    const QString error = strLastError;
+    const FtpErrorKind kind = m_errorKind;
+    const CurlTrustProblem problem = m_trustProblem;
+    bool removed = false;
+    if (!m_cancel && kind != FtpErrorKind::Certificate && kind != FtpErrorKind::Login && kind != FtpErrorKind::TlsRefused &&
+        kind != FtpErrorKind::Connection) {
+        // On the same connection while it works, else on a new one.
+        const bool wasConnected = blnConnected;
+        removed = Delete(temp) || (m_errorKind == FtpErrorKind::RemoteMissing);
+        if (!removed && !m_cancel)
+            removed = Delete(temp) || (m_errorKind == FtpErrorKind::RemoteMissing);
+        if (removed && !wasConnected && blnConnected) {
+            // The clean-up logged in again; the session goes on with it.
+        }
+    } else if (kind == FtpErrorKind::Certificate || kind == FtpErrorKind::Login || kind == FtpErrorKind::TlsRefused ||
+               kind == FtpErrorKind::Connection) {
+        removed = true; // nothing reached the server
+    }
+    strLastError = error;
+    m_errorKind = kind;
+    m_trustProblem = problem;
+    if (!removed) {
+        strLastError += QStringLiteral(" Die unvollständige Datei %1 liegt noch auf dem Server.").arg(Absolute(temp));
+        AddLog(strLastError);
+    }
     return false;
-}
-
-QString FtpClient::DataChannel() {
-    if (SendCommand(QStringLiteral("PASV")) != 2)
-        return QString();
-    m_prepared = true;
-    const qsizetype open = strLastError.indexOf(QLatin1Char('('));
-    const qsizetype close = strLastError.indexOf(QLatin1Char(')'), open + 1);
-    if (open < 0 || close < 0)
-        return QString();
-    return strLastError.mid(open + 1, close - open - 1);
-}
-
-void FtpClient::SetDataChannel(const QString& address) {
-    SendCommand(QStringLiteral("PORT ") + address);
-    m_prepared = true;
 }
 
 namespace {
@@ -774,9 +749,23 @@ std::optional<FtpAddress> ParseFtpAddress(const QString& text) {
     a.intPort = url.port(21);
     a.strUser = url.userName(QUrl::FullyDecoded);
     a.blnHasPassword = !url.password().isEmpty();
-    a.strRemoteFile = url.path(QUrl::FullyDecoded);
-    if (a.strRemoteFile.isEmpty() || a.strRemoteFile.endsWith(QLatin1Char('/')) || a.intPort <= 0)
+    // RFC 1738: the segments are taken one by one from the login folder; a first segment that
+    // is an encoded "/" starts at the root.
+    const QString encoded = url.path(QUrl::FullyEncoded);
+    if (!encoded.startsWith(QLatin1Char('/')) || encoded.size() < 2 || encoded.endsWith(QLatin1Char('/')) || a.intPort <= 0)
         return std::nullopt;
+    QStringList segments;
+    for (const QString& segment : encoded.mid(1).split(QLatin1Char('/')))
+        segments << QUrl::fromPercentEncoding(segment.toUtf8());
+    QString path = segments.join(QLatin1Char('/'));
+    if (path.startsWith(QLatin1Char('/'))) {
+        // "%2F%2Fsrv" or "%2F/srv" still mean /srv.
+        while (path.startsWith(QStringLiteral("//")))
+            path.remove(0, 1);
+    }
+    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
+        return std::nullopt;
+    a.strRemoteFile = path;
     return a;
 }
 
@@ -784,7 +773,16 @@ QString FtpAddressText(const QString& strServer, int intPort, const QString& str
     QString text = QStringLiteral("ftp://") + strServer;
     if (intPort != 21 && intPort != 0)
         text += QStringLiteral(":%1").arg(intPort);
-    if (!strRemoteFile.startsWith(QLatin1Char('/')))
-        text += QLatin1Char('/');
-    return text + strRemoteFile;
+    text += QLatin1Char('/');
+    QString rest = strRemoteFile;
+    if (rest.startsWith(QLatin1Char('/'))) {
+        text += QStringLiteral("%2F");
+        while (rest.startsWith(QLatin1Char('/')))
+            rest.remove(0, 1);
+    }
+    // Only what would change the meaning of the address is encoded; the rest stays readable.
+    rest.replace(QLatin1Char('%'), QStringLiteral("%25"));
+    rest.replace(QLatin1Char('#'), QStringLiteral("%23"));
+    rest.replace(QLatin1Char('?'), QStringLiteral("%3F"));
+    return text + rest;
 }

@@ -1,41 +1,37 @@
 #pragma once
 // A small FTP client for fetching a store file from a server, sending it back and browsing
-// folders. Every call blocks its caller while it lets the program's events run, so that the
-// sockets keep working; every step goes to the log (LogLine). Replies are awaited at most
-// intTimeout seconds, and a transfer ends with a failure when no data moved for that long.
-// The data connection always goes to the address the control connection is connected to.
+// folders, on libcurl. Every call blocks its caller while it lets the program's events run (one
+// local event loop per call); underneath, each call is one libcurl transfer on the client's own
+// multi handle, which keeps the connection, so that calls in a row go over one login. Commands
+// and replies go to the log (LogLine) as they pass.
+//
+// Paths. A path that begins with "/" is absolute on the server; any other path is relative to
+// the login folder (the folder the server puts the user in after the login, as its PWD reply
+// names it), and "" is the login folder itself. The current folder (SetCurDir, CurDir) only
+// serves the folder browser: CurDir() is always absolute, Dir() lists it, and SetCurDir takes an
+// absolute path or one relative to the current folder. Every other call takes its path as
+// described above, independent of the current folder.
+//
+// Addresses follow the same rule (RFC 1738): "ftp://host/dir/file" names dir/file relative to
+// the login folder, "ftp://host/%2Fsrv/file" the absolute /srv/file. FtpAddress::strRemoteFile
+// holds the path in the client's form ("dir/file" or "/srv/file"), and FtpAddressText writes
+// it back the same way, so an address built from a path the folder browser showed (absolute,
+// from PWD) reaches that very file again.
 
-#include <QByteArray>
-#include <QElapsedTimer>
+#include "net/modCurlTrust.h"
+
 #include <QFile>
-#include <QList>
 #include <QObject>
-#include <QQueue>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <optional>
 
-class CSocket;
+class clsCurlMulti;
+class clsCurlTransfer;
 
-struct FtpReply {
-    int code = 0;
-    QString text; // the text of the counting line from its fifth character on
-};
-
-// Groups the lines of the control connection into replies: a line "NNN-" starts a multi-line
-// reply that only the line "NNN " ends; other lines count when they are "NNN" or "NNN text"
-// with a code of 100 or more.
-class FtpReplyReader {
-public:
-    std::optional<FtpReply> Feed(const QString& line);
-    void Reset() { m_multi = 0; }
-    bool InMultiLine() const { return m_multi != 0; }
-
-private:
-    int m_multi = 0;
-};
+enum class FtpErrorKind { None, Login, Connection, ConnectionLost, RemoteMissing, RemoteDiskFull,
+                          Limit, Certificate, TlsRefused, Cancelled, Other };
 
 class FtpClient : public QObject {
     Q_OBJECT
@@ -47,108 +43,108 @@ public:
     QString strUser;
     QString strPassword;
     int intPort = 0;
+    // German text of the last failure, with the server's reply (or libcurl's text) in
+    // parentheses; "" after a call that succeeded.
     QString strLastError;
     bool blnConnected = false;
     // 1 = ASCII ("TYPE A"), any other value binary ("TYPE I").
     int Transfer = 0;
-    // Seconds for a connection, a reply, and for a transfer without any data moving.
+    // Seconds for building a connection and for waiting for a reply.
     int intTimeout = 20;
-    // True while the session runs over TLS (the server offered AUTH TLS).
+    // True while the session runs over TLS (the server accepted AUTH TLS).
     bool blnEncrypted() const { return m_tls; }
 
+    // Which certificates an encrypted session trusts.
+    CurlTrust trust = CurrentCurlTrust();
+    // Whether the session may go on unencrypted when the server refuses AUTH TLS (setting
+    // FTPAllowUnencrypted, section settings, default true).
+    bool blnAllowPlain = true;
+    // A download without a size announced by the server fails beyond this (setting
+    // FTPMaxDownloadMB, default 1024, times 1 MiB).
+    qint64 lngMaxDownloadBytes = qint64(1024) * 1024 * 1024;
+    // A folder listing fails beyond these.
+    qint64 lngMaxListingBytes = 10 * 1000 * 1000;
+    int intMaxListingEntries = 100000;
+    // A transfer below 1 byte/s this long fails.
+    int intLowSpeedSeconds = 20;
+
+    // The kind of the failure behind strLastError.
+    FtpErrorKind LastErrorKind() const { return m_errorKind; }
+    // blnPresent after the server's certificate was refused.
+    CurlTrustProblem LastTrustProblem() const { return m_trustProblem; }
+
+    // Logs in (and reads the login folder); the connection stays for the calls that follow.
     bool Connect();
+    // Says goodbye (QUIT) and closes the connection.
     void Disconnect();
-    // Ends every wait at once and closes all connections without QUIT.
+    // Ends the running call at once and closes all connections without QUIT.
     void Cancel();
     bool blnCancel() const { return m_cancel; }
 
+    // The current folder (absolute; the login folder after Connect).
     QString CurDir();
+    // Changes the current folder when the server has it; otherwise it stays.
     void SetCurDir(const QString& D);
     bool MkDir(const QString& D);
     bool RmDir(const QString& D);
     bool Rename(const QString& f1, const QString& f2);
     bool Delete(const QString& file);
     bool ChMod(const QString& file, int rights);
+    // The raw listing (LIST) of the current folder; "" on failure.
     QString Dir();
     QString GetString(const QString& file);
+    // Writes the file to localfile; on failure no localfile is left behind.
     bool GetFile(const QString& file, const QString& localfile);
+    // Continues a download where localfile ends.
     bool ReGetFile(const QString& file, const QString& localfile);
     bool PutFile(const QString& localfile, const QString& file);
-    // Sends localfile under a temporary name in the target folder and renames it over file, so
-    // that a transfer that breaks off leaves the server's copy as it was.
+    // Sends localfile under UploadTempName(file) and renames it over file, so that a transfer
+    // that breaks off leaves the server's copy as it was; the temporary file is removed after a
+    // failure.
     bool PutFileSafe(const QString& localfile, const QString& file);
-
-    QString DataChannel();
-    void SetDataChannel(const QString& address);
 
     const QStringList& Log() const { return m_log; }
 
     // "< PASS secret" becomes "< PASS ******"; other lines stay as they are.
     static QString MaskLogLine(const QString& line);
-    // The port of a PASV reply text ("... (h1,h2,h3,h4,p1,p2) ..."); the host is handed back
-    // through strHost when given.
-    static std::optional<int> ParsePasv(const QString& text, QString* strHost = nullptr);
-    // The port of an EPSV reply text ("... (|||port|)").
-    static std::optional<int> ParseEpsv(const QString& text);
-    // The folder of a PWD reply text ('"/a ""b""" is current' gives /a "b").
-    static QString ParsePwd(const QString& text);
     // The temporary name a safe upload of file uses in the same folder.
     static QString UploadTempName(const QString& file);
 
 Q_SIGNALS:
     void Closed();
     void LogLine(const QString& line);
+    // Bytes done and in all (0 when unknown), at most about ten times a second.
+    void Progress(qint64 done, qint64 total);
 
 private:
-    enum class DataMode { None, Passive, Active };
-
+    struct Call;
     void AddLog(const QString& line);
-    int SendCommand(const QString& command);
-    int WaitReply();
-    // Lets events run until done() holds; false on cancel or when intTimeout seconds passed
-    // since the last sign of life (restarted by data on the data connection).
-    bool WaitUntil(const std::function<bool()>& done, bool blnRestartOnActivity);
-    void SetType(int type);
-    bool PrepareDataConnection();
-    bool PreparePassive();
-    bool PrepareActive();
-    bool WaitForDataConnection();
-    // Waits until the server closed the data connection after a transfer.
-    bool WaitDataDone();
-    // Encrypts the data connection of a protected session; true without protection.
-    bool SecureData();
-    void ResetData();
-    // FEAT; when the server offers AUTH TLS the control connection is encrypted. False when
-    // encryption was offered but failed.
-    bool NegotiateTls();
-    void CloseLocalFile();
+    void OnProtocolLine(const QString& line);
+    // Runs one transfer to the end in a local event loop; true on success. Sets strLastError
+    // and the error kind on failure.
+    bool Run(Call& call);
+    QString UrlFor(const QString& path, bool blnFolder) const;
+    QString Absolute(const QString& path) const;
+    void Fail(FtpErrorKind kind, const QString& text);
+    bool Quote(const QStringList& commands, bool blnMissingMeansRemote);
 
-    void OnCtrlLine(const QString& line);
-    void OnCtrlClosed();
-    void OnDataArrival(const QByteArray& data);
-    void OnDataClosed();
-    void OnConnectionRequest();
-
-    CSocket* CtrlSocket = nullptr;
-    CSocket* DataSocket = nullptr;
-    CSocket* DataSocketServer = nullptr;
-    FtpReplyReader m_reader;
-    QQueue<int> m_replies;
-    int m_serverType = 0;
-    bool m_prepared = false;
-    bool m_noEpsv = false;
-    QByteArray m_buffer;
-    std::unique_ptr<QFile> m_localFile;
-    bool m_localWriteFailed = false;
-    QElapsedTimer m_activity;
-    bool m_cancel = false;
-    bool m_dataSeen = false;
-    bool m_dataDone = false;
-    bool m_sendDone = false;
+    std::unique_ptr<clsCurlMulti> m_multi;
+    clsCurlTransfer* m_current = nullptr;
     QStringList m_log;
-    QStringList m_pendingLines;
-    QStringList m_lastReplyLines;
+    QString m_entryPath;
+    QString m_curDir;
+    FtpErrorKind m_errorKind = FtpErrorKind::None;
+    CurlTrustProblem m_trustProblem;
+    bool m_cancel = false;
     bool m_tls = false;
+    bool m_active = false;
+    // What passed on the control connection during the running call.
+    QString m_lastCommand;
+    QString m_lastReply;
+    QString m_lastFinalReply;
+    QString m_lastFinalReplyCommand;
+    bool m_authSent = false;
+    bool m_authRefused = false;
 };
 
 // Where the local copy of a store fetched from a server lives: the per-user data folder.
@@ -166,10 +162,13 @@ struct FtpAddress {
     QString strServer;
     int intPort = 21;
     QString strUser;
-    QString strRemoteFile; // begins with "/"
+    // In the client's form: "dir/file" relative to the login folder for ftp://host/dir/file,
+    // "/srv/file" for ftp://host/%2Fsrv/file.
+    QString strRemoteFile;
     bool blnHasPassword = false; // the address carried "user:password@"
 };
 // nullopt unless the text is an ftp address with a host and a file path.
 std::optional<FtpAddress> ParseFtpAddress(const QString& text);
-// "ftp://" + server, ":" + port unless it is 21, and the remote path.
+// "ftp://" + server, ":" + port unless it is 21, and the remote path in the client's form
+// (an absolute path starts with %2F).
 QString FtpAddressText(const QString& strServer, int intPort, const QString& strRemoteFile);
