@@ -4,6 +4,8 @@
 
 #include "ServerProcess.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QString>
@@ -54,6 +56,20 @@ public:
     }
 
     void Stop() { StopServerProcess(m_process); }
+
+    // Hands a folder the test made, and what it holds, to the account, as if the account had
+    // made them (the tests run as root).
+    static bool GiveToAccount(const QString& strFolder) {
+        const passwd* account = getpwnam(strUser);
+        if (account == nullptr)
+            return false;
+        bool blnOk = chown(QFile::encodeName(strFolder).constData(), account->pw_uid, account->pw_gid) == 0;
+        QDirIterator it(strFolder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            blnOk = chown(QFile::encodeName(it.next()).constData(), account->pw_uid, account->pw_gid) == 0 && blnOk;
+        return blnOk;
+    }
 
     // The commands the server received, as its protocol log has them ("USER lkhftp", "DELE x").
     QStringList Commands() const {

@@ -190,6 +190,8 @@ TEST_F(FtpHostileTest, EveryMisbehaviourEndsInTimeWithItsMessage) {
         {"file missing", "missing-550", Op::Get, "file.lkh", FtpErrorKind::RemoteMissing, kMissing, 10, "file.lkh"},
         {"server disk full", "disk-full-452", Op::Put, "file.lkh", FtpErrorKind::RemoteDiskFull, kDiskFull, 10,
          "Insufficient storage space", {}, {}, {}, true, 0, true},
+        {"server disk full, safe upload", "disk-full-452", Op::PutSafe, "file.lkh", FtpErrorKind::RemoteDiskFull,
+         kDiskFull, 10, "Insufficient storage space", {}, "RNTO"},
         {"lkh ftp-get: download without end", "endless-retr", Op::CliGet, "file.lkh", FtpErrorKind::Limit,
          kDownloadLimit, 15},
         {"lkh ftp-get: encryption refused, plain not allowed", "tls-refused", Op::CliGet, "file.lkh",
@@ -291,7 +293,8 @@ TEST_F(FtpHostileTest, EveryMisbehaviourEndsInTimeWithItsMessage) {
             if (row.blnThenGet && clock.elapsed() < row.intLimitSeconds * 1000) {
                 const QString again = work + QStringLiteral("/again.lkh");
                 EXPECT_TRUE(ftp.GetFile(QStringLiteral("file.lkh"), again))
-                    << "the session is out of step after the failure: " << ftp.strLastError.toStdString();
+                    << "the session is out of step after the failure: " << ftp.strLastError.toStdString() << "\n"
+                    << ftp.Log().join(QLatin1Char('\n')).toStdString();
                 EXPECT_EQ(ReadAll(again), fileContent);
             }
             ftp.Disconnect();

@@ -53,6 +53,7 @@ protected:
         const QString path = server.strRoot + QLatin1Char('/') + relative;
         ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
         ASSERT_TRUE(WriteAll(path, data));
+        ASSERT_TRUE(VsftpdServer::GiveToAccount(QFileInfo(path).path()));
     }
     CliResult Lkh(const QStringList& args) const {
         return RunLkh(args, {QStringLiteral("LKH_FTP_PASSWORD=") + QLatin1String(VsftpdServer::strPassword)});
@@ -70,6 +71,8 @@ void RoundTrips(FtpClient& ftp, const QString& strRoot, const QString& strWork, 
     };
     const QList<Row> rows = {{"empty", 0}, {"one odd block", 1000 * 1000 + 3}, {"10 MB", 10 * 1000 * 1000}};
     ASSERT_TRUE(ftp.Connect()) << ftp.strLastError.toStdString();
+    // Connect starts in ASCII mode; store files go binary, as the main window sends them.
+    ftp.Transfer = 0;
     EXPECT_EQ(ftp.blnEncrypted(), blnEncrypted);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -95,6 +98,7 @@ void RoundTrips(FtpClient& ftp, const QString& strRoot, const QString& strWork, 
 TEST_F(VsftpdTest, PlainFilesArriveByteForByte) {
     StartServer();
     ASSERT_TRUE(QDir().mkpath(server.strRoot + QStringLiteral("/stores")));
+    ASSERT_TRUE(VsftpdServer::GiveToAccount(server.strRoot + QStringLiteral("/stores")));
     FtpClient ftp;
     SetUpClient(ftp);
     RoundTrips(ftp, server.strRoot, dir().path(), false);
@@ -115,6 +119,7 @@ TEST_F(VsftpdTest, AddressesNameFilesRelativeToTheLoginFolder) {
         const QByteArray content = "the store in the login folder";
         ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/stores")));
         ASSERT_TRUE(WriteAll(root + QStringLiteral("/stores/links.lkh"), content));
+        ASSERT_TRUE(VsftpdServer::GiveToAccount(root + QStringLiteral("/stores")));
         const QString base =
             QStringLiteral("ftp://%1@127.0.0.1:%2/").arg(QLatin1String(VsftpdServer::strUser)).arg(fresh.port);
 
@@ -126,6 +131,7 @@ TEST_F(VsftpdTest, AddressesNameFilesRelativeToTheLoginFolder) {
         ftp.strUser = address->strUser;
         ftp.strPassword = QLatin1String(VsftpdServer::strPassword);
         ASSERT_TRUE(ftp.Connect()) << ftp.strLastError.toStdString();
+        ftp.Transfer = 0;
         const QString local = tempPath(QStringLiteral("fetched.lkh"));
         EXPECT_TRUE(ftp.GetFile(address->strRemoteFile, local)) << ftp.strLastError.toStdString();
         EXPECT_EQ(ReadAll(local), content);
@@ -173,6 +179,7 @@ TEST_F(VsftpdTest, AddressesNameFilesRelativeToTheLoginFolder) {
 TEST_F(VsftpdTest, EncryptedWithTheTestAuthority) {
     StartServer(true);
     ASSERT_TRUE(QDir().mkpath(server.strRoot + QStringLiteral("/stores")));
+    ASSERT_TRUE(VsftpdServer::GiveToAccount(server.strRoot + QStringLiteral("/stores")));
     FtpClient ftp;
     SetUpClient(ftp);
     ftp.trust.strCaFile = server.strCaFile;
