@@ -20,11 +20,9 @@ public:
             return false;
         }
         m_process.setProgram(python);
-        m_process.setArguments(
-            QStringList{QStringLiteral(LKH_SERVERS_DIR "/ftp_server.py"), QStringLiteral("--root"), strRoot} +
-            extraArgs);
-        m_process.setProcessChannelMode(qEnvironmentVariableIsSet("FTP_DEBUG") ? QProcess::ForwardedErrorChannel
-                                                                               : QProcess::SeparateChannels);
+        m_process.setArguments(QStringList{QStringLiteral(LKH_SERVERS_DIR "/ftp_server.py"), QStringLiteral("--root"), strRoot} +
+                               extraArgs);
+        m_process.setProcessChannelMode(qEnvironmentVariableIsSet("FTP_DEBUG") ? QProcess::ForwardedErrorChannel : QProcess::SeparateChannels);
         const QByteArray out = StartServerProcess(m_process, m_error);
         if (out.isEmpty())
             return false;
