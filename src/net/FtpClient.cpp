@@ -315,11 +315,13 @@ bool FtpClient::Run(Call& call) {
         transfer.onProgress = [this, &call, &progressClock, &lastShown](curl_off_t dltotal, curl_off_t dlnow,
                                                                        curl_off_t ultotal, curl_off_t ulnow) {
             const bool up = bool(call.source);
+            if (!up && !call.blnDownload)
+                return;
             qint64 done = up ? qint64(ulnow) : qint64(dlnow) + call.lngResumeFrom;
             qint64 total = up ? qint64(ultotal) : (dltotal > 0 ? qint64(dltotal) + call.lngResumeFrom : 0);
             if (up && total <= 0)
                 total = qMax<qint64>(0, call.lngUploadSize);
-            if (done == lastShown || (lastShown >= 0 && progressClock.elapsed() < 100))
+            if ((done == 0 && total == 0) || done == lastShown || (lastShown >= 0 && progressClock.elapsed() < 100))
                 return;
             lastShown = done;
             progressClock.restart();
@@ -347,6 +349,11 @@ bool FtpClient::Run(Call& call) {
                     m_curDir = m_entryPath;
             }
             blnConnected = true;
+            // The last count always arrives, however soon after the one before.
+            if (call.source)
+                Q_EMIT Progress(qMax<qint64>(0, call.lngUploadSize), qMax<qint64>(0, call.lngUploadSize));
+            else if (call.blnDownload && !call.blnListing)
+                Q_EMIT Progress(call.lngReceived + call.lngResumeFrom, call.lngReceived + call.lngResumeFrom);
             return true;
         }
         NoteCurlTrustResult(*trustState, code);

@@ -23,6 +23,12 @@ clsCurlMulti::clsCurlMulti(QObject* parent) : QObject(parent) {
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, [this] { Act(CURL_SOCKET_TIMEOUT, 0); });
+    // libcurl 7.88 may switch an FTP transfer to its second phase (the data connection being
+    // built) without asking to watch the new socket; a regular look at every transfer keeps it
+    // from waiting for its time-out then.
+    m_kick = new QTimer(this);
+    m_kick->setInterval(100);
+    connect(m_kick, &QTimer::timeout, this, &clsCurlMulti::Kick);
     curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &clsCurlMulti::SocketCallback);
     curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
     curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &clsCurlMulti::TimerCallback);
@@ -53,6 +59,7 @@ bool clsCurlMulti::Add(clsCurlTransfer* transfer) {
     if (curl_multi_add_handle(m_multi, transfer->m_easy) != CURLM_OK)
         return false;
     m_transfers.append(transfer);
+    m_kick->start();
     return true;
 }
 
@@ -61,6 +68,24 @@ void clsCurlMulti::Remove(clsCurlTransfer* transfer) {
         return;
     m_transfers.removeAll(transfer);
     curl_multi_remove_handle(m_multi, transfer->m_easy);
+    if (m_transfers.isEmpty())
+        m_kick->stop();
+}
+
+void clsCurlMulti::Kick() {
+    if (m_acting || m_transfers.isEmpty())
+        return;
+    QPointer<clsCurlMulti> self(this);
+    int running = 0;
+    m_acting = true;
+    // Runs every transfer and brings the watched sockets up to date.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    curl_multi_socket_all(m_multi, &running);
+#pragma GCC diagnostic pop
+    m_acting = false;
+    if (self)
+        CollectDone();
 }
 
 void clsCurlMulti::Act(curl_socket_t socket, int events) {

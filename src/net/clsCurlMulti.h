@@ -43,12 +43,14 @@ private:
     void Act(curl_socket_t socket, int events);
     void CollectDone();
     void DropWatch(curl_socket_t socket);
+    void Kick();
 
     static int SocketCallback(CURL* easy, curl_socket_t socket, int what, void* userp, void* socketp);
     static int TimerCallback(CURLM* multi, long timeoutMs, void* userp);
 
     CURLM* m_multi = nullptr;
     QTimer* m_timer = nullptr;
+    QTimer* m_kick = nullptr;
     QHash<curl_socket_t, Watch> m_watches;
     QList<clsCurlTransfer*> m_transfers;
     bool m_acting = false;

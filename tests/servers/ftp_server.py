@@ -12,6 +12,12 @@ Options of the default mode:
   --no-passive       EPSV and PASV are refused (the client must use active mode).
   --garbage-pasv     EPSV is refused and PASV answers with garbage.
   --drop-stor-after N  the whole session is dropped once a STOR has received N bytes.
+  --refuse-after-drop  with --drop-stor-after: the server takes no new connections after the drop.
+  --abort-stor-after N the data connection of a STOR is closed once it has received N bytes and
+                     the server answers "451" on the control connection, which stays.
+  --disk-full        STOR is answered "552" after the data has arrived.
+  --home SUB         users log in to the folder SUB below --root and may leave it upwards (PWD
+                     names "/SUB"), as on servers that put each user in a home folder.
   --no-rename-over   RNTO onto an existing file is refused.
   --tls-dir DIR      AUTH TLS is offered, with a certificate for 127.0.0.1 signed by the test
                      authority DIR/ca.pem (made there when missing).
@@ -91,6 +97,8 @@ def run_pyftpdlib(args):
         make_certificates(args.tls_dir)
         base_handler, base_dtp = TLS_FTPHandler, TLS_DTPHandler
     from pyftpdlib.servers import FTPServer
+    import logging
+    servers = []
 
     authorizer = DummyAuthorizer()
     authorizer.add_user("tester", args.password, args.root, perm="elradfmwMT")
@@ -98,16 +106,35 @@ def run_pyftpdlib(args):
     authorizer.add_anonymous(args.root)
 
     class Dtp(base_dtp):
+        def close(self):
+            if args.disk_full and self.receive and self._resp and self._resp[0].startswith("226"):
+                self._resp = ("552 No space left on the device.", logging.debug)
+            super().close()
+
         def handle_read(self):
             super().handle_read()
             if args.drop_stor_after and self.receive and self.tot_bytes_received >= args.drop_stor_after:
                 # As if the server machine went away: both connections end at once.
                 self.cmd_channel.close()
+                if args.refuse_after_drop:
+                    servers[0].close()
+            elif args.abort_stor_after and self.receive and self.tot_bytes_received >= args.abort_stor_after \
+                    and not self._closed:
+                # The server gives up on the transfer but keeps the session.
+                self._resp = ("451 Transfer aborted by the server.", logging.debug)
+                self.close()
 
         # The plain base class binds the event to its own handle_read; the TLS one reads
         # through its handshake handling, which calls handle_read.
         if not args.tls_dir:
             handle_read_event = handle_read
+        else:
+            def readable(self):
+                # A client may secure the data connection before it names the transfer; the
+                # base class takes any early reading for a hang-up and closes.
+                if not self.receive and not self._initialized:
+                    return bool(self._ssl_accepting or self._ssl_want_read)
+                return super().readable()
 
     class Handler(base_handler):
         dtp_handler = Dtp
@@ -118,6 +145,11 @@ def run_pyftpdlib(args):
             # A greeting spread over several lines.
             self.push("220-Linkhort test server\r\n220-second line\r\n")
             super().handle()
+
+        def handle_auth_success(self, home, password, msg_login):
+            super().handle_auth_success(home, password, msg_login)
+            if args.home:
+                self.fs.cwd = "/" + args.home.strip("/")
 
         def ftp_USER(self, line):
             if line == "nopass" and not self.authenticated:
@@ -153,6 +185,7 @@ def run_pyftpdlib(args):
         handler.certfile = os.path.join(args.tls_dir, "server.pem")
         handler.keyfile = os.path.join(args.tls_dir, "server.key")
     server = FTPServer(("127.0.0.1", 0), handler)
+    servers.append(server)
     announce(server.socket.getsockname()[1])
     wait_for_stdin_close(lambda: os._exit(0))
     server.serve_forever(handle_exit=False)
@@ -167,6 +200,10 @@ def main():
     p.add_argument("--no-passive", action="store_true")
     p.add_argument("--garbage-pasv", action="store_true")
     p.add_argument("--drop-stor-after", type=int, default=0)
+    p.add_argument("--refuse-after-drop", action="store_true")
+    p.add_argument("--abort-stor-after", type=int, default=0)
+    p.add_argument("--home", default="")
+    p.add_argument("--disk-full", action="store_true")
     p.add_argument("--no-rename-over", action="store_true")
     p.add_argument("--tls-dir", default="")
     args = p.parse_args()
