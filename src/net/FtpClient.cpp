@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QUrl>
 #include <cstdio>
@@ -332,8 +333,16 @@ bool FtpClient::Run(Call& call) {
         connect(&transfer, &clsCurlTransfer::Finished, &loop, &QEventLoop::quit);
         bool started = transfer.Start();
         if (started) {
+            const QPointer<FtpClient> self(this);
             m_current = &transfer;
             loop.exec(QEventLoop::ExcludeUserInputEvents);
+            if (!self) {
+                // The client was deleted while its call ran (a window closed); nothing of it is
+                // left to report to.
+                curl_slist_free_all(quote);
+                curl_slist_free_all(postquote);
+                return false;
+            }
             m_current = nullptr;
         }
         curl_slist_free_all(quote);
@@ -471,7 +480,10 @@ void FtpClient::Disconnect() {
         call.blnForbidReuse = true;
         const QString error = strLastError;
         const FtpErrorKind kind = m_errorKind;
+        const QPointer<FtpClient> self(this);
         Run(call);
+        if (!self)
+            return;
         strLastError = error;
         m_errorKind = kind;
     }
@@ -512,28 +524,27 @@ void FtpClient::SetCurDir(const QString& D) {
         m_curDir = target;
 }
 
-bool FtpClient::Quote(const QStringList& commands, bool) {
+bool FtpClient::Quote(const QStringList& commands, const QString& strPath) {
     Call call;
     call.url = UrlFor(QString(), true);
     call.blnNoBody = true;
     call.quote = commands;
-    if (!commands.isEmpty())
-        call.strPathShown = commands.first().section(QLatin1Char(' '), 1);
+    call.strPathShown = strPath;
     return Run(call);
 }
 
-bool FtpClient::MkDir(const QString& D) { return Quote({QStringLiteral("MKD ") + Absolute(D)}, false); }
+bool FtpClient::MkDir(const QString& D) { return Quote({QStringLiteral("MKD ") + Absolute(D)}, D); }
 
-bool FtpClient::RmDir(const QString& D) { return Quote({QStringLiteral("RMD ") + Absolute(D)}, true); }
+bool FtpClient::RmDir(const QString& D) { return Quote({QStringLiteral("RMD ") + Absolute(D)}, D); }
 
 bool FtpClient::Rename(const QString& f1, const QString& f2) {
-    return Quote({QStringLiteral("RNFR ") + Absolute(f1), QStringLiteral("RNTO ") + Absolute(f2)}, true);
+    return Quote({QStringLiteral("RNFR ") + Absolute(f1), QStringLiteral("RNTO ") + Absolute(f2)}, f1);
 }
 
-bool FtpClient::Delete(const QString& file) { return Quote({QStringLiteral("DELE ") + Absolute(file)}, true); }
+bool FtpClient::Delete(const QString& file) { return Quote({QStringLiteral("DELE ") + Absolute(file)}, file); }
 
 bool FtpClient::ChMod(const QString& file, int rights) {
-    return Quote({QStringLiteral("SITE CHMOD %1 %2").arg(rights).arg(Absolute(file))}, true);
+    return Quote({QStringLiteral("SITE CHMOD %1 %2").arg(rights).arg(Absolute(file))}, file);
 }
 
 QString FtpClient::Dir() {
@@ -602,8 +613,6 @@ bool FtpClient::GetFile(const QString& file, const QString& localfile) {
     out.close();
     if (!ok)
         QFile::remove(localfile);
-    else if (call.limit == Limit::None && out.error() != QFileDevice::NoError)
-        ok = false;
     return ok;
 }
 
@@ -680,33 +689,38 @@ bool FtpClient::PutFileSafe(const QString& localfile, const QString& file) {
         const qint64 n = in.read(buffer, qint64(size));
         return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
     };
+    const QPointer<FtpClient> self(this);
+    const qsizetype logStart = m_log.size();
     if (Run(call))
         return true;
-    const bool uploaded = call.result == CURLE_QUOTE_ERROR && m_lastFinalReplyCommand == QLatin1String("RNTO");
-    if (uploaded && !m_cancel) {
-        // Some servers refuse to rename over an existing file.
-        if (Quote({QStringLiteral("DELE ") + Absolute(file), QStringLiteral("RNFR ") + Absolute(temp),
-                   QStringLiteral("RNTO ") + Absolute(file)},
-                  true))
-            return true;
+    if (!self)
+        return false;
+    if (call.result == CURLE_QUOTE_ERROR && m_lastFinalReplyCommand == QLatin1String("RNTO") && !m_cancel) {
+        // Some servers refuse to rename over an existing file: the target goes first.
+        if (Delete(file)) {
+            if (Rename(temp, file))
+                return true;
+            if (!self)
+                return false;
+            strLastError += QStringLiteral(" Die Datei konnte nicht umbenannt werden; sie liegt auf dem Server als %1.").arg(Absolute(temp));
+            AddLog(strLastError);
+            return false;
+        }
+        if (!self)
+            return false;
     }
     const QString error = strLastError;
     const FtpErrorKind kind = m_errorKind;
     const CurlTrustProblem problem = m_trustProblem;
-    bool removed = false;
-    if (!m_cancel && kind != FtpErrorKind::Certificate && kind != FtpErrorKind::Login && kind != FtpErrorKind::TlsRefused &&
-        kind != FtpErrorKind::Connection) {
-        // On the same connection while it works, else on a new one.
-        const bool wasConnected = blnConnected;
-        removed = Delete(temp) || (m_errorKind == FtpErrorKind::RemoteMissing);
-        if (!removed && !m_cancel)
-            removed = Delete(temp) || (m_errorKind == FtpErrorKind::RemoteMissing);
-        if (removed && !wasConnected && blnConnected) {
-            // The clean-up logged in again; the session goes on with it.
-        }
-    } else if (kind == FtpErrorKind::Certificate || kind == FtpErrorKind::Login || kind == FtpErrorKind::TlsRefused ||
-               kind == FtpErrorKind::Connection) {
-        removed = true; // nothing reached the server
+    bool stored = false;
+    for (qsizetype i = logStart; i < m_log.size() && !stored; ++i)
+        stored = m_log.at(i).startsWith(QLatin1String("< STOR "));
+    // On the same connection while it works, else on a new one; a file that is not there is gone.
+    bool removed = !stored;
+    for (int attempt = 0; attempt < 2 && !removed && !m_cancel; ++attempt) {
+        removed = Delete(temp) || m_errorKind == FtpErrorKind::RemoteMissing;
+        if (!self)
+            return false;
     }
     strLastError = error;
     m_errorKind = kind;

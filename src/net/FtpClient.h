@@ -126,7 +126,8 @@ private:
     QString UrlFor(const QString& path, bool blnFolder) const;
     QString Absolute(const QString& path) const;
     void Fail(FtpErrorKind kind, const QString& text);
-    bool Quote(const QStringList& commands, bool blnMissingMeansRemote);
+    // Commands sent after the login (MKD, DELE, …); strPath is named when it is missing.
+    bool Quote(const QStringList& commands, const QString& strPath);
 
     std::unique_ptr<clsCurlMulti> m_multi;
     clsCurlTransfer* m_current = nullptr;

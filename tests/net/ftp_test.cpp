@@ -281,7 +281,7 @@ TEST_F(FtpSessionTest, RepliesStayInStepAfterAnAbortedUpload) {
     ASSERT_TRUE(ftp.Connect());
     ftp.Transfer = 0;
     EXPECT_FALSE(ftp.PutFileSafe(local, QStringLiteral("/links.lkh")));
-    EXPECT_NE(ftp.LastErrorKind(), FtpErrorKind::None);
+    EXPECT_NE(ftp.LastErrorKind(), FtpErrorKind::None) << log().toStdString();
     EXPECT_EQ(ReadAll(root + QStringLiteral("/links.lkh")), QByteArray("old"));
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/links.lkh.upload.tmp"))) << log().toStdString();
 
@@ -306,6 +306,7 @@ TEST_F(FtpSessionTest, FullServerDiskIsNamedAndTheTargetStays) {
     EXPECT_EQ(ftp.strLastError, QStringLiteral("Auf dem Server ist kein Platz mehr frei. (552 No space left on the device.)"));
     EXPECT_EQ(ReadAll(root + QStringLiteral("/links.lkh")), QByteArray("old"));
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/links.lkh.upload.tmp")));
+    EXPECT_EQ(ftp.Log().count(QStringLiteral("< USER tester")), 1) << "the half file goes on the same connection";
 }
 
 TEST_F(FtpSessionTest, ServerThatNeverGreetsTimesOut) {
