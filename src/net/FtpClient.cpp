@@ -128,9 +128,7 @@ void FtpClient::AddLog(const QString& line) {
 void FtpClient::OnProtocolLine(const QString& line) {
     if (IsCommandLine(line)) {
         const QString verb = CommandVerb(line);
-        if (verb == QLatin1String("AUTH")) {
-            m_authSent = true;
-        } else if (verb == QLatin1String("USER")) {
+        if (verb == QLatin1String("USER")) {
             if (m_authRefused && !m_tls)
                 AddLog(QStringLiteral("* Der Server lehnt die Verschlüsselung ab; die Verbindung läuft unverschlüsselt weiter."));
             m_authRefused = false;
@@ -147,7 +145,6 @@ void FtpClient::OnProtocolLine(const QString& line) {
         if (code == 220 && m_lastCommand.isEmpty()) {
             // A greeting: a new login starts, encrypted only when it says so again.
             m_tls = false;
-            m_authSent = false;
             m_authRefused = false;
         }
         if (m_lastCommand != QLatin1String("-") && m_lastReply.isEmpty() && code != 0)
@@ -155,15 +152,14 @@ void FtpClient::OnProtocolLine(const QString& line) {
         if (code != 0 && IsFinalReplyLine(line) && m_lastCommand != QLatin1String("-")) {
             m_lastFinalReply = m_lastReply.isEmpty() ? line.mid(2) : m_lastReply;
             m_lastFinalReplyCommand = m_lastCommand;
-            if (m_lastCommand == QLatin1String("AUTH") && m_authSent) {
+            // The session runs over TLS once the server accepted AUTH (234, or 334 for AUTH SSL).
+            if (m_lastCommand == QLatin1String("AUTH")) {
                 if (code == 234 || code == 334)
                     m_tls = true;
                 else
                     m_authRefused = true;
             }
             m_lastReply.clear();
-            if (m_lastCommand == QLatin1String("AUTH") && (code == 234 || code == 334))
-                m_authSent = false;
         }
     }
     AddLog(line);
@@ -180,6 +176,18 @@ QString FtpClient::Absolute(const QString& path) const {
     if (path.isEmpty())
         return m_entryPath;
     return m_entryPath.endsWith(QLatin1Char('/')) ? m_entryPath + path : m_entryPath + QLatin1Char('/') + path;
+}
+
+QString FtpClient::AddressPath(const QString& path) const {
+    if (!path.startsWith(QLatin1Char('/')) || !m_entryPath.startsWith(QLatin1Char('/')))
+        return path;
+    const QString clean = QDir::cleanPath(path);
+    QString home = QDir::cleanPath(m_entryPath);
+    if (!home.endsWith(QLatin1Char('/')))
+        home += QLatin1Char('/');
+    if (!clean.startsWith(home) || clean.size() == home.size())
+        return path;
+    return clean.mid(home.size());
 }
 
 QString FtpClient::UrlFor(const QString& path, bool blnFolder) const {

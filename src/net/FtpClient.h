@@ -105,6 +105,13 @@ public:
 
     const QStringList& Log() const { return m_log; }
 
+    // The login folder as the server named it after Connect ("" when it did not say).
+    QString LoginFolder() const { return m_entryPath; }
+    // A path in the form an address names it best: below the login folder relative to it
+    // ("/home/anna/x.lkh" -> "x.lkh" for the login folder /home/anna), any other path as it is.
+    // Both forms reach the same file; the relative one also gives the shorter address.
+    QString AddressPath(const QString& path) const;
+
     // "< PASS secret" becomes "< PASS ******"; other lines stay as they are.
     static QString MaskLogLine(const QString& line);
     // The temporary name a safe upload of file uses in the same folder.
@@ -144,7 +151,6 @@ private:
     QString m_lastReply;
     QString m_lastFinalReply;
     QString m_lastFinalReplyCommand;
-    bool m_authSent = false;
     bool m_authRefused = false;
 };
 

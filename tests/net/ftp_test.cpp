@@ -188,6 +188,15 @@ TEST_F(FtpSessionTest, PathsStartInTheLoginFolder) {
     ASSERT_TRUE(ftp.GetFile(ParseFtpAddress(address)->strRemoteFile, local));
     EXPECT_EQ(ReadAll(local), QByteArray("at the root"));
 
+    // A file below the login folder gets the shorter, relative address.
+    EXPECT_EQ(ftp.LoginFolder(), QStringLiteral("/home/tester"));
+    EXPECT_EQ(ftp.AddressPath(QStringLiteral("/home/tester/sub/a.lkh")), QStringLiteral("sub/a.lkh"));
+    EXPECT_EQ(ftp.AddressPath(QStringLiteral("/home/tester2/a.lkh")), QStringLiteral("/home/tester2/a.lkh"));
+    EXPECT_EQ(ftp.AddressPath(QStringLiteral("/links.lkh")), QStringLiteral("/links.lkh"));
+    EXPECT_EQ(ftp.AddressPath(QStringLiteral("/home/tester/links.lkh")), QStringLiteral("links.lkh"));
+    ASSERT_TRUE(ftp.GetFile(ftp.AddressPath(QStringLiteral("/home/tester/links.lkh")), local));
+    EXPECT_EQ(ReadAll(local), QByteArray("at home"));
+
     // Relative paths keep starting in the login folder wherever the browser stands.
     ASSERT_TRUE(WriteAll(local, "sent home"));
     EXPECT_TRUE(ftp.PutFileSafe(local, QStringLiteral("links.lkh"))) << log().toStdString();
