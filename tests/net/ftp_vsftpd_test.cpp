@@ -138,18 +138,22 @@ TEST_F(VsftpdTest, AddressesNameFilesRelativeToTheLoginFolder) {
         QFile::remove(local);
 
         // The folder browser shows the server's absolute folders; an address written for a file
-        // picked there reaches the same file.
+        // picked there reaches the same file, in the absolute form and in the short one.
         const QString folder = ftp.CurDir();
         EXPECT_EQ(folder, blnChroot ? QStringLiteral("/") : root);
         const QString picked = (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) +
                                QStringLiteral("stores/links.lkh");
-        const QString written = FtpAddressText(QStringLiteral("127.0.0.1"), fresh.port, picked);
-        const auto again = ParseFtpAddress(written);
-        ASSERT_TRUE(again.has_value()) << written.toStdString();
-        EXPECT_TRUE(ftp.GetFile(again->strRemoteFile, local))
-            << written.toStdString() << ": " << ftp.strLastError.toStdString();
-        EXPECT_EQ(ReadAll(local), content) << written.toStdString();
-        QFile::remove(local);
+        EXPECT_EQ(FtpAddressText(QStringLiteral("127.0.0.1"), fresh.port, ftp.AddressPath(picked)),
+                  QStringLiteral("ftp://127.0.0.1:%1/stores/links.lkh").arg(fresh.port));
+        for (const QString& path : {picked, ftp.AddressPath(picked)}) {
+            const QString written = FtpAddressText(QStringLiteral("127.0.0.1"), fresh.port, path);
+            const auto again = ParseFtpAddress(written);
+            ASSERT_TRUE(again.has_value()) << written.toStdString();
+            EXPECT_TRUE(ftp.GetFile(again->strRemoteFile, local))
+                << written.toStdString() << ": " << ftp.strLastError.toStdString();
+            EXPECT_EQ(ReadAll(local), content) << written.toStdString();
+            QFile::remove(local);
+        }
         if (!blnChroot) {
             // The absolute form of the same file, written by hand.
             const auto absolute =
