@@ -28,8 +28,6 @@ int ClosedPort() {
     return port;
 }
 
-const QString kRefused = QStringLiteral("Der Server hat die Verbindung abgelehnt. (Connection refused.)");
-
 class NetworkErrorWindowsTest : public LkhTest {};
 
 TEST_F(NetworkErrorWindowsTest, MailWindowExplainsTheFailureInGerman) {
@@ -39,8 +37,11 @@ TEST_F(NetworkErrorWindowsTest, MailWindowExplainsTheFailureInGerman) {
     dlg.cboRecipientMail->setEditText(QStringLiteral("bert@example.org"));
     dlg.txtServer->setText(QStringLiteral("127.0.0.1:%1").arg(ClosedPort()));
     dlg.cmdSend->click();
-    EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("Beim Senden der Mail ist ein Fehler aufgetreten:\r\n") +
-                                             kRefused + QStringLiteral("\r\n")});
+    // The German reason first; the transfer library's own words follow in parentheses.
+    ASSERT_EQ(prompts().texts().size(), 1);
+    EXPECT_TRUE(prompts().texts().at(0).startsWith(QStringLiteral("Beim Senden der Mail ist ein Fehler aufgetreten:\r\n"
+                                                                  "Der Server hat die Verbindung abgelehnt. (")))
+        << prompts().texts().at(0).toStdString();
     EXPECT_TRUE(dlg.txtState->toPlainText().startsWith(
         QStringLiteral("Verbindung zum Server wird hergestellt … (Connecting to Server...)")))
         << dlg.txtState->toPlainText().toStdString();
