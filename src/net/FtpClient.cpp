@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -92,6 +93,9 @@ struct FtpClient::Call {
     std::function<size_t(char*, size_t)> source;
     qint64 lngUploadSize = -1;
     qint64 lngResumeFrom = 0;
+    // The file a download asks the size of first (SIZE), so that a server sending more than it
+    // announced is caught; "" for none.
+    QString strSizePath;
 
     // Filled by Run.
     Limit limit = Limit::None;
@@ -101,6 +105,8 @@ struct FtpClient::Call {
 };
 
 FtpClient::FtpClient(QObject* parent) : QObject(parent) {
+    m_share = curl_share_init();
+    curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     blnAllowPlain = GetSettingBool(kSection, QStringLiteral("FTPAllowUnencrypted"), true);
     const qint64 mb = GetSettingLong(kSection, QStringLiteral("FTPMaxDownloadMB"), 1024);
     lngMaxDownloadBytes = (mb > 0 ? mb : 1024) * 1024 * 1024;
@@ -110,6 +116,7 @@ FtpClient::~FtpClient() {
     if (m_current)
         m_current->Abort();
     m_multi.reset();
+    curl_share_cleanup(m_share);
 }
 
 QString FtpClient::MaskLogLine(const QString& line) {
@@ -149,9 +156,21 @@ void FtpClient::OnProtocolLine(const QString& line) {
         }
         if (m_lastCommand != QLatin1String("-") && m_lastReply.isEmpty() && code != 0)
             m_lastReply = line.mid(2);
+        if (code == 150 && m_lngAnnounced < 0) {
+            static const QRegularExpression bytes(QStringLiteral("\\((\\d+) bytes\\)"));
+            const QRegularExpressionMatch match = bytes.match(line);
+            if (match.hasMatch())
+                m_lngAnnounced = match.captured(1).toLongLong();
+        }
         if (code != 0 && IsFinalReplyLine(line) && m_lastCommand != QLatin1String("-")) {
             m_lastFinalReply = m_lastReply.isEmpty() ? line.mid(2) : m_lastReply;
             m_lastFinalReplyCommand = m_lastCommand;
+            if (code == 213 && m_lastCommand == QLatin1String("SIZE")) {
+                bool ok = false;
+                const qint64 size = line.mid(6).trimmed().toLongLong(&ok);
+                if (ok && size >= 0)
+                    m_lngAnnounced = size;
+            }
             // The session runs over TLS once the server accepted AUTH (234, or 334 for AUTH SSL).
             if (m_lastCommand == QLatin1String("AUTH")) {
                 if (code == 234 || code == 334)
@@ -229,6 +248,7 @@ bool FtpClient::Run(Call& call) {
         call.limit = Limit::None;
         call.lngReceived = 0;
         call.lngLines = 0;
+        m_lngAnnounced = -1;
         m_lastCommand.clear();
         m_lastReply.clear();
         m_lastFinalReply.clear();
@@ -242,6 +262,12 @@ bool FtpClient::Run(Call& call) {
         const QByteArray user = strUser.toUtf8();
         const QByteArray password = strPassword.toUtf8();
         curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+        curl_easy_setopt(easy, CURLOPT_SHARE, m_share);
+        // Servers want every data connection to resume the control connection's TLS session. A
+        // TLS 1.3 session handed on by a data connection that closed before its tickets came
+        // (an empty file) cannot be resumed, and the next transfer is refused ("522 session
+        // reuse required"); TLS 1.2 resumes the one session throughout.
+        curl_easy_setopt(easy, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2 | CURL_SSLVERSION_MAX_TLSv1_2));
         if (!strUser.isEmpty()) {
             curl_easy_setopt(easy, CURLOPT_USERNAME, user.constData());
             curl_easy_setopt(easy, CURLOPT_PASSWORD, password.constData());
@@ -265,6 +291,13 @@ bool FtpClient::Run(Call& call) {
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         if (call.blnDownload && !call.blnListing) {
             curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, Transfer == 1 ? 1L : 0L);
+            // libcurl stops reading at the announced size and then waits for the server's final
+            // reply, which a server still sending never gives: the data is read to its end
+            // here, and the announced size (SIZE, or the "(N bytes)" of the 150 reply) checked
+            // against what arrives.
+            if (Transfer != 1 && !call.strSizePath.isEmpty()) {
+                curl_easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+            }
             curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(lngMaxDownloadBytes));
             if (call.lngResumeFrom > 0)
                 curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, curl_off_t(call.lngResumeFrom));
@@ -281,6 +314,12 @@ bool FtpClient::Run(Call& call) {
             quote = curl_slist_append(quote, c.toUtf8().constData());
         for (const QString& c : std::as_const(call.postquote))
             postquote = curl_slist_append(postquote, c.toUtf8().constData());
+        struct curl_slist* prequote = nullptr;
+        if (call.blnDownload && !call.blnListing && Transfer != 1 && !call.strSizePath.isEmpty()) {
+            // "*": a server without SIZE does not end the download.
+            prequote = curl_slist_append(prequote, ("*SIZE " + call.strSizePath).toUtf8().constData());
+            curl_easy_setopt(easy, CURLOPT_PREQUOTE, prequote);
+        }
         if (quote)
             curl_easy_setopt(easy, CURLOPT_QUOTE, quote);
         if (postquote)
@@ -298,10 +337,11 @@ bool FtpClient::Run(Call& call) {
                     return false;
                 }
             } else {
-                curl_off_t announced = -1;
-                curl_easy_getinfo(transfer.Handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+                curl_off_t announced = m_lngAnnounced;
+                if (announced < 0)
+                    curl_easy_getinfo(transfer.Handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
                 // Line ends may change in ASCII mode; then the announced size says little.
-                if (announced >= 0 && Transfer != 1 && call.lngReceived > qint64(announced)) {
+                if (announced >= 0 && Transfer != 1 && call.lngReceived + call.lngResumeFrom > qint64(announced)) {
                     call.limit = Limit::Announced;
                     return false;
                 }
@@ -328,6 +368,8 @@ bool FtpClient::Run(Call& call) {
                 return;
             qint64 done = up ? qint64(ulnow) : qint64(dlnow) + call.lngResumeFrom;
             qint64 total = up ? qint64(ultotal) : (dltotal > 0 ? qint64(dltotal) + call.lngResumeFrom : 0);
+            if (!up && total <= 0 && m_lngAnnounced > 0)
+                total = m_lngAnnounced;
             if (up && total <= 0)
                 total = qMax<qint64>(0, call.lngUploadSize);
             if ((done == 0 && total == 0) || done == lastShown || (lastShown >= 0 && progressClock.elapsed() < 100))
@@ -349,12 +391,14 @@ bool FtpClient::Run(Call& call) {
                 // left to report to.
                 curl_slist_free_all(quote);
                 curl_slist_free_all(postquote);
+                curl_slist_free_all(prequote);
                 return false;
             }
             m_current = nullptr;
         }
         curl_slist_free_all(quote);
         curl_slist_free_all(postquote);
+        curl_slist_free_all(prequote);
         const CURLcode code = started ? transfer.Result() : CURLE_FAILED_INIT;
         call.result = code;
         if (code == CURLE_OK) {
@@ -430,6 +474,11 @@ bool FtpClient::Run(Call& call) {
             Fail(FtpErrorKind::Connection, QStringLiteral("Der Server %1 ist nicht erreichbar. ").arg(server) + ConnectReason(code, intTimeout) +
                                                InParentheses(curlText));
             lost = true;
+        } else if (finalCode >= 400 && finalCode != 421 && finalCode != 426 && (verb == QLatin1String("STOR") || verb == QLatin1String("RETR") ||
+                                                                             verb == QLatin1String("APPE") || verb == QLatin1String("LIST"))) {
+            // The server answered the transfer with a refusal of its own (451 and the like); the
+            // connection is still there.
+            Fail(FtpErrorKind::Other, QStringLiteral("Der Server hat den Auftrag abgelehnt.") + serverText);
         } else if (code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR || code == CURLE_PARTIAL_FILE || code == CURLE_GOT_NOTHING ||
                    code == CURLE_OPERATION_TIMEDOUT || code == CURLE_WEIRD_SERVER_REPLY || code == CURLE_FTP_ACCEPT_FAILED ||
                    code == CURLE_FTP_ACCEPT_TIMEOUT || code == CURLE_SSL_CONNECT_ERROR ||
@@ -582,6 +631,7 @@ QString FtpClient::GetString(const QString& file) {
     call.url = UrlFor(file, false);
     call.blnDownload = true;
     call.strPathShown = file;
+    call.strSizePath = Absolute(file);
     call.prepare = [&content] {
         content.clear();
         return true;
@@ -601,6 +651,7 @@ bool FtpClient::GetFile(const QString& file, const QString& localfile) {
     call.url = UrlFor(file, false);
     call.blnDownload = true;
     call.strPathShown = file;
+    call.strSizePath = Absolute(file);
     call.prepare = [this, &out, &localfile] {
         out.close();
         QFile::remove(localfile);
@@ -630,6 +681,7 @@ bool FtpClient::ReGetFile(const QString& file, const QString& localfile) {
     call.url = UrlFor(file, false);
     call.blnDownload = true;
     call.strPathShown = file;
+    call.strSizePath = Absolute(file);
     call.prepare = [this, &out, &localfile, &call] {
         out.close();
         if (!out.open(QIODevice::Append)) {

@@ -137,6 +137,11 @@ private:
     bool Quote(const QStringList& commands, const QString& strPath);
 
     std::unique_ptr<clsCurlMulti> m_multi;
+    // TLS sessions shared by all transfers of the client: servers want the data connection to
+    // resume the session of the control connection, which an earlier transfer made.
+    CURLSH* m_share = nullptr;
+    // The size the server announced for the running download; -1 when it said none.
+    qint64 m_lngAnnounced = -1;
     clsCurlTransfer* m_current = nullptr;
     QStringList m_log;
     QString m_entryPath;

@@ -266,6 +266,8 @@ TEST_F(FtpHostileTest, EveryMisbehaviourEndsInTimeWithItsMessage) {
             clock.start();
 
             blnOk = ftp.Connect();
+            // Binary, as the program's own transfers: in ASCII mode line ends may change the size.
+            ftp.Transfer = 0;
             if (blnOk) {
                 switch (row.op) {
                 case Op::List:
@@ -319,7 +321,7 @@ TEST_F(FtpHostileTest, EveryMisbehaviourEndsInTimeWithItsMessage) {
                 }
                 EXPECT_LE(message.size(), 500) << "the server's text is shortened";
             }
-            EXPECT_TRUE(message.startsWith(row.message)) << message.toStdString();
+            EXPECT_TRUE(message.startsWith(row.message)) << message.toStdString() << "\n" << log.join(QLatin1Char(10)).toStdString();
             if (!row.mentions.isEmpty()) {
                 EXPECT_TRUE(message.contains(row.mentions)) << message.toStdString();
             }

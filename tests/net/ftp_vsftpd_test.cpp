@@ -83,7 +83,7 @@ void RoundTrips(FtpClient& ftp, const QString& strRoot, const QString& strWork, 
         ASSERT_TRUE(WriteAll(source, data));
         ASSERT_TRUE(ftp.PutFileSafe(source, QStringLiteral("stores/") + name)) << ftp.strLastError.toStdString();
         EXPECT_TRUE(ReadAll(strRoot + QStringLiteral("/stores/") + name) == data) << "the server's copy differs";
-        ASSERT_TRUE(ftp.GetFile(QStringLiteral("stores/") + name, back)) << ftp.strLastError.toStdString();
+        ASSERT_TRUE(ftp.GetFile(QStringLiteral("stores/") + name, back)) << ftp.strLastError.toStdString() << "\n" << ftp.Log().join(QLatin1Char(10)).toStdString();
         EXPECT_EQ(QFileInfo(back).size(), row.size);
         EXPECT_TRUE(ReadAll(back) == data) << "the fetched copy differs";
     }
