@@ -267,7 +267,7 @@ bool FtpClient::Run(Call& call) {
         // TLS 1.3 session handed on by a data connection that closed before its tickets came
         // (an empty file) cannot be resumed, and the next transfer is refused ("522 session
         // reuse required"); TLS 1.2 resumes the one session throughout.
-        curl_easy_setopt(easy, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2 | CURL_SSLVERSION_MAX_TLSv1_2));
+        curl_easy_setopt(easy, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
         if (!strUser.isEmpty()) {
             curl_easy_setopt(easy, CURLOPT_USERNAME, user.constData());
             curl_easy_setopt(easy, CURLOPT_PASSWORD, password.constData());
