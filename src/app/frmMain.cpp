@@ -132,7 +132,7 @@ QString QtFilter(const QString& strFilter) {
     return filters.join(QStringLiteral(";;"));
 }
 
-QString DefaultFileDialog(QWidget* owner, const FileDialogRequest& request) {
+QString DefaultFileDialog(QWidget* owner, const MainFileDialogRequest& request) {
     QFileDialog dlg(owner, request.strTitle, request.strStartFolder, QtFilter(request.strFilter));
     dlg.setObjectName(QStringLiteral("cdl"));
     if (request.blnSave) {
@@ -1104,7 +1104,7 @@ void frmMain::OpenFtpCopy(const FtpFetched& fetched) {
         FtpWorkingCopySettled(address);
 }
 
-QString frmMain::AskFileName(const FileDialogRequest& request) {
+QString frmMain::AskFileName(const MainFileDialogRequest& request) {
     return FileDialog ? FileDialog(this, request) : QString();
 }
 

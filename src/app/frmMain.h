@@ -38,8 +38,9 @@ class frmModifiedDocuments;
 class frmSysTrayIconMenu;
 
 // One file dialog the window needs. The filter is written as the language table keeps it
-// ("Text|*.ext|Text|*.*").
-struct FileDialogRequest {
+// ("Text|*.ext|Text|*.*"). A name of its own: the exchange dialogs' request has other members,
+// and two classes of one name in one program break the one-definition rule.
+struct MainFileDialogRequest {
     bool blnSave = false;
     QString strTitle;
     QString strFilter;
@@ -47,7 +48,7 @@ struct FileDialogRequest {
     bool blnOverwritePrompt = false;
 };
 // Gives the chosen path, "" when cancelled.
-using FileDialogFunction = std::function<QString(QWidget* owner, const FileDialogRequest& request)>;
+using FileDialogFunction = std::function<QString(QWidget* owner, const MainFileDialogRequest& request)>;
 
 class frmMain : public QMainWindow {
     Q_OBJECT
@@ -222,7 +223,7 @@ private:
     void CheckSingleLink(long lngId);
     void OpenBookmark(long lngId);
     void SetNodeStatus(const QString& strKey, bool blnNotFound);
-    QString AskFileName(const FileDialogRequest& request);
+    QString AskFileName(const MainFileDialogRequest& request);
 
     // Steps whose parts come with synchronisation and FTP; until then they do nothing.
     void SyncImportAll();

@@ -60,7 +60,7 @@ protected:
 
     void create() {
         win = std::make_unique<frmMain>();
-        win->FileDialog = [this](QWidget*, const FileDialogRequest& request) {
+        win->FileDialog = [this](QWidget*, const MainFileDialogRequest& request) {
             dialogs.append(request);
             return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
         };
@@ -101,5 +101,5 @@ protected:
     std::unique_ptr<frmMain> win;
     ScriptedBrowserTransport* browser = nullptr;
     QStringList fileAnswers;
-    QList<FileDialogRequest> dialogs;
+    QList<MainFileDialogRequest> dialogs;
 };
