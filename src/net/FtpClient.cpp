@@ -104,6 +104,22 @@ struct FtpClient::Call {
     CURLcode result = CURLE_OK;
 };
 
+namespace {
+
+// A call's data side that collects what arrives in into (emptied before every attempt).
+void CollectInto(std::function<bool()>& prepare, std::function<bool(const char*, size_t)>& sink, QByteArray& into) {
+    prepare = [&into] {
+        into.clear();
+        return true;
+    };
+    sink = [&into](const char* data, size_t size) {
+        into.append(data, qsizetype(size));
+        return true;
+    };
+}
+
+} // namespace
+
 FtpClient::FtpClient(QObject* parent) : QObject(parent) {
     m_share = curl_share_init();
     curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
@@ -612,14 +628,7 @@ QString FtpClient::Dir() {
     call.blnDownload = true;
     call.blnListing = true;
     call.strPathShown = m_curDir;
-    call.prepare = [&listing] {
-        listing.clear();
-        return true;
-    };
-    call.sink = [&listing](const char* data, size_t size) {
-        listing.append(data, qsizetype(size));
-        return true;
-    };
+    CollectInto(call.prepare, call.sink, listing);
     if (!Run(call))
         return QString();
     return QString::fromUtf8(listing);
@@ -632,14 +641,7 @@ QString FtpClient::GetString(const QString& file) {
     call.blnDownload = true;
     call.strPathShown = file;
     call.strSizePath = Absolute(file);
-    call.prepare = [&content] {
-        content.clear();
-        return true;
-    };
-    call.sink = [&content](const char* data, size_t size) {
-        content.append(data, qsizetype(size));
-        return true;
-    };
+    CollectInto(call.prepare, call.sink, content);
     if (!Run(call))
         return QString();
     return QString::fromUtf8(content);
